@@ -1,0 +1,145 @@
+#pragma once
+// The runtime owns the scenes, the frame loop, time, the settings store and the
+// routines. One runtime is current at a time; destroying it tears the whole game
+// down (objects with their OnDestroy, routines, registered singletons), so a test
+// can start the game again in the same process.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Delegate.h"
+#include "engine/GameObject.h"
+#include "engine/Settings.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+struct RuntimeOptions {
+    std::filesystem::path assetsDir;
+    std::filesystem::path dataDir;      // empty: the default persistent data folder
+    std::optional<std::uint64_t> seed;  // empty: seeded from the clock
+    std::optional<double> now;          // Unix seconds; empty: the system clock
+    std::optional<int> utcOffset;       // seconds east of UTC; empty: system zone
+    bool headless = true;
+};
+
+// Runs once, when the process's last runtime goes or a test resets the game.
+void RegisterTeardown(std::function<void()> fn);
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime* Current();
+    static Runtime& Get();  // throws when there is none
+
+    const RuntimeOptions& options() const { return options_; }
+    TimeState& time() { return time_; }
+    SettingsStore& settings() { return *settings_; }
+
+    // ---- frame loop ----
+    // One frame; realDelta is the real time since the last frame (headless: 1/60).
+    void Frame(double realDelta);
+    void Step(int frames = 1);
+    // Steps until pred() holds (checked before each frame); false when maxFrames
+    // passed first.
+    bool RunUntil(const std::function<bool()>& pred, int maxFrames);
+
+    // Phases for the rest of the engine (input, tweens, drawing, audio).
+    Delegate<> onFrameBegin;       // before Start/FixedUpdate/Update: input polling
+    Delegate<> onAfterUpdate;      // after Update and routines: tweens
+    Delegate<> onAfterLateUpdate;  // after LateUpdate: audio, layout
+    Delegate<> onRender;           // drawing
+    Delegate<> onFrameEnd;         // after destroys and scene change
+
+    // ---- scenes ----
+    // A scene's objects come from the template "Scenes/<name>" under the assets
+    // folder (assets/Scenes/<name>.json); `setup` (optional) runs after it is built.
+    void RegisterScene(const std::string& name, std::function<void()> setup = {});
+    bool HasScene(const std::string& name) const;
+    // Takes effect at the end of the frame. Throws for an unregistered name.
+    void LoadScene(const std::string& name);
+    // Loads at once (start-up and tests).
+    void LoadSceneNow(const std::string& name);
+    const std::string& activeScene() const { return activeScene_; }
+    Delegate<const std::string&> sceneLoaded;
+
+    // ---- application events ----
+    void RaisePause(bool paused);
+    void RaiseFocus(bool focused);
+    void RaiseQuit();
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // ---- objects ----
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    std::size_t ObjectCount() const;
+    // Logs an exception that escaped a callback, with the object's path.
+    void ReportException(const std::string& where, const Object* obj);
+    // Runs fn; an exception is logged with `where` and swallowed.
+    void Guard(const char* where, const Object* obj, const std::function<void()>& fn);
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    friend class Behaviour;
+    friend void Destroy(GameObject*, float);
+    friend void Destroy(Component*, float);
+    friend void DestroyImmediate(GameObject*);
+    friend void DestroyImmediate(Component*);
+    friend void DontDestroyOnLoad(GameObject*);
+    friend struct TemplateBuilder;
+
+    struct RoutineEntry;
+    struct PendingDestroy {
+        ObjectId id;
+        double due;
+        bool isComponent;
+    };
+
+    // lifecycle plumbing
+    void QueueDestroy(Object* o, float delay, bool isComponent);
+    void Track(Behaviour* b);
+    void ActivateTree(GameObject* go);     // Awake/OnEnable for the active subtree
+    void DeactivateTree(GameObject* go);   // OnDisable for the subtree
+    void CallAwakeEnable(Behaviour* b);
+    void CallDisable(Behaviour* b);
+    void DestroyObjectNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void NotifyDestroyTree(GameObject* go);
+    void FlushDestroys(bool all);
+    void DoLoadScene(const std::string& name);
+    void StartPending();
+    void RunBehaviours(void (Behaviour::*fn)(), const char* where);
+    void TickRoutines(bool endOfFrame);
+    RoutineHandle AddRoutine(Behaviour* owner, Routine r);
+    void StopRoutine(unsigned long long id);
+    void StopRoutinesOf(ObjectId owner);
+    template <class F>
+    void ForEachBehaviour(F&& f);
+
+    RuntimeOptions options_;
+    TimeState time_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<ObjectId> behaviours_;  // creation order
+    std::vector<PendingDestroy> pendingDestroys_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    unsigned long long nextRoutineId_ = 1;
+    std::vector<std::pair<std::string, std::function<void()>>> scenes_;
+    std::string activeScene_;
+    std::optional<std::string> pendingScene_;
+    int buildDepth_ = 0;  // > 0 while a template is being built: no lifecycle calls yet
+    bool quitRequested_ = false;
+    double fixedAccumulator_ = 0;
+    Runtime* previous_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "EngineFixture.h"
+#include "engine/Settings.h"
+
+using engine::SettingsStore;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir = testsupport::MakeTempDir("settings"); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+};
+
+TEST_F(SettingsStoreTest, ValuesSurviveReopen) {
+    const auto file = dir / "settings.db";
+    {
+        SettingsStore s(file);
+        s.SetString("UserData", R"({"Gold":"10"})");
+        s.SetString("text", "héllo ünïcode 中文\n\"quoted\"");
+        s.SetInt("n", -42);
+        s.SetString("gone", "x");
+        s.DeleteKey("gone");
+        EXPECT_EQ(s.GetString("missing", "def"), "def");
+    }
+    SettingsStore s(file);
+    EXPECT_EQ(s.GetString("UserData"), R"({"Gold":"10"})");
+    EXPECT_EQ(s.GetString("text"), "héllo ünïcode 中文\n\"quoted\"");
+    EXPECT_EQ(s.GetInt("n"), -42);
+    EXPECT_FALSE(s.HasKey("gone"));
+    s.DeleteAll();
+    EXPECT_TRUE(s.All().empty());
+}
+
+TEST_F(SettingsStoreTest, AFileThatIsNotADatabaseIsAClearError) {
+    const auto file = dir / "settings.db";
+    std::ofstream(file) << std::string(4096, 'x');
+    try {
+        SettingsStore s(file);
+        FAIL() << "expected SettingsError";
+    } catch (const engine::SettingsError& e) {
+        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(SettingsStore(dir / "no" / "such" / "\0bad"), engine::SettingsError);
+}
+
+// A child process writes long values under many names and is killed with SIGKILL
+// in the middle; every value found afterwards must be whole.
+TEST_F(SettingsStoreTest, KilledWriterLeavesOnlyWholeValues) {
+    const auto file = dir / "settings.db";
+    int pipefd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(pipefd[0]);
+        SettingsStore s(file);
+        for (int i = 0;; ++i) {
+            const std::string name = "key" + std::to_string(i % 50);
+            s.SetString(name, std::string(20000, static_cast<char>('a' + i % 26)) + std::to_string(i));
+            if (i == 200) (void)!write(pipefd[1], "x", 1);  // enough writes done: parent may kill now
+        }
+    }
+    close(pipefd[1]);
+    char c;
+    ASSERT_EQ(read(pipefd[0], &c, 1), 1);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(pipefd[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    SettingsStore s(file);
+    const auto all = s.All();
+    EXPECT_EQ(all.size(), 50u);
+    for (const auto& [name, value] : all) {
+        ASSERT_GT(value.size(), 20000u) << name;
+        const char ch = value[0];
+        EXPECT_EQ(value.find_first_not_of(ch), 20000u) << name;
+        const int i = std::stoi(value.substr(20000));
+        EXPECT_EQ(ch, 'a' + i % 26) << name;
+        EXPECT_EQ("key" + std::to_string(i % 50), name);
+    }
+}
+
+}  // namespace
