@@ -99,6 +99,7 @@ Runtime::~Runtime() {
     roots_.clear();
     for (auto& e : routines_) e->Kill();
     routines_.clear();
+    while (!services_.empty()) services_.pop_back();
     RunTeardowns();
     Resources::ClearCache();
     settings_.reset();

@@ -67,3 +67,23 @@ TEST_F(Scenes, TeardownRunsEveryOnDestroyAndRegisteredTeardown) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CountingService {
+    static inline int alive = 0;
+    explicit CountingService(engine::Runtime&) { ++alive; }
+    ~CountingService() { --alive; }
+};
+
+TEST_F(Scenes, ServicesAreMadeOnceAndGoWithTheRuntime) {
+    auto& a = rt().Service<CountingService>();
+    EXPECT_EQ(&a, &rt().Service<CountingService>());
+    EXPECT_EQ(rt().FindService<CountingService>(), &a);
+    EXPECT_EQ(CountingService::alive, 1);
+    Restart();
+    EXPECT_EQ(CountingService::alive, 0);
+    EXPECT_EQ(rt().FindService<CountingService>(), nullptr);
+}
+
+}  // namespace

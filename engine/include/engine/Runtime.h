@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/Delegate.h"
@@ -78,6 +80,26 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    // ---- services ----
+    // Per-runtime engine services (tweens, input, drawing, audio): made on first
+    // use with `T(Runtime&)`, destroyed after every object when the runtime goes,
+    // newest first. A service hooks itself into the frame phases above.
+    template <class T>
+    T& Service() {
+        for (auto& [type, svc] : services_)
+            if (type == std::type_index(typeid(T))) return static_cast<ServiceHolder<T>*>(svc.get())->value;
+        auto made = std::make_unique<ServiceHolder<T>>(*this);
+        T& ref = made->value;
+        services_.emplace_back(std::type_index(typeid(T)), std::move(made));
+        return ref;
+    }
+    template <class T>
+    T* FindService() {
+        for (auto& [type, svc] : services_)
+            if (type == std::type_index(typeid(T))) return &static_cast<ServiceHolder<T>*>(svc.get())->value;
+        return nullptr;
+    }
+
     // ---- objects ----
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     std::size_t ObjectCount() const;
@@ -98,6 +120,14 @@ private:
     friend struct TemplateBuilder;
 
     struct RoutineEntry;
+    struct ServiceBase {
+        virtual ~ServiceBase() = default;
+    };
+    template <class T>
+    struct ServiceHolder : ServiceBase {
+        explicit ServiceHolder(Runtime& rt) : value(rt) {}
+        T value;
+    };
     struct PendingDestroy {
         ObjectId id;
         double due;
@@ -140,6 +170,7 @@ private:
     bool quitRequested_ = false;
     double fixedAccumulator_ = 0;
     Runtime* previous_ = nullptr;
+    std::vector<std::pair<std::type_index, std::unique_ptr<ServiceBase>>> services_;
 };
 
 }  // namespace engine
