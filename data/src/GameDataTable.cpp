@@ -1,0 +1,76 @@
+#include "data/GameDataTable.h"
+
+#include <charconv>
+
+#include "engine/Resources.h"
+
+namespace data::detail {
+namespace {
+
+// Columns the board and champion readers parse as plain decimal integers.
+bool IsIntegerColumn(std::string_view table, std::string_view column) {
+    if (column.starts_with("i_")) return true;
+    if (column == "id") return table == "GameObj" || table == "GameDown";
+    if (column == "type") return table == "GameTop";
+    if (column == "Level") return table == "ChampionLevel";
+    return false;
+}
+
+// Readers parse as a plain integer parse does: surrounding white space (such as
+// the carriage return a CRLF file leaves on its last cell) is allowed, nothing else.
+bool ParsesAsInt(std::string_view cell) {
+    const auto first = cell.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return false;
+    cell = cell.substr(first, cell.find_last_not_of(" \t\r") - first + 1);
+    if (cell.front() == '+') cell.remove_prefix(1);
+    int v = 0;
+    auto [p, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), v);
+    return !cell.empty() && ec == std::errc() && p == cell.data() + cell.size();
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> LoadTable(std::string_view table, const std::string_view* keys,
+                                                std::size_t keyCount, const std::string_view* columns,
+                                                std::size_t columnCount) {
+    const std::string name(table);
+    const std::string path = "Data/GameData/" + name;
+    auto asset = engine::Resources::LoadText(path);
+    if (!asset) throw GameDataError("data table ->" + name + "<- is missing (resource " + path + ")");
+    const std::string& text = asset->text;
+
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == '\n') {
+            lines.emplace_back(text.data() + start, i - start);
+            start = i + 1;
+        }
+
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(keyCount);
+    for (std::size_t k = 0; k < keyCount; ++k) {
+        const std::string where = "data table ->" + name + "<- row ->" + std::string(keys[k]) + "<- (line " +
+                                  std::to_string(k + 3) + ")";
+        if (k + 2 >= lines.size()) throw GameDataError(where + " is missing: the table is too short");
+        std::vector<std::string> cells;
+        std::string_view line = lines[k + 2];
+        std::size_t from = 0;
+        for (std::size_t i = 0; i <= line.size() && cells.size() < columnCount; ++i)
+            if (i == line.size() || line[i] == ',') {
+                cells.emplace_back(line.substr(from, i - from));
+                from = i + 1;
+            }
+        if (cells.size() < columnCount)
+            throw GameDataError(where + " has " + std::to_string(cells.size()) + " cells; column ->" +
+                                 std::string(columns[cells.size()]) + "<- is missing");
+        for (std::size_t t = 0; t < columnCount; ++t)
+            if (IsIntegerColumn(table, columns[t]) && !ParsesAsInt(cells[t]))
+                throw GameDataError(where + " column ->" + std::string(columns[t]) + "<-: '" + cells[t] +
+                                     "' is not a whole number");
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+}  // namespace data::detail

@@ -1,0 +1,99 @@
+#pragma once
+// The record store: all of the player's persistent state, as typed values under
+// text keys grouped into named tables. Each table is kept whole as one JSON text
+// in the engine's settings store under the table's name and rewritten on every
+// save of any of its keys (the store writes through, so a crash after a save
+// loses nothing). Reads go through a per-runtime cache of parsed tables.
+//
+// Stored text of a table with UserLevel = 5 (int) and Language = EN (text):
+//   {"UserLevel":"{\"m_type\":2,\"m_content\":\"5\",\"m_enumType\":\"\"}",
+//    "Language":"{\"m_type\":0,\"m_content\":\"EN\",\"m_enumType\":\"\"}"}
+// (one line, no white space).
+//
+// A player's saved data never stops the game: a stored text that is not a JSON
+// object, or a member that is not a valid value, is logged and its raw text kept
+// once under the entry "<table>.broken" (".broken.2" ... for later different
+// texts); the broken members read as absent, every valid member is kept.
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "framework/OrderedMap.h"
+#include "framework/SingleField.h"
+
+using RecordTable = OrderedMap<SingleField>;
+
+// A read whose stored content is not of the asked kind, or a save that did not
+// reach the store. The message names the table and key between "->" and "<-".
+class RecordException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class RecordManager {
+public:
+    static constexpr const char* c_directoryName = "Record";
+    static constexpr const char* c_expandName = "json";
+
+    // The parsed table (cached). The reference is valid until the next save,
+    // SaveRecordDataFile or cache clean.
+    static const RecordTable& GetData(const std::string& table);
+
+    static std::int32_t GetIntRecord(const std::string& table, const std::string& key, std::int32_t def);
+    // Unix times and other numbers that outgrow 32 bits.
+    static std::int64_t GetLongRecord(const std::string& table, const std::string& key, std::int64_t def);
+    static std::string GetStringRecord(const std::string& table, const std::string& key, const std::string& def);
+    static bool GetBoolRecord(const std::string& table, const std::string& key, bool def);
+    static float GetFloatRecord(const std::string& table, const std::string& key, float def);
+
+    static void SaveRecord(const std::string& table, const std::string& key, const std::string& value);
+    static void SaveRecord(const std::string& table, const std::string& key, const char* value);
+    static void SaveRecord(const std::string& table, const std::string& key, std::string_view value);
+    static void SaveRecord(const std::string& table, const std::string& key, std::int32_t value);
+    static void SaveRecord(const std::string& table, const std::string& key, bool value);
+    static void SaveRecord(const std::string& table, const std::string& key, float value);
+    // Any other value (64-bit ints, enums, doubles) through the typed writer,
+    // stored as a text value: a Unix time is its digits, an enum its quoted name.
+    template <class T>
+    static void SaveRecord(const std::string& table, const std::string& key, const T& value) {
+        SaveField(table, key, SingleField::FromString(Serializer::Serialize(value)));
+    }
+    // Reads a value written by the typed writer back (absent: the default).
+    template <class T>
+    static T GetTRecord(const std::string& table, const std::string& key, const T& def) {
+        const SingleField* f = Find(table, key);
+        if (!f) return def;
+        try {
+            return Deserializer::Deserialize<T>(f->m_content);
+        } catch (const std::exception& e) {
+            throw RecordException(Where(table, key) + e.what());
+        }
+    }
+
+    static void SaveField(const std::string& table, const std::string& key, const SingleField& field);
+
+    // Empties the table and writes it ("{}").
+    static void CleanRecord(const std::string& table);
+    // Deletes the legacy record folder's contents, the cache and every entry of
+    // the settings store.
+    static void CleanAllRecord();
+    // The table's stored text: the cached table written anew, else the store's
+    // entry, else the legacy file, else "".
+    static std::string GetRecordJsonData(const std::string& table);
+    // Stores the text as the table's entry and drops the cached copy.
+    static void SaveRecordDataFile(const std::string& table, const std::string& text);
+    static void CleanCache();
+
+    // The stored text of a table, and its parse (broken parts kept and logged
+    // as described above; `table` names the entries).
+    static std::string Serialize(const RecordTable& table);
+    static RecordTable Parse(const std::string& table, const std::string& text);
+
+    static std::filesystem::path LegacyFile(const std::string& table);
+
+private:
+    static const SingleField* Find(const std::string& table, const std::string& key);
+    static std::string Where(const std::string& table, const std::string& key);
+    static void KeepBroken(const std::string& table, const std::string& text, const std::string& why);
+};
