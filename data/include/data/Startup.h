@@ -1,0 +1,26 @@
+#pragma once
+// The player state's part of the game's start-up, for the executable until the
+// game's entry takes it over.
+namespace data {
+
+// Registers the player state's answers to the framework (the select level).
+// Call before ApplicationManager::Init, whose retention events read it.
+void RegisterServices();
+
+// The countdown manager; when none exists yet, one is put on the persistent
+// entry object "[GameEntry]" (made when missing), as the entry does.
+void EnsureCountDownTimerManager();
+
+// Once per start, before the lobby: raises the normal level, the champion stage
+// and the hard level to their caches where a won level was not yet committed,
+// then ends any win streak (a streak does not survive a restart).
+void CommitCachedProgress();
+
+// After ApplicationManager::Init, in order: RegisterServices, the countdown
+// manager, the sweep of stale per-day and per-week keys of every pattern
+// registered by then (and its day watch on the hub's frame hook), the maximum
+// level (a missing "maxLevel.txt" fails here, at start-up, before anything is
+// written), UserData.InitUserData (first-run values), CommitCachedProgress.
+void RunStartupSteps();
+
+}  // namespace data

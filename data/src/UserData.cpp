@@ -1,0 +1,527 @@
+#include "data/UserData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+#include "data/AppInfo.h"
+#include "data/CloudCopy.h"
+#include "data/DataTables.h"
+#include "data/DatedKeys.h"
+#include "data/Startup.h"
+#include "data/UserDataDifficult.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "framework/ApplicationManager.h"
+#include "framework/DebugHelper.h"
+#include "framework/FrameworkServices.h"
+#include "framework/GlobalEvent.h"
+#include "framework/RecordManager.h"
+#include "framework/StringUtils.h"
+
+namespace {
+
+constexpr const char* kUserLevel = "UserLevel";
+constexpr const char* kUserLevelCache = "UserLevelCache";
+constexpr const char* kUserLife = "UserLife";
+constexpr const char* kUserGold = "UserGold";
+constexpr const char* kBoxLife = "UserBoxLifeStr";
+constexpr const char* kStreak = "NowWinningStreak";
+constexpr const char* kStreakType = "LastWinningStreakTyp";
+constexpr const char* kPlot = "Plot";
+constexpr const char* kTicket = "Ticket";
+constexpr const char* kChristmas = "Christmas";
+constexpr const char* kGameWinNum = "GameWinNum";
+constexpr std::int32_t kLifePeriod = UserData::iResumeLifeTime * 60;
+
+// The game's ints are 32-bit: sums are made in 64 bits, then clamped where a
+// cap or floor applies, or wrapped as a 32-bit counter would wrap.
+std::int32_t Clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+std::int32_t Wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+
+std::string N(std::int64_t v) { return std::to_string(v); }
+
+CloudCopyServices& Cloud() { return PlayerStateServices::CloudCopy(); }
+
+void Dispatch(GameEventEnum e) { GlobalEvent::DispatchEvent(e); }
+
+// The shop's analytics sender takes the framework's key type, which shares its
+// values with the full generated list.
+void Analytics(data::AdjustEventKey key) {
+    FrameworkServices::Shop().AddEvent(static_cast<::AdjustEventKey>(static_cast<std::int32_t>(key)));
+}
+
+CountDownTimerManager& Countdowns() {
+    data::EnsureCountDownTimerManager();
+    return *CountDownTimerManager::Instance();
+}
+
+// The running countdown of that name; null when absent or over. The records
+// answer even before the entry made the countdown manager, so unlimited time
+// bought in an earlier run is never missed.
+CountDown* Running(const char* name) {
+    CountDown* cd = Countdowns().GetCountDownTimer(name);
+    return cd && !cd->IsTimeUp() ? cd : nullptr;
+}
+
+std::string Today() { return data::DatedKeys::Today(data::DateForm::MonthDay); }
+
+}  // namespace
+
+// ---- general -----------------------------------------------------------------------
+
+void UserData::Init() {
+    auto& dated = data::DatedKeys::Instance();
+    dated.Register({c_table, "UserWinADStar_" + std::string(data::DatedKeys::kDate), data::DateForm::MonthDay});
+    dated.Register({kGameWinNum, "Lose_" + std::string(data::DatedKeys::kDate), data::DateForm::MonthDay});
+    dated.Register({"PetTask_" + std::string(data::DatedKeys::kDate), "", data::DateForm::MonthDay});
+}
+
+std::int32_t UserData::Get(const std::string& key, std::int32_t def) {
+    return RecordManager::GetIntRecord(c_table, key, def);
+}
+void UserData::Save(const std::string& key, std::int32_t value) { RecordManager::SaveRecord(c_table, key, value); }
+void UserData::AddTo(const std::string& key, std::int32_t add) {
+    Save(key, Wrap32(static_cast<std::int64_t>(Get(key, 0)) + add));
+}
+
+std::string UserData::StageKey() { return "UserStageLevel_" + data::AppInfo::Version(); }
+std::string UserData::StageCacheKey() { return "UserStageLevelCache_" + data::AppInfo::Version(); }
+std::string UserData::WinADStarKey() { return "UserWinADStar_" + Today(); }
+std::string UserData::LoseTodayKey() { return "Lose_" + Today(); }
+std::string UserData::PetTaskTableToday() { return "PetTask_" + Today(); }
+
+// ---- the level being played ----------------------------------------------------------
+
+bool UserData::GetSelectProp(std::int32_t propid) const {
+    switch (propid) {
+        case 1: return selectProp1;
+        case 2: return selectProp2;
+        case 3: return selectProp3;
+        default: return false;
+    }
+}
+
+void UserData::SelectProp(std::int32_t propid) {
+    if (propid == 1) selectProp1 = true;
+    else if (propid == 2) selectProp2 = true;
+    else if (propid == 3) selectProp3 = true;
+}
+
+void UserData::UnSelectProp(std::int32_t propid) {
+    if (propid == 1) selectProp1 = false;
+    else if (propid == 2) selectProp2 = false;
+    else if (propid == 3) selectProp3 = false;
+}
+
+void UserData::SetScore(std::int32_t score, std::int32_t threeStarScore) {
+    toScore = score;
+    score3Star = threeStarScore;
+}
+
+std::int32_t UserData::GetWinADStarNum() const { return Get(WinADStarKey(), 0); }
+void UserData::AddWinADStar() { AddTo(WinADStarKey(), 1); }
+
+// ---- first run -----------------------------------------------------------------------
+
+void UserData::InitUserData() {
+    if (RecordManager::GetBoolRecord(c_table, "InitUserData", false)) return;
+    RecordManager::SaveRecord(c_table, "InitUserData", true);
+    SetUserLife(c_maxLife);
+    SetUserGold(0);
+    SetUserLevel(0);
+}
+
+// ---- levels and the champion stage -----------------------------------------------------
+
+std::int32_t UserData::ReadMaxLevelFile() const {
+    const auto file = data::AppInfo::MaxLevelFile();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("level count file ->" + file.string() + "<- is missing or unreadable");
+    std::string first;
+    std::getline(in, first);
+    const auto n = StringUtils::ParseInt(first);
+    if (!n || *n < 0)
+        throw std::runtime_error("level count file ->" + file.string() + "<- does not start with a level count: \"" +
+                                 first + "\"");
+    return *n == 0 ? 1 : *n;
+}
+
+std::int32_t UserData::GetMaxLevel() {
+    if (iMaxLevel != std::numeric_limits<std::int32_t>::min()) return iMaxLevel;
+    const auto platform = data::AppInfo::Platform();
+    const std::int32_t max =
+        platform == data::AppPlatform::Editor || platform == data::AppPlatform::Mobile ? c_fullMaxLevel
+                                                                                       : ReadMaxLevelFile();
+    iMaxLevel = max;
+    return iMaxLevel;
+}
+
+std::int32_t UserData::GetUserLevel() const { return Get(kUserLevel, 0); }
+
+std::int32_t UserData::GetUserSelectLevel() {
+    const std::int32_t level = GetUserLevel(), max = GetMaxLevel();
+    return level < max ? level + 1 : max;
+}
+
+void UserData::SetUserLevel(std::int32_t level) {
+    Save(kUserLevel, std::min(level, GetMaxLevel()));
+    Cloud().UpUserLevel();
+}
+
+void UserData::AddUserLevel() {
+    if (RecordManager::GetIntRecord(kChristmas, "nowTaskIndex", -1) == 0) AddChristmasTaskNum(1);
+    AddTaskNumByType(9, 1);
+    SetUserLevel(Clamp32(static_cast<std::int64_t>(GetUserLevel()) + 1));
+}
+
+std::int32_t UserData::GetCacheUserLevel() const { return Get(kUserLevelCache, 0); }
+void UserData::AddCacheUserLevel(std::int32_t level) { Save(kUserLevelCache, std::min(level, GetMaxLevel())); }
+
+std::int32_t UserData::GetMapCount() { return static_cast<std::int32_t>(data::PlotListNames::keys.size()) + 1; }
+
+std::int32_t UserData::GetUserStageLevel() const { return Get(StageKey(), 0); }
+void UserData::SetUserStageLevel(std::int32_t level) { Save(StageKey(), level); }
+
+void UserData::AddUserStageLevel() {
+    SetUserStageLevel(Wrap32(static_cast<std::int64_t>(GetUserStageLevel()) + 1));
+    Cloud().UpUserStageLevel();
+}
+
+std::int32_t UserData::GetCacheUserStageLevel() const { return Get(StageCacheKey(), 0); }
+void UserData::AddCacheUserStageLevel(std::int32_t level) { Save(StageCacheKey(), level); }
+
+// ---- counters shared with events ------------------------------------------------------
+
+void UserData::AddChristmasTaskNum(std::int32_t num) {
+    const std::int64_t sum = static_cast<std::int64_t>(RecordManager::GetIntRecord(kChristmas, "TaskNum", 0)) + num;
+    RecordManager::SaveRecord(kChristmas, "TaskNum", Clamp32(std::min<std::int64_t>(sum, c_maxChristmasTask)));
+}
+
+void UserData::AddTaskNumByType(std::int32_t type, std::int32_t value) {
+    const std::string table = PetTaskTableToday(), key = "TaskNum_" + N(type);
+    RecordManager::SaveRecord(table, key,
+                              Wrap32(static_cast<std::int64_t>(RecordManager::GetIntRecord(table, key, 0)) + value));
+}
+
+// ---- boosters ----------------------------------------------------------------------------
+
+std::int32_t UserData::GetUserPropByID(std::int32_t id) const { return Get("UserPropByID_" + N(id), 0); }
+
+void UserData::AddUserPropByID(std::int32_t id, std::int32_t num) {
+    const std::int64_t sum = static_cast<std::int64_t>(GetUserPropByID(id)) + num;
+    Save("UserPropByID_" + N(id), Clamp32(std::min<std::int64_t>(sum, c_maxProp)));
+    Cloud().UpUserProp();
+}
+
+void UserData::DelUsePropByID(std::int32_t id) {
+    const std::int32_t have = GetUserPropByID(id);
+    if (have <= 0) {
+        DebugHelper::Log("道具用完了====== " + N(id));
+        return;
+    }
+    AddTaskNumByType(7, 1);
+    Save("UserPropByID_" + N(id), have - 1);
+    Cloud().UpUserProp();
+    if (id != 7) AddTo("UsePropNum", 1);
+}
+
+void UserData::AddUserAllPropByID(std::int32_t id) { Save("UserPropByID_" + N(id), c_maxProp); }
+void UserData::DelUseAllPropByID(std::int32_t id) { Save("UserPropByID_" + N(id), 0); }
+void UserData::AddUseFrontPropNum() { AddTo("AddUserFrontPropNum", 1); }
+std::int32_t UserData::GetFrontpropNum() const { return Get("AddUserFrontPropNum", 0); }
+
+// ---- gold ------------------------------------------------------------------------------------
+
+std::int32_t UserData::GetUserGold() const { return Get(kUserGold, 0); }
+
+void UserData::SetUserGold(std::int32_t gold) {
+    if (gold < 0) {
+        DebugHelper::Log("====== 用户金币出现负数，请检查是否操作有误 ======");
+        gold = 0;
+    }
+    Save(kUserGold, gold);
+    Cloud().UpUserGold();
+}
+
+void UserData::AddUserGold(std::int32_t gold) {
+    const std::int64_t sum = static_cast<std::int64_t>(GetUserGold()) + gold;
+    SetUserGold(Clamp32(std::min<std::int64_t>(sum, c_maxGold)));
+    Dispatch(GameEventEnum::GoldChange);
+}
+
+void UserData::DelUserGold(std::int32_t gold) {
+    const std::int32_t have = GetUserGold();
+    // The callers check the price first; spending more than there is means a
+    // caller went wrong, so it is logged, and only what is there is taken.
+    if (gold > have)
+        engine::Log::Warning("DelUserGold: " + N(gold) + " gold asked for, " + N(have) + " stored; took " +
+                             N(std::max(have, 0)));
+    SetUserGold(Clamp32(static_cast<std::int64_t>(have) - gold));
+    Dispatch(GameEventEnum::GoldChange);
+    Analytics(data::AdjustEventKey::EM1_usecoins_resource_user);
+}
+
+// ---- tickets ------------------------------------------------------------------------------
+
+std::int32_t UserData::GetUserTicket() const { return RecordManager::GetIntRecord(kPlot, kTicket, 0); }
+
+void UserData::SetUserTicket(std::int32_t gold) {
+    if (gold < 0) {
+        DebugHelper::Log("====== 用户门票出现负数，请检查是否操作有误 ======");
+        gold = 0;
+    }
+    RecordManager::SaveRecord(kPlot, kTicket, gold);
+    // The level upload carries the ticket count too.
+    Cloud().UpUserLevel();
+}
+
+void UserData::AddUserTicket(std::int32_t gold) {
+    const std::int64_t sum = static_cast<std::int64_t>(GetUserTicket()) + gold;
+    SetUserTicket(Clamp32(std::min<std::int64_t>(sum, c_maxTicket)));
+    Dispatch(GameEventEnum::Ticket);
+}
+
+void UserData::DelUserTicket(std::int32_t gold) {
+    SetUserTicket(Clamp32(static_cast<std::int64_t>(GetUserTicket()) - gold));
+    Dispatch(GameEventEnum::Ticket);
+    Analytics(data::AdjustEventKey::EM2_usecoins_resource_op);
+}
+
+// ---- lives -------------------------------------------------------------------------------
+
+std::int32_t UserData::GetUserLife() const { return Get(kUserLife, 0); }
+
+void UserData::SetUserLife(std::int32_t life) {
+    if (life < 0) {
+        DebugHelper::Log("====== 用户体力出现负数，请检查是否操作有误 ======");
+        life = 0;
+    }
+    Save(kUserLife, life);
+}
+
+void UserData::AddUserLife(std::int32_t life, const std::string& name) {
+    const std::int64_t have = GetUserLife();
+    // At most 20 calls can add a box life; the rest would find the box full.
+    const auto boxLives = [&](std::int64_t n) {
+        for (std::int64_t i = 0; i < std::min<std::int64_t>(n, c_maxBoxLife); ++i) AddUserBoxLife(name);
+    };
+    if (have >= c_maxLife) {
+        boxLives(life);
+    } else if (have + life > c_maxLife) {
+        SetUserLife(c_maxLife);
+        boxLives(have + life - c_maxLife);
+    } else {
+        SetUserLife(Clamp32(have + life));
+    }
+    Dispatch(GameEventEnum::LifeChange);
+}
+
+void UserData::DelUserLife(std::int32_t life) {
+    const std::int32_t have = GetUserLife();
+    // Spending from full lives starts the regeneration clock; below full it
+    // already runs and is left alone.
+    if (have == c_maxLife) GetLifeCountDown()->RestarCurrentTime(true);
+    SetUserLife(Clamp32(static_cast<std::int64_t>(have) - life));
+    Dispatch(GameEventEnum::LifeChange);
+}
+
+void UserData::UpdataUserLife() {
+    const std::int64_t have = GetUserLife();
+    if (have > c_maxLife - 1) return;
+    auto& countdowns = Countdowns();
+    CountDown* clock = countdowns.GetCountDownTimer(c_lifeCountDown);
+    if (!clock) return;
+    const std::int64_t periods = clock->GetCoolDownCount();
+    if (periods < 1) return;
+    AddUserLife(Clamp32(have + periods <= c_maxLife ? periods : c_maxLife - have), "CountDownTimer");
+    // Lives restart the clock from now: the part of a period already run is
+    // dropped. Looked up again, as a LifeChange handler may have replaced it.
+    if (CountDown* again = countdowns.GetCountDownTimer(c_lifeCountDown)) again->RestarCurrentTime(true);
+}
+
+CountDown* UserData::GetLifeCountDown() {
+    auto& countdowns = Countdowns();
+    if (!countdowns.GetCountDownTimer(c_lifeCountDown)) countdowns.AddCountDownTimer(c_lifeCountDown, kLifePeriod);
+    return countdowns.GetCountDownTimer(c_lifeCountDown);
+}
+
+std::vector<BoxLife> UserData::GetUserBoxLife() const {
+    std::vector<BoxLife> lives;
+    for (const auto& piece : StringUtils::Split(RecordManager::GetStringRecord(c_table, kBoxLife, ""), '|')) {
+        const auto parts = StringUtils::Split(piece, '#');
+        if (parts.size() < 2) continue;
+        const auto index = StringUtils::ParseInt(parts[0]);
+        if (!index) {
+            // A damaged entry is left out rather than locking the lives window.
+            engine::Log::Error("UserData ->" + std::string(kBoxLife) + "<- holds a box life without an index: \"" +
+                               piece + "\"");
+            continue;
+        }
+        lives.emplace_back(*index, parts[1]);
+    }
+    return lives;
+}
+
+void UserData::AddUserBoxLife(const std::string& name) {
+    const auto lives = GetUserBoxLife();
+    if (lives.size() >= static_cast<std::size_t>(c_maxBoxLife)) return;
+    std::int32_t next = 0;
+    for (const auto& life : lives)
+        if (life.index >= next) next = Wrap32(static_cast<std::int64_t>(life.index) + 1);
+    RecordManager::SaveRecord(c_table, kBoxLife,
+                              RecordManager::GetStringRecord(c_table, kBoxLife, "") + N(next) + "#" + name + "|");
+    Dispatch(GameEventEnum::LifeChange);
+}
+
+void UserData::DelUserBoxLife(std::int32_t index) {
+    const auto pieces = StringUtils::Split(RecordManager::GetStringRecord(c_table, kBoxLife, ""), '|');
+    std::string kept;
+    for (std::size_t i = index == -1 ? 1 : 0; i < pieces.size(); ++i) {
+        const auto parts = StringUtils::Split(pieces[i], '#');
+        if (parts.size() < 2) continue;
+        if (index != -1 && StringUtils::ParseInt(parts[0]) == index) continue;
+        kept += parts[0] + "#" + parts[1] + "|";
+    }
+    RecordManager::SaveRecord(c_table, kBoxLife, kept);
+    Dispatch(GameEventEnum::LifeChange);
+}
+
+bool UserData::GetInfiniteLife() const { return Running(c_infiniteLifeCountDown) != nullptr; }
+
+std::string UserData::GetInfiniteLifeTime() const {
+    const CountDown* cd = Running(c_infiniteLifeCountDown);
+    return cd ? cd->GetCurrentTimeHMS() : "00:00:00";
+}
+
+void UserData::AddInfiniteLifeTime(float minute) {
+    // Whole seconds toward zero, in float as the packs' minutes are floats.
+    const float product = minute * 60.0f;
+    const std::int64_t seconds =
+        std::isfinite(product) ? static_cast<std::int64_t>(std::clamp(std::trunc(product), -2.0e9f, 2.0e9f)) : 0;
+    auto& countdowns = Countdowns();
+    const CountDown* running = Running(c_infiniteLifeCountDown);
+    const std::int64_t length = running ? running->GetCurrentTime() + seconds : seconds;
+    countdowns.AddCountDownTimer(c_infiniteLifeCountDown, Clamp32(length));
+    // Refreshes the cached countdown, which AddCountDownTimer leaves as it was.
+    countdowns.ResetCountDownTimer(c_infiniteLifeCountDown, 0);
+}
+
+void UserData::AddRefillLifeTime() { AddTo("AddRefillLifeTime", 1); }
+std::int32_t UserData::GetRefillLifeTime() const { return Get("AddRefillLifeTime", 0); }
+bool UserData::GetIsFirstLifeAdd() const { return RecordManager::GetBoolRecord(c_table, "isFirstLifeAdd", true); }
+
+// ---- star chest and level chest ----------------------------------------------------------
+
+std::int32_t UserData::GetUserStarBox() const { return Get("StarBox", 0); }
+
+void UserData::AddUserStarBox() {
+    AddTo("StarBox", 1);
+    Cloud().UpUserNextStarBox();
+}
+
+bool UserData::CanUseStarBox() const { return GetUserStarBox() >= c_starBoxNeed; }
+
+void UserData::UseStarBox() { Save("StarBox", std::max(GetUserStarBox() - c_starBoxNeed, 0)); }
+
+std::int32_t UserData::GetNexMagicBoxLevel() const { return Get("NexMagicBoxLevel", c_magicBoxStep); }
+bool UserData::GetCanUseMgicBox() { return GetUserSelectLevel() >= GetNexMagicBoxLevel(); }
+
+void UserData::AddNexMagicBoxLevel() {
+    Save("NexMagicBoxLevel", Wrap32(static_cast<std::int64_t>(GetNexMagicBoxLevel()) + c_magicBoxStep));
+    Cloud().UpUserNextLevelBox();
+}
+
+// ---- counts per level -----------------------------------------------------------------------
+
+std::int32_t UserData::GetLoseNumByLevel() { return Get("LoseNumByLevel_" + N(GetUserSelectLevel()), 0); }
+void UserData::AddLoseNumByLevel() { AddTo("LoseNumByLevel_" + N(GetUserSelectLevel()), 1); }
+std::int32_t UserData::GetWinNumByLevel() { return Get("WinNumByLevel_" + N(GetUserSelectLevel()), 0); }
+void UserData::AddWinNumByLevel() { AddTo("WinNumByLevel_" + N(GetUserSelectLevel()), 1); }
+std::int32_t UserData::GetLoseNumByLastLevel() {
+    return Get("LoseNumByLevel_" + N(static_cast<std::int64_t>(GetUserSelectLevel()) - 1), 0);
+}
+std::int32_t UserData::GetWinNumByLastLevel() {
+    return Get("WinNumByLevel_" + N(static_cast<std::int64_t>(GetUserSelectLevel()) - 1), 0);
+}
+std::int32_t UserData::GetDifficultLoseNumByLevel() {
+    return Get("DifficultLoseNumByLevel_" + N(GetUserSelectLevel()), 0);
+}
+void UserData::AddDifficultLoseNumByLevel() { AddTo("DifficultLoseNumByLevel_" + N(GetUserSelectLevel()), 1); }
+void UserData::AddChampionLoseNumByLevel() { AddTo("ChampionLoseNumByLevel_" + N(GetUserStageLevel()) + "20000", 1); }
+
+// ---- results ------------------------------------------------------------------------------------
+
+void UserData::GameWin(std::int32_t star) {
+    if (UserDataDifficult::Instance().isDifficultLevel) return;
+    if (RecordManager::GetIntRecord(kChristmas, "nowTaskIndex", 0) == 4) AddChristmasTaskNum(star);
+    AddTaskNumByType(6, star);
+    gameWin = true;
+    AddTo("GameWin", 1);
+}
+
+void UserData::GameLose() {
+    AddGameLoseNum();
+    if (UserDataDifficult::Instance().isDifficultLevel) {
+        AddDifficultLoseNumByLevel();
+        return;
+    }
+    // Only a loss in the level itself ends the streak and the run of wins.
+    const bool inLevel = engine::Runtime::Get().activeScene() == ApplicationManager::GameScene;
+    const auto endRun = [&] {
+        if (!inLevel) return;
+        ResetWinningStreak();
+        Save("GameWin", 0);
+    };
+    if (GetUserLevel() == GetMaxLevel()) {
+        endRun();
+        AddChampionLoseNumByLevel();
+    } else {
+        AddLoseNumByLevel();
+        endRun();
+    }
+}
+
+void UserData::AddGameLoseNum() {
+    const std::string key = LoseTodayKey();
+    RecordManager::SaveRecord(kGameWinNum, key,
+                              Wrap32(static_cast<std::int64_t>(RecordManager::GetIntRecord(kGameWinNum, key, 0)) + 1));
+}
+
+// ---- win streak ------------------------------------------------------------------------------------
+
+bool UserData::OpenWinningStreak() const { return GetUserLevel() >= c_winningStreakLevel; }
+
+std::int32_t UserData::GetWinningType() {
+    // Sunday first: weekends 2, Monday and Tuesday 1, midweek no streak.
+    static constexpr std::int32_t kDayType[7] = {2, 1, 1, 0, 0, 0, 2};
+    return kDayType[engine::Clock::Local().weekday];
+}
+
+std::int32_t UserData::GetNowWinningStreak() const {
+    return Get(kStreakType, 0) == GetWinningType() ? Get(kStreak, 0) : 0;
+}
+
+void UserData::AddWinningStreak() {
+    if (GetUserLevel() < c_winningStreakLevel) return;
+    const std::int32_t old = Get(kStreakType, 0), type = GetWinningType();
+    Save(kStreakType, type);
+    if (type == 0) Save(kStreak, 0);
+    else if (old != type) Save(kStreak, 1);
+    else Save(kStreak, Wrap32(static_cast<std::int64_t>(GetNowWinningStreak()) + 1));
+}
+
+void UserData::ResetWinningStreak() { Save(kStreak, 0); }
+
+bool UserData::GetIsLianShengState() const {
+    return GetUserLevel() >= c_winningStreakLevel && RecordManager::GetBoolRecord(c_table, "isLianSheng", false);
+}
+
+void UserData::SetLianShengState(bool isLiansheng) {
+    RecordManager::SaveRecord(c_table, "isLianSheng", isLiansheng && GetUserLevel() >= c_winningStreakLevel);
+}

@@ -1,0 +1,143 @@
+// Per-day and per-week keys: a new day (week) reads 0, and old keys leave the store.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "PlayerStateFixture.h"
+#include "data/DatedKeys.h"
+#include "data/Startup.h"
+#include "engine/Settings.h"
+#include "framework/ApplicationManager.h"
+
+namespace {
+
+using data::DatedKeys;
+using data::DateForm;
+
+class DatedKeysTest : public PlayerStateTest {
+protected:
+    // The start of a run: the hub, then the player state's start-up steps,
+    // then a later feature making itself (and registering its week keys).
+    void StartGame() {
+        ApplicationManager::Init();
+        data::RunStartupSteps();
+        DatedKeys::Instance().Register({"Kitchen", "Ingredient_" + std::string(DatedKeys::kDate), DateForm::YearWeek});
+        DatedKeys::Instance().Register({"UserData", "SigninDay" + std::string(DatedKeys::kDate), DateForm::YearMonthDay});
+    }
+    void RestartGame(double at) {
+        RestartAt(at);
+        StartGame();
+    }
+    static double Local(int y, int m, int d, int h = 12, int min = 0, int s = 0) {
+        return static_cast<double>(engine::Clock::FromLocal(y, m, d, h, min, s));
+    }
+    static bool Present(const std::string& table, const std::string& key) {
+        return key.empty() ? engine::Settings::HasKey(table) : Has(table, key);
+    }
+};
+
+}  // namespace
+
+TEST_F(DatedKeysTest, ANewDayDropsOtherDaysKeysAndKeepsTheRest) {
+    StartGame();  // Thursday 1 January 2026, week 1
+    U().InitUserData();
+    U().AddWinADStar();
+    U().AddGameLoseNum();
+    U().AddTaskNumByType(6, 2);
+    SaveInt("Kitchen", "Ingredient_20261", 4);
+    SaveInt("Kitchen", "Ingredient_202553", 9);  // last week's
+    SaveInt("UserData", "SigninDay2026_1_1", 1);
+    SaveInt("UserData", "UserWinADStar_total", 5);  // not a date
+    SaveInt("GameWinNum", "Lose_1_1_extra", 1);
+    SaveInt("GameWinNum", "Lose_x_1", 1);
+    SaveInt("GameWinNum", "Win_1_1", 1);  // no feature registered this one (yet)
+    SaveInt("PetTaskHistory", "TaskNum_6", 1);
+    engine::Settings::SetString("PetTask_1_1.broken", "{");
+
+    struct Row {
+        const char* table;
+        const char* key;  // "" : the table's whole entry
+        bool jan1, jan2, jan5;
+    };
+    const Row rows[] = {
+        {"UserData", "UserWinADStar_1_1", true, false, false},
+        {"GameWinNum", "Lose_1_1", true, false, false},
+        {"PetTask_1_1", "", true, false, false},
+        {"UserData", "SigninDay2026_1_1", true, false, false},
+        {"Kitchen", "Ingredient_20261", true, true, false},     // this week until Monday
+        {"Kitchen", "Ingredient_202553", true, false, false},   // swept at the next check
+        {"UserData", "UserLevel", true, true, true},
+        {"UserData", "UserLife", true, true, true},
+        {"UserData", "UserWinADStar_total", true, true, true},
+        {"GameWinNum", "Lose_1_1_extra", true, true, true},
+        {"GameWinNum", "Lose_x_1", true, true, true},
+        {"GameWinNum", "Win_1_1", true, true, true},
+        {"PetTaskHistory", "", true, true, true},
+        {"PetTask_1_1.broken", "", true, true, true},
+    };
+    for (const auto& r : rows) EXPECT_EQ(Present(r.table, r.key), r.jan1) << r.table << "/" << r.key << " on 1 Jan";
+    EXPECT_EQ(U().GetWinADStarNum(), 1);
+
+    // Midnight passes while the game runs: the next frame sweeps.
+    SetNow(Local(2026, 1, 2, 0, 0, 1));
+    rt().Step(1);
+    for (const auto& r : rows) EXPECT_EQ(Present(r.table, r.key), r.jan2) << r.table << "/" << r.key << " on 2 Jan";
+    EXPECT_EQ(U().GetWinADStarNum(), 0);
+    EXPECT_EQ(Int("PetTask_1_2", "TaskNum_6", 0), 0);
+    U().AddWinADStar();
+    rt().Step(3);  // same day: nothing more goes
+    EXPECT_EQ(U().GetWinADStarNum(), 1);
+
+    // Closed over the weekend, started on Monday: a new week as well.
+    RestartGame(Local(2026, 1, 5, 8));
+    for (const auto& r : rows) EXPECT_EQ(Present(r.table, r.key), r.jan5) << r.table << "/" << r.key << " on 5 Jan";
+    EXPECT_FALSE(Has("UserData", "UserWinADStar_1_2"));
+    EXPECT_EQ(U().GetUserLife(), 5);
+}
+
+TEST_F(DatedKeysTest, TheSameDateAYearLaterReadsZero) {
+    StartGame();
+    U().AddWinADStar();
+    U().AddGameLoseNum();
+    U().AddTaskNumByType(9, 3);
+    struct Case {
+        const char* what;
+        double at;
+        std::int32_t stars, losses, petTask;
+    };
+    const Case cases[] = {
+        {"restarted the same day", T + 3600, 1, 1, 3},
+        {"a year later, not run in between", T + 365 * kDay, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        RestartGame(c.at);
+        EXPECT_EQ(engine::Clock::Local().day, 1) << c.what;
+        EXPECT_EQ(U().GetWinADStarNum(), c.stars) << c.what;
+        EXPECT_EQ(Int("GameWinNum", "Lose_1_1", 0), c.losses) << c.what;
+        EXPECT_EQ(Int("PetTask_1_1", "TaskNum_9", 0), c.petTask) << c.what;
+    }
+    // And what is written on that day stays for the day.
+    U().AddWinADStar();
+    RestartGame(T + 365 * kDay + 60);
+    EXPECT_EQ(U().GetWinADStarNum(), 1);
+}
+
+TEST_F(DatedKeysTest, PatternsMustHoldOneDate) {
+    const std::string d(DatedKeys::kDate);
+    const data::DatedKeyPattern bad[] = {
+        {"UserData", "NoDate", DateForm::MonthDay},
+        {"UserData", "Twice_" + d + "_" + d, DateForm::MonthDay},
+        {"Table_" + d, "Key_" + d, DateForm::MonthDay},
+        {"Table_" + d, "Key", DateForm::MonthDay},
+        {"", "Key_" + d, DateForm::MonthDay},
+    };
+    auto& dated = DatedKeys::Instance();
+    const std::size_t before = dated.Patterns().size();
+    for (const auto& p : bad) EXPECT_THROW(dated.Register(p), std::invalid_argument) << p.table << "/" << p.key;
+    dated.Register({"ADSWindow", "PlayVideoCount_" + d, DateForm::MonthDay});
+    dated.Register({"ADSWindow", "PlayVideoCount_" + d, DateForm::MonthDay});
+    EXPECT_EQ(dated.Patterns().size(), before + 1);
+    EXPECT_EQ(DatedKeys::TodayName("PlayVideoCount_" + d, DateForm::MonthDay), "PlayVideoCount_1_1");
+    EXPECT_EQ(DatedKeys::Today(DateForm::YearMonthDay), "2026_1_1");
+    EXPECT_EQ(DatedKeys::Today(DateForm::YearWeek), "20261");
+}
