@@ -14,8 +14,8 @@ bool ParseNumber(const std::string& s, T& out) {
 }  // namespace
 
 const char* Usage() {
-    return "usage: swapstead [--headless] [--frames N] [--seed S] [--data-dir DIR] [--assets DIR] "
-           "[--now UNIX_SECONDS]";
+    return "usage: swapstead [--headless] [--frames N] [--screenshot FILE] [--scene NAME] [--seed S] "
+           "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS]";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -41,6 +41,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--frames needs a whole number >= 0, got '" + v + "'";
                 return std::nullopt;
             }
+            o.framesGiven = true;
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
             std::uint64_t s = 0;
@@ -49,6 +50,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.seed = s;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+            if (o.screenshot.empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--assets") {

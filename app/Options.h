@@ -10,6 +10,9 @@ struct Options {
     bool headless = false;
     bool help = false;
     int frames = 600;
+    bool framesGiven = false;  // --frames on the command line (the window then stops too)
+    std::string screenshot;    // --screenshot FILE: a PNG of the last frame
+    std::string scene;         // --scene NAME: the first scene
     std::optional<std::uint64_t> seed;
     std::string dataDir;
     std::string assetsDir;

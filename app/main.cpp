@@ -1,23 +1,74 @@
 // The game's executable: parses the command line, picks the back end, registers
-// the scenes and runs.
+// the scenes and components, and runs.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "DemoScene.h"
 #include "Options.h"
+#include "data/Startup.h"
 #include "engine/Log.h"
+#include "engine/Presentation.h"
+#include "engine/Render.h"
 #include "engine/Runtime.h"
+#include "engine/Screen.h"
+#include "engine/Skeleton.h"
+#include "engine/Window.h"
+#include "framework/ApplicationManager.h"
 
 namespace {
 
 const char* const kScenes[] = {"MainScene", "LevelScene", "GameScene", "LoadingScene"};
-constexpr const char* kFirstScene = "MainScene";
+// The demo shows the engine until the game's own scenes have content.
+constexpr const char* kFirstScene = app::kDemoScene;
 
-int RunHeadless(engine::Runtime& rt, int frames) {
-    rt.Step(frames);
+void Summary(engine::Runtime& rt, int frames) {
     std::printf("frames=%d scene=%s objects=%zu\n", frames, rt.activeScene().c_str(), rt.ObjectCount());
+}
+
+// Asks for a picture of the frame about to run; false (with a message) when
+// writing it failed.
+bool CheckCapture(const std::string& file) {
+    auto& fr = engine::FrameRenderer::Get();
+    if (fr.capturesWritten() > 0) {
+        std::printf("screenshot=%s %dx%d\n", file.c_str(), fr.frame().width(), fr.frame().height());
+        return true;
+    }
+    std::fprintf(stderr, "swapstead: screenshot not written: %s\n",
+                 fr.lastCaptureError().empty() ? "no frame was drawn" : fr.lastCaptureError().c_str());
+    return false;
+}
+
+int RunHeadless(engine::Runtime& rt, const app::Options& o) {
+    int frames = o.frames;
+    if (!o.screenshot.empty()) {
+        // The picture is of the last frame; with --frames 0 one frame still runs to draw it.
+        if (frames == 0) frames = 1;
+        rt.Step(frames - 1);
+        engine::FrameRenderer::Get().RequestCapture(o.screenshot);
+        rt.Step(1);
+        const bool ok = CheckCapture(o.screenshot);
+        Summary(rt, frames);
+        return ok ? 0 : 1;
+    }
+    rt.Step(frames);
+    Summary(rt, frames);
     return 0;
+}
+
+int RunWindow(engine::Runtime& rt, engine::Window& window, const app::Options& o) {
+    int limit = o.framesGiven ? o.frames : 0;
+    if (!o.screenshot.empty() && limit == 0) limit = 1;
+    // The picture is asked for just before the last frame runs.
+    if (!o.screenshot.empty() && limit == 1) engine::FrameRenderer::Get().RequestCapture(o.screenshot);
+    const int ran = window.Run(limit, [&](int n) {
+        if (!o.screenshot.empty() && n == limit - 1) engine::FrameRenderer::Get().RequestCapture(o.screenshot);
+    });
+    const bool ok = o.screenshot.empty() || CheckCapture(o.screenshot);
+    Summary(rt, ran);
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -40,19 +91,40 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    engine::RegisterPresentationComponents();
+    engine::RegisterAnimationComponents();
+    RegisterFrameworkComponents();
+
     engine::RuntimeOptions ro;
     ro.assetsDir = assets;
     ro.dataDir = opts->dataDir;
     ro.seed = opts->seed;
     ro.now = opts->now;
-    ro.headless = true;
-    if (!opts->headless) std::printf("swapstead: no window back end yet; running headless\n");
+    ro.headless = opts->headless;
 
     try {
         engine::Runtime rt(ro);
         for (const char* s : kScenes) rt.RegisterScene(s);
-        rt.LoadSceneNow(kFirstScene);
-        return RunHeadless(rt, opts->frames);
+        app::RegisterDemoScene(rt);
+        const std::string first = opts->scene.empty() ? kFirstScene : opts->scene;
+        if (!rt.HasScene(first)) {
+            std::fprintf(stderr, "swapstead: unknown scene '%s'\n", first.c_str());
+            return 2;
+        }
+
+        std::unique_ptr<engine::Window> window;
+        if (!opts->headless) {
+            std::string why;
+            window = engine::Window::Open(rt, engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight, why);
+            if (!window) std::printf("swapstead: %s; running headless\n", why.c_str());
+        }
+        // The start-up steps of the game's entry, in its order: the hub, then
+        // the player's first-run values. (The entry object itself comes later.)
+        data::RegisterServices();
+        ApplicationManager::Init();
+        data::RunStartupSteps();
+        rt.LoadSceneNow(first);
+        return window ? RunWindow(rt, *window, *opts) : RunHeadless(rt, *opts);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "swapstead: %s\n", e.what());
         return 1;

@@ -250,7 +250,7 @@ std::unique_ptr<GameObject> TemplateBuilder::CopyDetached(const GameObject& orig
     go->name_ = original.name_;
     go->active_ = original.active_;
     const Transform* t = original.transform_;
-    go->transform_->SetLocalPosition(t->localPosition());
+    go->transform_->localPosition_ = t->localPosition_;  // raw: a RectTransform keeps its anchored position here
     go->transform_->localEuler_ = t->localEuler_;
     go->transform_->localScale_ = t->localScale_;
     for (const auto& child : t->children_) {

@@ -1,0 +1,63 @@
+#pragma once
+// The software rasterizer: convex polygons, textured or flat, drawn into a
+// Bitmap with straight-alpha blending. Coordinates are target pixels with y
+// going down; a pixel is covered when its centre is inside the shape, so
+// shapes that share an edge neither overlap nor leave a gap.
+#include <vector>
+
+#include "engine/Bitmap.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+// x' = a*x + c*y + tx, y' = b*x + d*y + ty
+struct Affine2 {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vec2 operator()(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // Maps (0,0) to `origin`, (1,0) to `xEnd` and (0,1) to `yEnd`.
+    static Affine2 FromPoints(Vec2 origin, Vec2 xEnd, Vec2 yEnd) {
+        return {xEnd.x - origin.x, xEnd.y - origin.y, yEnd.x - origin.x, yEnd.y - origin.y, origin.x, origin.y};
+    }
+    Affine2 Inverse() const;
+    Affine2 operator*(const Affine2& o) const;  // this after o
+    float Determinant() const { return a * d - b * c; }
+};
+
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+class Painter {
+public:
+    explicit Painter(Bitmap& target);
+    Bitmap& target() { return *target_; }
+
+    void Clear(Color32 c);
+    // Clips every later drawing to the rectangle (target pixels), intersected
+    // with the clip already in force.
+    void PushClip(float x0, float y0, float x1, float y1);
+    void PopClip();
+    PixelRect clip() const { return clip_.back(); }
+
+    void FillConvex(const Vec2* pts, int n, Color color);
+    // Texels come from `tex` at toUv(pixel centre); samples are bilinear and
+    // clamped to the texel rectangle `region` (x0,y0,x1,y1, half-open).
+    void TextureConvex(const Vec2* pts, int n, const Bitmap& tex, const Affine2& toUv, PixelRect region, Color tint);
+    // The whole texel rectangle `region` of `tex` mapped by texToTarget.
+    void DrawTexture(const Bitmap& tex, PixelRect region, const Affine2& texToTarget, Color tint);
+    void FillTriangle(Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc);
+    // Anti-aliased disc.
+    void FillCircle(Vec2 centre, float radius, Color color);
+    // A band from a to b, widthA wide at a and widthB at b.
+    void DrawLine(Vec2 a, Vec2 b, float widthA, float widthB, Color color);
+
+private:
+    template <class SpanFn>
+    void ScanConvex(const Vec2* pts, int n, SpanFn&& span);
+
+    Bitmap* target_;
+    std::vector<PixelRect> clip_;
+};
+
+}  // namespace engine

@@ -1,0 +1,343 @@
+#include "engine/Art.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Props.h"
+#include "TextEngine.h"
+#include "engine/Log.h"
+#include "engine/Painter.h"
+#include "engine/Paths.h"
+#include "engine/Runtime.h"
+
+namespace engine {
+namespace {
+
+int Specificity(std::string_view pattern) {
+    return static_cast<int>(std::count_if(pattern.begin(), pattern.end(), [](char c) { return c != '*' && c != '?'; }));
+}
+
+ArtRule ParseRule(const nlohmann::json& j, const std::string& source) {
+    if (!j.is_object()) throw std::runtime_error("art rule in ->" + source + "<- is not an object");
+    ArtRule r;
+    r.source = source;
+    if (!props::Find(j, "pattern")) throw std::runtime_error("art rule without \"pattern\" in ->" + source + "<-");
+    try {
+        props::Get(j, "pattern", r.pattern);
+        props::Get(j, "shape", r.shape);
+        static const char* const kShapes[] = {"rect", "rounded", "circle", "diamond", "star", "hexagon", "triangle", "heart"};
+        if (std::find(std::begin(kShapes), std::end(kShapes), r.shape) == std::end(kShapes))
+            throw std::runtime_error("unknown shape ->" + r.shape + "<-");
+        props::Get(j, "fill", r.fill);
+        props::Get(j, "outline", r.outline);
+        props::Get(j, "outlineWidth", r.outlineWidth);
+        if (auto* s = props::Find(j, "size")) {
+            const Vec2 v = props::ToVec2(*s);
+            r.width = std::clamp(static_cast<int>(v.x), 1, 2048);
+            r.height = std::clamp(static_cast<int>(v.y), 1, 2048);
+        }
+        props::Get(j, "radius", r.radius);
+        props::Get(j, "gloss", r.gloss);
+        props::Get(j, "gradient", r.gradient);
+        props::Get(j, "marks", r.marks);
+        props::Get(j, "markColor", r.markColor);
+        props::Get(j, "label", r.label);
+        props::Get(j, "labelColor", r.labelColor);
+        props::Get(j, "labelSize", r.labelSize);
+        props::Get(j, "border", r.border);
+        props::Get(j, "pivot", r.pivot);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error("art rule ->" + r.pattern + "<- in ->" + source + "<-: " + e.what());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("art rule ->" + r.pattern + "<- in ->" + source + "<-: " + e.what());
+    }
+    return r;
+}
+
+// The style rules of one runtime: assets/art/*.json, then rules added in code.
+class ArtLibrary {
+public:
+    explicit ArtLibrary(Runtime&) {
+        const auto dir = Paths::AssetsPath() / "art";
+        std::error_code ec;
+        std::vector<std::filesystem::path> files;
+        if (std::filesystem::is_directory(dir, ec))
+            for (auto& e : std::filesystem::directory_iterator(dir, ec))
+                if (e.path().extension() == ".json") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (auto& f : files) {
+            std::ifstream in(f);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            nlohmann::json j;
+            try {
+                j = nlohmann::json::parse(ss.str());
+            } catch (const nlohmann::json::parse_error& e) {
+                throw std::runtime_error("art rules ->" + f.string() + "<- are not valid JSON: " + e.what());
+            }
+            Add(j, f.string());
+        }
+    }
+
+    void Add(const nlohmann::json& j, const std::string& source) {
+        const nlohmann::json* list = &j;
+        if (j.is_object()) {
+            auto it = j.find("rules");
+            if (it == j.end()) throw std::runtime_error("art rules ->" + source + "<- have no \"rules\" list");
+            list = &*it;
+        }
+        if (!list->is_array()) throw std::runtime_error("art rules ->" + source + "<-: \"rules\" must be a list");
+        for (auto& r : *list) rules_.push_back(ParseRule(r, source));
+    }
+
+    ArtRule Match(const std::string& path) const {
+        const ArtRule* best = nullptr;
+        int bestScore = -1;
+        for (auto& r : rules_) {
+            if (!Art::GlobMatch(r.pattern, path)) continue;
+            const int s = Specificity(r.pattern);
+            if (s > bestScore) {
+                best = &r;
+                bestScore = s;
+            }
+        }
+        if (best) return *best;
+        ArtRule fallback;
+        fallback.label = "{name}";
+        fallback.labelColor = {0.1f, 0.1f, 0.12f, 1};
+        return fallback;
+    }
+
+private:
+    std::vector<ArtRule> rules_;
+};
+
+std::string LastSegment(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExpandLabel(const std::string& label, const std::string& path) {
+    std::string name = LastSegment(path);
+    std::string num;
+    for (auto i = name.size(); i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1])); --i) num.insert(num.begin(), name[i - 1]);
+    std::string out = label;
+    for (auto [token, value] : {std::pair<std::string, std::string>{"{name}", name}, {"{num}", num}}) {
+        for (auto pos = out.find(token); pos != std::string::npos; pos = out.find(token, pos + value.size()))
+            out.replace(pos, token.size(), value);
+    }
+    return out;
+}
+
+// ---- shapes as signed distances (negative inside), in texels --------------
+
+float BoxSdf(float px, float py, float hx, float hy, float r) {
+    const float qx = std::abs(px) - (hx - r), qy = std::abs(py) - (hy - r);
+    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+float PolygonSdf(float px, float py, const std::vector<Vec2>& v) {
+    float d = 1e30f;
+    bool inside = false;
+    for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+        const Vec2 a = v[j], b = v[i];
+        const float ex = b.x - a.x, ey = b.y - a.y;
+        const float wx = px - a.x, wy = py - a.y;
+        const float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        const float dx = wx - ex * t, dy = wy - ey * t;
+        d = std::min(d, dx * dx + dy * dy);
+        if (((a.y > py) != (b.y > py)) && (px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x)) inside = !inside;
+    }
+    return inside ? -std::sqrt(d) : std::sqrt(d);
+}
+
+std::vector<Vec2> ShapePolygon(const std::string& shape, float hx, float hy) {
+    std::vector<Vec2> v;
+    const float pi = 3.14159265f;
+    if (shape == "star") {
+        for (int i = 0; i < 10; ++i) {
+            const float ang = -pi / 2 + i * pi / 5;
+            const float rr = i % 2 == 0 ? 1.0f : 0.45f;
+            v.push_back({std::cos(ang) * hx * rr, std::sin(ang) * hy * rr + hy * 0.08f});
+        }
+    } else if (shape == "hexagon") {
+        for (int i = 0; i < 6; ++i) {
+            const float ang = pi / 6 + i * pi / 3;
+            v.push_back({std::cos(ang) * hx, std::sin(ang) * hy});
+        }
+    } else if (shape == "triangle") {
+        v = {{0, -hy}, {hx, hy}, {-hx, hy}};
+    } else if (shape == "diamond") {
+        v = {{0, -hy}, {hx, 0}, {0, hy}, {-hx, 0}};
+    }
+    return v;
+}
+
+float ShapeSdf(const ArtRule& rule, const std::vector<Vec2>& poly, float px, float py, float hx, float hy) {
+    const std::string& s = rule.shape;
+    if (s == "rect") return BoxSdf(px, py, hx, hy, 0);
+    if (s == "rounded") return BoxSdf(px, py, hx, hy, std::clamp(rule.radius, 0.0f, 0.5f) * 2 * std::min(hx, hy));
+    if (s == "circle") {
+        // An ellipse, measured in the short side's units.
+        const float m = std::min(hx, hy);
+        const float nx = px / hx, ny = py / hy;
+        return (std::sqrt(nx * nx + ny * ny) - 1) * m;
+    }
+    if (s == "heart") {
+        const float m = std::min(hx, hy);
+        const float x = std::abs(px) / m, y = py / m;  // y down
+        const float lobe = std::sqrt((x - 0.5f) * (x - 0.5f) + (y + 0.35f) * (y + 0.35f)) - 0.52f;
+        const std::vector<Vec2> tip = {{0, 0.95f}, {0.98f, -0.1f}, {0, -0.1f}};
+        const float t = PolygonSdf(x, y, tip);
+        return std::min(lobe, t) * m;
+    }
+    return PolygonSdf(px, py, poly);
+}
+
+Color Shade(Color c, float k) {
+    // k > 0 lightens towards white, k < 0 darkens towards black.
+    if (k >= 0) return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+    return {c.r * (1 + k), c.g * (1 + k), c.b * (1 + k), c.a};
+}
+
+Color Over(Color top, Color base, float coverage) {
+    const float a = top.a * coverage;
+    const float outA = a + base.a * (1 - a);
+    if (outA <= 0) return {0, 0, 0, 0};
+    auto mix = [&](float t, float b) { return (t * a + b * base.a * (1 - a)) / outA; };
+    return {mix(top.r, base.r), mix(top.g, base.g), mix(top.b, base.b), outA};
+}
+
+float Smooth(float edge) { return std::clamp(0.5f - edge, 0.0f, 1.0f); }
+
+// Coverage of a mark at (nx, ny), both -1..1 across the shape.
+float MarkCoverage(const std::string& marks, float nx, float ny, float texel) {
+    const float aa = texel * 1.5f;
+    auto band = [&](float d, float half) { return std::clamp((half - std::abs(d)) / aa + 0.5f, 0.0f, 1.0f); };
+    if (marks == "hstripes") return std::max({band(ny, 0.09f), band(ny - 0.42f, 0.07f), band(ny + 0.42f, 0.07f)});
+    if (marks == "vstripes") return std::max({band(nx, 0.09f), band(nx - 0.42f, 0.07f), band(nx + 0.42f, 0.07f)});
+    if (marks == "dot") return std::clamp((0.28f - std::sqrt(nx * nx + ny * ny)) / aa + 0.5f, 0.0f, 1.0f);
+    if (marks == "ring") return band(std::sqrt(nx * nx + ny * ny) - 0.45f, 0.08f);
+    if (marks == "cross") return std::max(band((nx - ny) * 0.7071f, 0.1f), band((nx + ny) * 0.7071f, 0.1f)) *
+                                 (std::max(std::abs(nx), std::abs(ny)) < 0.6f ? 1.0f : 0.0f);
+    if (marks == "plus") return std::max(band(nx, 0.1f) * (std::abs(ny) < 0.6f), band(ny, 0.1f) * (std::abs(nx) < 0.6f));
+    if (marks == "grid") {
+        const float gx = nx * 2.5f - std::round(nx * 2.5f), gy = ny * 2.5f - std::round(ny * 2.5f);
+        return std::max(band(gx / 2.5f, 0.035f), band(gy / 2.5f, 0.035f));
+    }
+    return 0;
+}
+
+const Color kRainbow[6] = {{0.9f, 0.22f, 0.21f, 1}, {1.0f, 0.6f, 0.1f, 1}, {0.99f, 0.85f, 0.2f, 1},
+                           {0.3f, 0.75f, 0.3f, 1},  {0.2f, 0.5f, 0.95f, 1}, {0.6f, 0.3f, 0.8f, 1}};
+
+}  // namespace
+
+bool Art::GlobMatch(std::string_view pattern, std::string_view path) {
+    std::size_t p = 0, s = 0, star = std::string_view::npos, mark = 0;
+    auto eq = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    while (s < path.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && eq(pattern[p], path[s])))) {
+            ++p;
+            ++s;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = s;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            s = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+void Art::AddRules(const nlohmann::json& rules, const std::string& source) {
+    Runtime::Get().Service<ArtLibrary>().Add(rules, source);
+}
+
+ArtRule Art::Match(const std::string& path) { return Runtime::Get().Service<ArtLibrary>().Match(path); }
+
+float Art::BorderOf(const ArtRule& rule) {
+    if (rule.border >= 0) return rule.border;
+    const float shortSide = static_cast<float>(std::min(rule.width, rule.height));
+    if (rule.shape == "rounded") return std::ceil(std::clamp(rule.radius, 0.0f, 0.5f) * shortSide + rule.outlineWidth + 2);
+    if (rule.shape == "rect") return std::ceil(rule.outlineWidth + 2);
+    return 0;
+}
+
+Bitmap Art::Draw(const ArtRule& rule, const std::string& path) {
+    const int w = rule.width, h = rule.height;
+    Bitmap bmp(w, h);
+    const float margin = 1.0f;
+    const float hx = w / 2.0f - margin, hy = h / 2.0f - margin;
+    const auto poly = ShapePolygon(rule.shape, hx, hy);
+    const float ow = std::max(0.0f, rule.outlineWidth);
+    const bool rainbow = rule.marks == "rainbow";
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float px = x + 0.5f - w / 2.0f, py = y + 0.5f - h / 2.0f;
+            const float d = ShapeSdf(rule, poly, px, py, hx, hy);
+            const float cover = Smooth(d);
+            if (cover <= 0) continue;
+            const float ny = py / hy, nx = px / hx;  // -1..1, y down
+            Color fill = rule.fill;
+            if (rainbow) {
+                float ang = std::atan2(ny, nx) / (2 * 3.14159265f) + 0.5f;
+                fill = kRainbow[std::clamp(static_cast<int>(ang * 6), 0, 5)];
+                fill = Color::Lerp(fill, {1, 1, 1, 1}, std::clamp(0.6f - std::sqrt(nx * nx + ny * ny), 0.0f, 1.0f));
+            }
+            if (rule.gradient) fill = Shade(fill, -0.18f * ny);
+            Color c = fill;
+            if (!rule.marks.empty() && !rainbow) {
+                const float m = MarkCoverage(rule.marks, nx, ny, 1.0f / std::min(hx, hy));
+                if (m > 0) c = Over(rule.markColor, c, m);
+            }
+            if (rule.gloss) {
+                const float gx = (nx + 0.25f) / 0.55f, gy = (ny + 0.55f) / 0.28f;
+                const float g = std::clamp(1 - (gx * gx + gy * gy), 0.0f, 1.0f);
+                if (g > 0) c = Over({1, 1, 1, 0.55f}, c, g);
+            }
+            if (ow > 0) {
+                const float inOutline = std::clamp(d + ow + 0.5f, 0.0f, 1.0f);
+                c = Over(rule.outline, c, inOutline);
+            }
+            c.a *= cover;
+            bmp.Set(x, y, ToColor32(c));
+        }
+    }
+    const std::string label = ExpandLabel(rule.label, path);
+    if (!label.empty()) {
+        TextEngine& te = TextEngine::Get();
+        int px = rule.labelSize > 0 ? static_cast<int>(rule.labelSize) : static_cast<int>(h * 0.36f);
+        px = std::min(px, 64);
+        for (; px > 8; --px)
+            if (te.Measure(label, px, true) <= w * 0.86f) break;
+        if (auto tb = te.Render(label, px, true)) {
+            Painter painter(bmp);
+            const Bitmap& tbmp = tb->bitmap;
+            const float lh = te.Ascent(px) * 0.75f;  // cap height, near enough, to centre on
+            const float x0 = std::round((w - tbmp.width()) / 2.0f);
+            const float y0 = std::round(h / 2.0f + lh / 2.0f - tb->baseline);
+            const PixelRect all{0, 0, tbmp.width(), tbmp.height()};
+            const float shadow = std::max(1.0f, px / 14.0f);
+            Color dark{0, 0, 0, 0.45f};
+            painter.DrawTexture(tbmp, all, Affine2{1, 0, 0, 1, x0 + shadow, y0 + shadow}, dark);
+            painter.DrawTexture(tbmp, all, Affine2{1, 0, 0, 1, x0, y0}, rule.labelColor);
+        }
+    }
+    return bmp;
+}
+
+}  // namespace engine

@@ -1,0 +1,409 @@
+#include "engine/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "Props.h"
+#include "SkeletonDraw.h"
+#include "UIInternal.h"
+#include "engine/Camera.h"
+#include "engine/EventSystem.h"
+#include "engine/Graphic.h"
+#include "engine/Layout.h"
+#include "engine/RectTransform.h"
+#include "engine/Runtime.h"
+#include "engine/Screen.h"
+
+namespace engine {
+namespace {
+
+// The UI's frame work: canvases are placed and laid out once a frame after
+// LateUpdate, before drawing.
+class UISystem {
+public:
+    explicit UISystem(Runtime& rt) : rt_(rt) {
+        // Where there is UI there are pointer events.
+        rt.Service<EventSystem>();
+        lateHook_ = rt.onAfterLateUpdate.Add([this] {
+            Prepare();
+            lateDone_ = true;
+        });
+        endHook_ = rt.onFrameEnd.Add([this] { lateDone_ = false; });
+    }
+    ~UISystem() {
+        rt_.onAfterLateUpdate.Remove(lateHook_);
+        rt_.onFrameEnd.Remove(endHook_);
+    }
+
+    void Prepare() {
+        auto list = canvases;
+        for (auto& r : list) {
+            Canvas* c = r.Get();
+            if (c && c->isActiveAndEnabled() && c->isRootCanvas()) c->UpdateRoot();
+        }
+        for (auto& r : list) {
+            Canvas* c = r.Get();
+            if (c && c->isActiveAndEnabled() && c->isRootCanvas())
+                if (auto* rt = c->rectTransform()) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+        }
+    }
+
+    Runtime& rt_;
+    std::vector<Ref<Canvas>> canvases;
+    bool lateDone_ = false;
+    std::uint64_t lateHook_ = 0, endHook_ = 0;
+};
+
+UISystem& TheUI() { return Runtime::Get().Service<UISystem>(); }
+
+Canvas* EnabledCanvasOn(const GameObject* go) {
+    for (auto& c : go->components())
+        if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->enabled()) return cv;
+    return nullptr;
+}
+
+Canvas* ParentCanvas(const Canvas* c) {
+    for (Transform* t = c->transform()->parent(); t; t = t->parent())
+        if (Canvas* p = EnabledCanvasOn(t->gameObject())) return p;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Canvas ---------------------------------------------------------------------
+
+int Canvas::sortingLayerValue() const { return SortingLayer::Value(sortingLayerName_); }
+
+bool Canvas::isRootCanvas() const { return ParentCanvas(this) == nullptr; }
+
+Canvas* Canvas::rootCanvas() const {
+    const Canvas* c = this;
+    while (Canvas* p = ParentCanvas(c)) c = p;
+    return const_cast<Canvas*>(c);
+}
+
+const Canvas* Canvas::sortingCanvas() const {
+    const Canvas* c = this;
+    while (!c->overrideSorting_) {
+        Canvas* p = ParentCanvas(c);
+        if (!p) break;
+        c = p;
+    }
+    return c;
+}
+
+float Canvas::scaleFactor() const {
+    const Canvas* root = rootCanvas();
+    if (root != this) return root->scaleFactor();
+    ScaleMode mode = scaleMode;
+    Vec2 ref = referenceResolution;
+    float match = matchWidthOrHeight, constant = constantScaleFactor;
+    if (auto* s = GetComponent<CanvasScaler>(); s && s->enabled()) {
+        mode = s->uiScaleMode;
+        ref = s->referenceResolution;
+        match = s->matchWidthOrHeight;
+        constant = s->scaleFactor;
+    }
+    if (mode == ScaleMode::ConstantPixelSize) return constant > 0 ? constant : 1;
+    if (ref.x <= 0 || ref.y <= 0) return 1;
+    // Matching in log space keeps the scale halfway between the two fits.
+    const float lw = std::log2(Screen::width() / ref.x), lh = std::log2(Screen::height() / ref.y);
+    const float m = std::clamp(match, 0.0f, 1.0f);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+Camera* Canvas::eventCamera() const {
+    const Canvas* root = rootCanvas();
+    if (root->renderMode_ == RenderMode::ScreenSpaceOverlay) return nullptr;
+    Camera* c = root->worldCamera_.Get();
+    if (!c && root->renderMode_ == RenderMode::WorldSpace) c = Camera::main();
+    return c;
+}
+
+RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+void Canvas::UpdateRoot() {
+    if (!isRootCanvas() || renderMode_ == RenderMode::WorldSpace) return;
+    RectTransform* rt = rectTransform();
+    if (!rt) return;
+    const float s = scaleFactor();
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({0, 0});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta({w / s, h / s});
+    rt->SetLocalEulerAngles({0, 0, 0});
+    Camera* cam = eventCamera();
+    if (!cam) {
+        rt->SetLocalScale({s, s, 1});
+        rt->SetPosition({w / 2, h / 2, 0});
+    } else {
+        const float unitsPerPixel = 1.0f / cam->pixelsPerUnit();
+        rt->SetLocalScale({s * unitsPerPixel, s * unitsPerPixel, 1});
+        const Vec3 cp = cam->transform()->position();
+        rt->SetPosition({cp.x, cp.y, cp.z + planeDistance_});
+    }
+}
+
+void Canvas::ForceUpdateCanvases() {
+    if (Runtime::Current()) TheUI().Prepare();
+}
+
+void Canvas::Awake() {
+    // A canvas lives on a RectTransform; one made in code gets it here.
+    if (!rectTransform()) gameObject()->AddComponent<RectTransform>();
+    if (!worldCamera_ && !cameraPath_.empty()) {
+        if (cameraPath_ == "main") worldCamera_ = Ref<Camera>(Camera::main());
+        else if (GameObject* go = GameObject::Find(cameraPath_)) worldCamera_ = Ref<Camera>(go->GetComponent<Camera>());
+    }
+}
+
+void Canvas::OnEnable() {
+    auto& list = TheUI().canvases;
+    list.emplace_back(this);
+    if (isRootCanvas()) UpdateRoot();
+}
+
+void Canvas::OnDisable() {
+    std::erase_if(TheUI().canvases, [this](const Ref<Canvas>& r) { return r.Get() == this || !r; });
+}
+
+void Canvas::Load(const nlohmann::json& p) {
+    props::GetEnum(p, "renderMode", renderMode_,
+                   {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                    {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+                    {"WorldSpace", RenderMode::WorldSpace}});
+    // "camera": a camera object's name or path, or "main".
+    props::Get(p, "camera", cameraPath_);
+    props::Get(p, "planeDistance", planeDistance_);
+    props::Get(p, "sortingLayerName", sortingLayerName_);
+    props::Get(p, "sortingOrder", sortingOrder_);
+    props::Get(p, "overrideSorting", overrideSorting_);
+    props::GetEnum(p, "scaleMode", scaleMode,
+                   {{"ConstantPixelSize", ScaleMode::ConstantPixelSize}, {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
+    props::Get(p, "referenceResolution", referenceResolution);
+    props::Get(p, "matchWidthOrHeight", matchWidthOrHeight);
+    props::Get(p, "scaleFactor", constantScaleFactor);
+    props::Get(p, "referencePixelsPerUnit", referencePixelsPerUnit);
+}
+
+void CanvasScaler::Load(const nlohmann::json& p) {
+    props::GetEnum(p, "uiScaleMode", uiScaleMode,
+                   {{"ConstantPixelSize", Canvas::ScaleMode::ConstantPixelSize},
+                    {"ScaleWithScreenSize", Canvas::ScaleMode::ScaleWithScreenSize}});
+    props::Get(p, "referenceResolution", referenceResolution);
+    props::Get(p, "matchWidthOrHeight", matchWidthOrHeight);
+    props::Get(p, "scaleFactor", scaleFactor);
+    props::Get(p, "referencePixelsPerUnit", referencePixelsPerUnit);
+}
+
+// ---- frame work, drawing, raycast order --------------------------------------------
+
+namespace ui {
+
+void PrepareFrame() {
+    auto& ui = TheUI();
+    if (!ui.lateDone_) ui.Prepare();
+}
+
+GameObject* ResolvePath(GameObject* from, const std::string& path) {
+    if (!from) return nullptr;
+    Transform* t = from->transform();
+    std::string_view rest = path;
+    while (rest.substr(0, 3) == "../" || rest == "..") {
+        t = t->parent();
+        if (!t) return nullptr;
+        rest.remove_prefix(rest.size() >= 3 ? 3 : 2);
+    }
+    if (rest.empty() || rest == ".") return t->gameObject();
+    Transform* found = t->Find(rest);
+    return found ? found->gameObject() : nullptr;
+}
+
+namespace {
+
+bool OwnsSubtree(const GameObject* go) {
+    Canvas* c = EnabledCanvasOn(go);
+    return c && c->sortingCanvas() == c;
+}
+
+struct Walker {
+    // Calls f(graphic, alpha) for every enabled graphic of the item in drawing
+    // order; onMask(rect, push) around the children of masks.
+    template <class GraphicFn, class MaskFn>
+    static void Walk(GameObject* go, bool itemRoot, float alpha, GraphicFn& f, MaskFn& onMask) {
+        if (!go->activeSelf()) return;
+        if (!itemRoot && OwnsSubtree(go)) return;
+        for (auto& c : go->components())
+            if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled())
+                alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
+        RectTransform* masked = nullptr;
+        bool showMaskGraphic = true;
+        for (auto& c : go->components()) {
+            if (auto* m = dynamic_cast<Mask*>(c.get()); m && m->enabled()) {
+                masked = dynamic_cast<RectTransform*>(go->transform());
+                showMaskGraphic = m->showMaskGraphic;
+            } else if (auto* m2 = dynamic_cast<RectMask2D*>(c.get()); m2 && m2->enabled()) {
+                masked = dynamic_cast<RectTransform*>(go->transform());
+            }
+        }
+        if (showMaskGraphic)
+            for (auto& c : go->components()) {
+                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) f(g, alpha);
+#if SWAPSTEAD_HAS_SKELETON
+                else if (auto* sk = dynamic_cast<SkeletonGraphic*>(c.get()); sk && sk->enabled()) {
+                    if constexpr (std::is_invocable_v<GraphicFn&, SkeletonGraphic*, float>) f(sk, alpha);
+                }
+#endif
+            }
+        if (masked) onMask(masked, true);
+        Transform* t = go->transform();
+        for (int i = 0; i < t->childCount(); ++i) Walk(t->GetChild(i)->gameObject(), false, alpha, f, onMask);
+        if (masked) onMask(masked, false);
+    }
+};
+
+// Alpha of the canvas groups above an object (itself excluded).
+float InheritedAlpha(const GameObject* go) {
+    float a = 1;
+    for (Transform* t = go->transform()->parent(); t; t = t->parent()) {
+        bool stop = false;
+        for (auto& c : t->gameObject()->components())
+            if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) {
+                a *= g->alpha();
+                stop = stop || g->ignoreParentGroups();
+            }
+        if (stop) break;
+    }
+    return a;
+}
+
+void DrawOne(Graphic* g, float alpha, DrawContext& ctx) {
+    RectTransform* rt = g->rectTransform();
+    if (!rt) return;
+    Color c = g->color();
+    const Color tint = g->tint();
+    c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * g->rendererAlpha() * alpha * ctx.alpha};
+    if (c.a <= 0) return;
+    const Affine2 local = ctx.worldToTarget * LocalToWorld(rt);
+    Runtime& run = Runtime::Get();
+    // Effects first, so the graphic itself is drawn over its shadow and outline.
+    for (auto& comp : g->gameObject()->components()) {
+        auto* s = dynamic_cast<Shadow*>(comp.get());
+        if (!s || !s->enabled()) continue;
+        Color ec = s->effectColor;
+        if (s->useGraphicAlpha) ec.a *= c.a;
+        std::vector<Vec2> offsets;
+        const Vec2 d = s->effectDistance;
+        if (dynamic_cast<Outline*>(s)) offsets = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
+        else offsets = {d};
+        for (Vec2 o : offsets) {
+            GraphicDrawContext gc{ctx.painter, local * Affine2{1, 0, 0, 1, o.x, o.y}, ec, ec, true};
+            run.Guard("Draw", g, [&] { g->DrawGraphic(gc); });
+        }
+    }
+    const Color mod{tint.r, tint.g, tint.b, tint.a * g->rendererAlpha() * alpha * ctx.alpha};
+    GraphicDrawContext gc{ctx.painter, local, c, mod, false};
+    run.Guard("Draw", g, [&] { g->DrawGraphic(gc); });
+}
+
+}  // namespace
+
+void DrawCanvas(Canvas& canvas, DrawContext& ctx) {
+    GameObject* go = canvas.gameObject();
+    if (!go->activeInHierarchy()) return;
+    Painter& painter = ctx.painter;
+    int pushed = 0;
+    // Masks above a nested canvas still clip it.
+    std::vector<RectTransform*> outerMasks;
+    for (Transform* t = go->transform()->parent(); t; t = t->parent()) {
+        GameObject* o = t->gameObject();
+        if (auto* m = o->GetComponent<Mask>(); m && m->enabled())
+            if (auto* r = dynamic_cast<RectTransform*>(t)) outerMasks.push_back(r);
+        if (auto* m = o->GetComponent<RectMask2D>(); m && m->enabled())
+            if (auto* r = dynamic_cast<RectTransform*>(t)) outerMasks.push_back(r);
+    }
+    auto pushMask = [&](RectTransform* r) {
+        Vec3 c[4];
+        r->GetWorldCorners(c);
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (auto& p : c) {
+            const Vec2 q = ctx.worldToTarget(p.xy());
+            x0 = std::min(x0, q.x);
+            y0 = std::min(y0, q.y);
+            x1 = std::max(x1, q.x);
+            y1 = std::max(y1, q.y);
+        }
+        painter.PushClip(x0, y0, x1, y1);
+    };
+    for (auto* r : outerMasks) {
+        pushMask(r);
+        ++pushed;
+    }
+    struct OnDrawable {
+        DrawContext& ctx;
+        void operator()(Graphic* g, float alpha) const { DrawOne(g, alpha, ctx); }
+#if SWAPSTEAD_HAS_SKELETON
+        void operator()(SkeletonGraphic* sk, float alpha) const {
+            Runtime::Get().Guard("Draw", sk, [&] {
+                DrawSkeletonFigure(ctx.painter, ctx.worldToTarget * LocalToWorld(sk->transform()), *sk, 1, 28, alpha * ctx.alpha);
+            });
+        }
+#endif
+    } onGraphic{ctx};
+    auto onMask = [&](RectTransform* r, bool push) {
+        if (push) pushMask(r);
+        else painter.PopClip();
+    };
+    Walker::Walk(go, true, InheritedAlpha(go), onGraphic, onMask);
+    while (pushed-- > 0) painter.PopClip();
+}
+
+std::vector<Target> RaycastTargets() {
+    struct Item {
+        Canvas* canvas;
+        const Camera* camera;
+        int seq;
+    };
+    std::vector<Item> items;
+    int seq = 0;
+    std::function<void(GameObject*)> collect = [&](GameObject* go) {
+        if (!go->activeSelf()) return;
+        if (OwnsSubtree(go)) {
+            Canvas* c = EnabledCanvasOn(go);
+            items.push_back({c, c->eventCamera(), seq++});
+        }
+        Transform* t = go->transform();
+        for (int i = 0; i < t->childCount(); ++i) collect(t->GetChild(i)->gameObject());
+    };
+    for (auto& root : Runtime::Get().roots()) collect(root.get());
+    // Topmost first: overlays above cameras' canvases, then by camera depth,
+    // sorting layer, sorting order, and later in the hierarchy above earlier.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        const bool ao = a.camera == nullptr, bo = b.camera == nullptr;
+        if (ao != bo) return ao;
+        if (!ao && a.camera->depth() != b.camera->depth()) return a.camera->depth() > b.camera->depth();
+        if (!ao) {
+            const int la = a.canvas->sortingLayerValue(), lb = b.canvas->sortingLayerValue();
+            if (la != lb) return la > lb;
+        }
+        if (a.canvas->sortingOrder() != b.canvas->sortingOrder()) return a.canvas->sortingOrder() > b.canvas->sortingOrder();
+        return a.seq > b.seq;
+    });
+    std::vector<Target> out;
+    for (auto& it : items) {
+        std::vector<Graphic*> drawn;
+        auto onGraphic = [&](Graphic* g, float) { drawn.push_back(g); };
+        auto onMask = [](RectTransform*, bool) {};
+        Walker::Walk(it.canvas->gameObject(), true, 1, onGraphic, onMask);
+        for (auto r = drawn.rbegin(); r != drawn.rend(); ++r) out.push_back({*r, it.canvas, it.camera});
+    }
+    return out;
+}
+
+}  // namespace ui
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// Internal: the UI's part of the frame, shared by the frame renderer and the
+// event system.
+#include <vector>
+
+#include "engine/Render.h"
+
+namespace engine {
+class Canvas;
+class Graphic;
+class Runtime;
+class Camera;
+}  // namespace engine
+
+namespace engine::ui {
+
+// Places root canvases for the screen and lays out every UI tree, unless that
+// was already done this frame after LateUpdate.
+void PrepareFrame();
+// Draws one canvas (a root or a nested canvas with its own sorting) with
+// everything under it that does not belong to another such canvas.
+void DrawCanvas(Canvas& canvas, DrawContext& ctx);
+
+struct Target {
+    Graphic* graphic;
+    Canvas* canvas;  // the sorting canvas
+    const Camera* camera;
+};
+// Raycast targets of every enabled canvas, topmost first.
+std::vector<Target> RaycastTargets();
+
+// Object by path from `from` ("" is `from`; "../X" goes up first).
+GameObject* ResolvePath(GameObject* from, const std::string& path);
+
+}  // namespace engine::ui

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "UIFixture.h"
+#include "engine/Art.h"
+#include "engine/Camera.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Png.h"
+#include "engine/Render.h"
+#include "engine/Screen.h"
+#include "engine/Skeleton.h"
+#include "engine/SpriteRenderer.h"
+
+using engine::Bitmap;
+using engine::Color32;
+using engine::GameObject;
+
+namespace {
+
+TEST(Png, WriteThenReadGivesTheSamePixels) {
+    const auto dir = testsupport::MakeTempDir("png");
+    Bitmap b(7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            b.Set(x, y, {std::uint8_t(x * 30), std::uint8_t(y * 50), std::uint8_t(x * y), std::uint8_t(255 - x * 20)});
+    std::string err;
+    ASSERT_TRUE(engine::Png::Write(dir / "sub" / "pic.png", b, &err)) << err;
+    auto back = engine::Png::Read(dir / "sub" / "pic.png", &err);
+    ASSERT_TRUE(back) << err;
+    ASSERT_EQ(back->width(), 7);
+    ASSERT_EQ(back->height(), 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) EXPECT_EQ(back->At(x, y), b.At(x, y)) << x << "," << y;
+
+    EXPECT_FALSE(engine::Png::Read(dir / "missing.png", &err));
+    EXPECT_NE(err.find("missing.png"), std::string::npos);
+    std::ofstream(dir / "fake.png") << "not a picture";
+    EXPECT_FALSE(engine::Png::Read(dir / "fake.png"));
+    EXPECT_FALSE(engine::Png::Write(dir / "empty.png", Bitmap()));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ArtRules, GlobPatternsMatchWholePathsIgnoringCase) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"*", "anything/at/all", true},
+        {"GameScene/*/candy_red*", "GameScene/GameObj/Element/Candy/candy_red", true},
+        {"*btn*", "UI/Shop/Btn_Buy", true},
+        {"*close", "UI/btn_close_x", false},
+        {"UI/?/a", "UI/b/a", true},
+        {"UI/?/a", "UI/bb/a", false},
+        {"*a*b*c", "xaybzc", true},
+        {"*a*b*c", "xaybzcd", false},
+    };
+    for (auto& [pattern, path, want] : cases) EXPECT_EQ(engine::Art::GlobMatch(pattern, path), want) << pattern << " ~ " << path;
+}
+
+class Drawing : public testsupport::UITest {
+protected:
+    void SetUp() override {
+        assetsDir_ = testsupport::MakeTempDir("drawing-assets");
+        std::filesystem::create_directories(assetsDir_ / "Resources" / "Test");
+        std::filesystem::create_directories(assetsDir_ / "art");
+        // A 100 x 100 picture: left half red, right half blue.
+        Bitmap pic(100, 100);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) pic.Set(x, y, x < 50 ? Color32{255, 0, 0, 255} : Color32{0, 0, 255, 255});
+        engine::Png::Write(assetsDir_ / "Resources" / "Test" / "halves.png", pic);
+        Bitmap green(100, 100, {0, 200, 0, 255});
+        engine::Png::Write(assetsDir_ / "Resources" / "Test" / "green.png", green);
+        std::ofstream(assetsDir_ / "Resources" / "Test" / "figure.json") << R"({"name": "figure",
+            "slots": [{"name": "body", "attachment": "body"}],
+            "skins": {"default": {"body": {"body": "Test/green"}}},
+            "animations": {"idle": {"duration": 1.0}}})";
+        std::ofstream(assetsDir_ / "art" / "test.json") << R"({"rules": [
+            {"pattern": "*", "shape": "rect", "fill": "#808080", "outlineWidth": 0},
+            {"pattern": "Pieces/*", "shape": "circle", "fill": "#ff0000", "size": [60, 40]},
+            {"pattern": "Pieces/gold*", "shape": "star", "fill": "#ffd700", "outline": "#000000"}]})";
+        UITest::SetUp();
+        auto* cam = GameObject::Create("Main Camera")->AddComponent<engine::Camera>();
+        cam->transform()->SetPosition({0, 0, -10});
+        cam->SetOrthographicSize(4.8f);  // 100 screen pixels per world unit at 540 x 960
+        cam->SetBackgroundColor({0, 0, 0, 1});
+    }
+    void TearDown() override {
+        UITest::TearDown();
+        std::filesystem::remove_all(assetsDir_);
+    }
+    static Color32 Pixel(const Bitmap& b, engine::Vec2 screen) {
+        // Screen points are from the bottom-left; bitmap rows from the top.
+        return b.At(static_cast<int>(screen.x), b.height() - 1 - static_cast<int>(screen.y));
+    }
+    engine::SpriteRenderer* MakeSprite(const std::string& name, const std::string& path, engine::Vec3 pos) {
+        auto* sr = GameObject::Create(name)->AddComponent<engine::SpriteRenderer>();
+        sr->SetSprite(path);
+        sr->transform()->SetPosition(pos);
+        return sr;
+    }
+};
+
+TEST_F(Drawing, PngWinsOverStyleRulesAndTheMostSpecificRuleWins) {
+    auto png = engine::Sprite::Load("Test/halves");
+    ASSERT_TRUE(png);
+    EXPECT_FALSE(png->generated());
+    EXPECT_EQ(engine::Sprite::Load("Test/halves.png"), png);  // one cached sprite per path
+
+    auto red = engine::Sprite::Load("Pieces/red");
+    auto gold = engine::Sprite::Load("Pieces/gold_1");
+    auto other = engine::Sprite::Load("Elsewhere/thing");
+    ASSERT_TRUE(red && gold && other);
+    EXPECT_TRUE(red->generated());
+    EXPECT_EQ(red->rect().width, 60);
+    EXPECT_EQ(red->rect().height, 40);
+    EXPECT_EQ(engine::Art::Match("Pieces/gold_1").shape, "star");
+    EXPECT_EQ(engine::Art::Match("Pieces/red").shape, "circle");
+    EXPECT_EQ(engine::Art::Match("Elsewhere/thing").shape, "rect");
+    const Color32 centre = red->texture()->bitmap().At(30, 20);
+    EXPECT_GT(centre.r, 200);
+    EXPECT_LT(centre.b, 40);
+    EXPECT_EQ(red->texture()->bitmap().At(0, 0).a, 0);  // outside the circle
+
+    // Rules added in code join those of the files.
+    engine::Art::AddRules(nlohmann::json::parse(R"([{"pattern": "Elsewhere/thing", "shape": "diamond"}])"));
+    EXPECT_EQ(engine::Art::Match("Elsewhere/thing").shape, "diamond");
+    EXPECT_THROW(engine::Art::AddRules(nlohmann::json::parse(R"([{"pattern": "x", "shape": "blob"}])")), std::runtime_error);
+}
+
+TEST_F(Drawing, SpritesLandWhereTheCameraSaysAndSortByOrder) {
+    auto* halves = MakeSprite("Halves", "Test/halves", {1, 1, 0});
+    Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    ASSERT_EQ(frame.width(), 540);
+    ASSERT_EQ(frame.height(), 960);
+    // World (1, 1) is 100 pixels right of and above the centre.
+    EXPECT_EQ(Pixel(frame, {370 - 20, 580}), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(frame, {370 + 20, 580}), (Color32{0, 0, 255, 255}));
+    EXPECT_EQ(Pixel(frame, {370 + 60, 580}), (Color32{0, 0, 0, 255}));  // background
+    halves->SetFlipX(true);
+    frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {370 - 20, 580}), (Color32{0, 0, 255, 255}));
+
+    // A green square over it: the higher order is on top, whatever the hierarchy.
+    auto* green = MakeSprite("Green", "Test/green", {1, 1, 0});
+    green->SetSortingOrder(-1);
+    frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {370, 580}).g, 0);
+    green->SetSortingOrder(1);
+    frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {370, 580}), (Color32{0, 200, 0, 255}));
+    // Tinted half transparent, the sprite below shows through.
+    green->SetColor({1, 1, 1, 0.5f});
+    frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_GT(Pixel(frame, {350, 580}).b, 100);
+    EXPECT_GT(Pixel(frame, {350, 580}).g, 80);
+
+    auto* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const engine::Vec3 s = cam->WorldToScreenPoint({1, 1, 0});
+    EXPECT_FLOAT_EQ(s.x, 370);
+    EXPECT_FLOAT_EQ(s.y, 580);
+    const engine::Vec3 w = cam->ScreenToWorldPoint({370, 580, 10});
+    EXPECT_FLOAT_EQ(w.x, 1);
+    EXPECT_FLOAT_EQ(w.y, 1);
+}
+
+TEST_F(Drawing, CanvasesDrawOverSpritesAndMasksClip) {
+    MakeSprite("Halves", "Test/halves", {0, 0, 0});
+    auto* canvas = MakeCanvas();
+    auto* mask = MakeRect(canvas->transform(), "Mask", {0, 0}, {40, 40});
+    mask->gameObject()->AddComponent<engine::Image>()->SetColor({1, 1, 1, 1});
+    mask->gameObject()->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    auto* inner = MakeRect(mask, "Inner", {0, 0}, {200, 200});
+    inner->gameObject()->AddComponent<engine::Image>()->SetColor({1, 1, 0, 1});
+    const Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {270, 480}), (Color32{255, 255, 0, 255}));    // inside the mask
+    EXPECT_EQ(Pixel(frame, {270 - 30, 480}), (Color32{255, 0, 0, 255}));  // outside it: the sprite
+    // Touches outside the mask miss what it hides.
+    EXPECT_FALSE(engine::EventSystem::current()->Raycast({270 - 30, 480}).isValid());
+    EXPECT_TRUE(engine::EventSystem::current()->Raycast({270, 480}).isValid());
+}
+
+TEST_F(Drawing, CameraCanvasesSortWithSpritesAndTakeTouchesThroughTheCamera) {
+    auto* green = MakeSprite("Green", "Test/green", {0, 0, 0});
+    green->SetSortingOrder(1);
+    auto* go = GameObject::Create("WorldUI");
+    go->AddComponent<engine::RectTransform>();
+    auto* canvas = go->AddComponent<engine::Canvas>();
+    canvas->SetRenderMode(engine::Canvas::RenderMode::ScreenSpaceCamera);
+    canvas->SetWorldCamera(engine::Camera::main());
+    canvas->SetSortingOrder(5);
+    int clicks = 0;
+    // 1080 x 1920 reference units on a 540 x 960 screen: 40 units are 20 pixels.
+    MakeButton(go->transform(), "Button", {0, 0}, {40, 40}, &clicks)->GetComponent<engine::Image>()->SetColor({1, 0, 1, 1});
+    Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {270, 480}), (Color32{255, 0, 255, 255}));
+    EXPECT_EQ(Pixel(frame, {270 + 15, 480}).g, 200);  // past the button: the sprite
+    canvas->SetSortingOrder(0);
+    frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {270, 480}).g, 200);  // now under the sprite
+    engine::Automation::Tap({270, 480});
+    engine::Automation::Tap({270 + 15, 480});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Drawing, FilledImagesShowTheirFraction) {
+    auto* canvas = MakeCanvas();
+    auto* rt = MakeRect(canvas->transform(), "Bar", {0, 0}, {200, 100});
+    auto* img = rt->gameObject()->AddComponent<engine::Image>();
+    img->SetSprite("Test/green");
+    img->SetType(engine::Image::Type::Filled);
+    img->SetFillMethod(engine::Image::FillMethod::Horizontal);
+    img->SetFillAmount(0.25f);
+    Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {270 - 90, 480}).g, 200);
+    EXPECT_EQ(Pixel(frame, {270 - 40, 480}).g, 0);
+    // Radial from the bottom, clockwise: half fills the left side.
+    img->SetFillMethod(engine::Image::FillMethod::Radial360);
+    img->SetFillAmount(0.5f);
+    frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {270 - 50, 480 + 30}).g, 200);
+    EXPECT_EQ(Pixel(frame, {270 + 50, 480 + 30}).g, 0);
+    img->SetFillAmount(0.75f);
+    frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {270 + 50, 480 + 30}).g, 200);  // top right now filled
+    EXPECT_EQ(Pixel(frame, {270 + 50, 480 - 30}).g, 0);    // bottom right not yet
+}
+
+TEST_F(Drawing, SkeletonsShowTheirAttachmentsAndWhatTheyPlay) {
+    auto* sk = GameObject::Create("Figure")->AddComponent<engine::SkeletonAnimation>();
+    sk->SetSkeletonDataPath("Test/figure");
+    sk->SetAnimation(0, "idle", true);
+    const Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {270, 480}), (Color32{0, 200, 0, 255}));  // the body attachment
+    // The animation's name is written under the figure.
+    int bright = 0;
+    for (int y = 395; y < 428; ++y)
+        for (int x = 250; x < 290; ++x) {
+            const Color32 c = Pixel(frame, {float(x), float(y)});
+            if (c.r > 180 && c.g > 180 && c.b > 180) ++bright;
+        }
+    EXPECT_GT(bright, 10);
+}
+
+TEST_F(Drawing, ParticlesPlayForDurationPlusLifetime) {
+    auto* ps = GameObject::Create("Puff")->AddComponent<engine::ParticleSystem>();
+    ps->Stop();  // it started playing when it awoke
+    ps->Clear();
+    ps->duration = 0.5f;
+    ps->startLifetime = 0.5f;
+    ps->startDelay = 0.25f;
+    EXPECT_FALSE(ps->isPlaying());
+    ps->Play();
+    rt().Step(10);
+    EXPECT_EQ(ps->particleCount(), 0);  // still in its delay
+    rt().Step(10);
+    EXPECT_GT(ps->particleCount(), 0);
+    EXPECT_TRUE(ps->isPlaying());
+    rt().Step(60);  // past 0.25 + 0.5 + 0.5 s
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_FALSE(ps->IsAlive());
+    ps->loop = true;
+    ps->Play();
+    rt().Step(200);
+    EXPECT_TRUE(ps->isPlaying());
+    ps->Stop();
+    ps->Clear();
+    EXPECT_FALSE(ps->IsAlive());
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "UIFixture.h"
+
+using engine::RectTransform;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+class RectTransforms : public testsupport::UITest {};
+
+struct RectCase {
+    const char* what;
+    Vec2 anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
+    bool useOffsets;
+    Vec2 offsetMin, offsetMax;
+    engine::Rect rect;  // expected, local
+    Vec2 worldMin;      // expected bottom-left world corner (parent at (100, 0), scale 2)
+};
+
+TEST_F(RectTransforms, AnchorsPivotAndOffsetsGiveRectAndWorldCorners) {
+    // Parent: 400 x 200, pivot centred, placed at (100, 0) and scaled by 2.
+    auto* parent = engine::GameObject::Create("Parent")->AddComponent<RectTransform>();
+    parent->SetSizeDelta({400, 200});
+    parent->SetLocalPosition({100, 0, 0});
+    parent->SetLocalScale({2, 2, 1});
+    const RectCase cases[] = {
+        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {0, 0}, false, {}, {}, {-50, -25, 100, 50}, {0, -50}},
+        {"stretched, inset 10", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}, false, {}, {}, {-190, -90, 380, 180}, {-280, -180}},
+        {"top-left corner", {0, 1}, {0, 1}, {0, 1}, {50, 50}, {10, -10}, false, {}, {}, {0, -50, 50, 50}, {-280, 80}},
+        {"offsets on a horizontal stretch", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {}, {}, true, {10, -20}, {-30, 20},
+         {-180, -20, 360, 40}, {-280, -40}},
+        {"pivot at the right edge", {1, 0}, {1, 0}, {1, 0}, {80, 40}, {-5, 5}, false, {}, {}, {-80, 0, 80, 40}, {330, -190}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* go = engine::GameObject::Create(c.what, parent);
+        auto* rt = go->AddComponent<RectTransform>();
+        rt->SetAnchorMin(c.anchorMin);
+        rt->SetAnchorMax(c.anchorMax);
+        rt->SetPivot(c.pivot);
+        rt->SetSizeDelta(c.sizeDelta);
+        rt->SetAnchoredPosition(c.anchoredPosition);
+        if (c.useOffsets) {
+            rt->SetOffsetMin(c.offsetMin);
+            rt->SetOffsetMax(c.offsetMax);
+            EXPECT_NEAR(rt->offsetMin().x, c.offsetMin.x, 1e-4);
+            EXPECT_NEAR(rt->offsetMax().y, c.offsetMax.y, 1e-4);
+        }
+        const engine::Rect r = rt->rect();
+        EXPECT_NEAR(r.x, c.rect.x, 1e-3);
+        EXPECT_NEAR(r.y, c.rect.y, 1e-3);
+        EXPECT_NEAR(r.width, c.rect.width, 1e-3);
+        EXPECT_NEAR(r.height, c.rect.height, 1e-3);
+        Vec3 w[4];
+        rt->GetWorldCorners(w);
+        EXPECT_NEAR(w[0].x, c.worldMin.x, 1e-3);
+        EXPECT_NEAR(w[0].y, c.worldMin.y, 1e-3);
+        // Corners run bottom-left, top-left, top-right, bottom-right.
+        EXPECT_NEAR(w[2].x - w[0].x, c.rect.width * 2, 1e-3);
+        EXPECT_NEAR(w[1].y - w[0].y, c.rect.height * 2, 1e-3);
+        EXPECT_NEAR(w[3].y, w[0].y, 1e-3);
+        // Moving through localPosition moves the anchored position by as much.
+        const Vec3 lp = rt->localPosition();
+        rt->SetLocalPosition(lp + Vec3{7, -3, 0});
+        EXPECT_NEAR(rt->anchoredPosition().x, c.useOffsets ? 7 + (c.offsetMin.x + c.offsetMax.x) / 2 : c.anchoredPosition.x + 7, 1e-3);
+    }
+}
+
+TEST_F(RectTransforms, ScreenPointTestsUseTheCanvasCamera) {
+    auto* canvas = MakeCanvas();
+    auto* rt = MakeRect(canvas->transform(), "Box", {100, 0}, {100, 100});
+    EXPECT_TRUE(engine::RectTransformUtility::RectangleContainsScreenPoint(rt, At({100, 0})));
+    EXPECT_TRUE(engine::RectTransformUtility::RectangleContainsScreenPoint(rt, At({51, 49})));
+    EXPECT_FALSE(engine::RectTransformUtility::RectangleContainsScreenPoint(rt, At({49, 0})));
+    // The maximum edges belong to the next rect over.
+    EXPECT_FALSE(engine::RectTransformUtility::RectangleContainsScreenPoint(rt, At({150, 0})));
+    // Scaled to nothing, it covers nothing.
+    rt->SetLocalScale({0, 0, 1});
+    EXPECT_FALSE(engine::RectTransformUtility::RectangleContainsScreenPoint(rt, At({100, 0})));
+}
+
+class Layouts : public testsupport::UITest {};
+
+TEST_F(Layouts, VerticalGroupStacksChildrenAndFitterSizesTheContainer) {
+    auto* canvas = MakeCanvas();
+    auto* box = MakeRect(canvas->transform(), "List", {0, 0}, {200, 10});
+    auto* v = box->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
+    v->padding = {10, 10, 10, 10};
+    v->spacing = 5;
+    v->childControlHeight = true;
+    v->childForceExpandHeight = false;
+    auto* fit = box->gameObject()->AddComponent<engine::ContentSizeFitter>();
+    fit->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+    std::vector<RectTransform*> rows;
+    for (int i = 0; i < 3; ++i) {
+        auto* r = MakeRect(box, "Row" + std::to_string(i), {0, 0}, {10, 10});
+        r->gameObject()->AddComponent<engine::LayoutElement>()->preferredHeight = 30;
+        rows.push_back(r);
+    }
+    auto* hidden = MakeRect(box, "Hidden", {0, 0}, {10, 10});
+    hidden->gameObject()->SetActive(false);  // inactive children take no room
+
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(box);
+    EXPECT_FLOAT_EQ(box->rect().height, 10 + 3 * 30 + 2 * 5 + 10);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(rows[i]->rect().width, 180);   // forced to the inner width
+        EXPECT_FLOAT_EQ(rows[i]->rect().height, 30);
+        EXPECT_FLOAT_EQ(rows[i]->anchoredPosition().y, -(10 + i * 35 + 15));  // from the top edge
+        EXPECT_FLOAT_EQ(rows[i]->anchoredPosition().x, 10 + 90);
+    }
+}
+
+TEST_F(Layouts, HorizontalGroupKeepsChildSizesAndAligns) {
+    auto* canvas = MakeCanvas();
+    auto* bar = MakeRect(canvas->transform(), "Bar", {0, 0}, {300, 100});
+    auto* h = bar->gameObject()->AddComponent<engine::HorizontalLayoutGroup>();
+    h->padding.left = 5;
+    h->spacing = 10;
+    h->childControlWidth = h->childControlHeight = false;
+    h->childForceExpandWidth = h->childForceExpandHeight = false;
+    auto* a = MakeRect(bar, "A", {0, 0}, {50, 40});
+    auto* b = MakeRect(bar, "B", {0, 0}, {70, 40});
+
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(bar);
+    EXPECT_FLOAT_EQ(a->anchoredPosition().x, 5 + 25);
+    EXPECT_FLOAT_EQ(b->anchoredPosition().x, 5 + 50 + 10 + 35);
+    EXPECT_FLOAT_EQ(b->rect().width, 70);
+
+    // Centred, the row of 135 (padding included) sits in the middle of 300.
+    h->childAlignment = engine::TextAnchor::MiddleCenter;
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(bar);
+    EXPECT_FLOAT_EQ(a->anchoredPosition().x, 5 + (300 - 135) / 2.0f + 25);
+    EXPECT_FLOAT_EQ(a->anchoredPosition().y, -50);  // vertically centred in 100
+}
+
+TEST_F(Layouts, GridFillsRowsByCellSize) {
+    auto* canvas = MakeCanvas();
+    auto* grid = MakeRect(canvas->transform(), "Grid", {0, 0}, {320, 400});
+    auto* g = grid->gameObject()->AddComponent<engine::GridLayoutGroup>();
+    g->cellSize = {100, 50};
+    g->spacing = {10, 10};
+    std::vector<RectTransform*> cells;
+    for (int i = 0; i < 5; ++i) cells.push_back(MakeRect(grid, "Cell" + std::to_string(i), {0, 0}, {1, 1}));
+
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(grid);
+    // Three columns fit in 320; the fourth cell starts the second row.
+    EXPECT_FLOAT_EQ(cells[2]->anchoredPosition().x, 220 + 50);
+    EXPECT_FLOAT_EQ(cells[3]->anchoredPosition().x, 50);
+    EXPECT_FLOAT_EQ(cells[3]->anchoredPosition().y, -(60 + 25));
+    EXPECT_FLOAT_EQ(cells[4]->rect().width, 100);
+
+    g->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
+    g->constraintCount = 2;
+    g->startCorner = engine::GridLayoutGroup::Corner::UpperRight;
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(grid);
+    // Two columns, filled from the right: cell 0 in the right column.
+    EXPECT_GT(cells[0]->anchoredPosition().x, cells[1]->anchoredPosition().x);
+    EXPECT_FLOAT_EQ(cells[4]->anchoredPosition().y, -(120 + 25));
+}
+
+TEST_F(Layouts, TextPreferredSizeFollowsFontAndWrapping) {
+    auto* canvas = MakeCanvas();
+    auto* rt = MakeRect(canvas->transform(), "Label", {0, 0}, {100, 40});
+    auto* t = rt->gameObject()->AddComponent<engine::Text>();
+    t->SetFontSize(20);
+    t->SetText("Hello");
+    const float hello = t->preferredWidth();
+    EXPECT_GT(hello, 20);
+    t->SetText("<color=#ff0000>Hello</color>");
+    EXPECT_FLOAT_EQ(t->preferredWidth(), hello);  // tags take no room
+    t->SetFontSize(40);
+    EXPECT_NEAR(t->preferredWidth(), 2 * hello, 4);
+    // Words that do not fit in 100 wrap onto more lines.
+    t->SetFontSize(20);
+    t->SetText("one");
+    const float single = t->preferredHeight();
+    t->SetText("one two three four five six");
+    EXPECT_GE(t->preferredHeight(), 3 * single * 0.9f);
+}
+
+}  // namespace
