@@ -19,6 +19,7 @@
 #include "framework/GlobalEvent.h"
 #include "framework/Log.h"
 #include "framework/MemoryManager.h"
+#include "engine/Input.h"
 #include "framework/RecordManager.h"
 #include "framework/Singleton.h"
 #include "framework/Timer.h"
@@ -353,7 +354,10 @@ std::string ApplicationManager::DecompressString(const std::string& packedText) 
 void MemoryManager::Init() { ApplicationManager::s_OnAppFrame().Add([] { Update(); }); }
 
 void MemoryManager::Update() {
-    // Nothing is ever queued for preloading in this game, so the step has no work.
+    // Nothing is ever queued for preloading in this game; the step only offers
+    // the developer's key that empties the caches.
+    if (ApplicationManager::appMode() == AppMode::Developing && engine::Input::GetKeyDown(engine::KeyCode::F3))
+        FreeHeapMemory();
 }
 
 void MemoryManager::FreeHeapMemory() {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkFixture.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/Time.h"
 #include "framework/ApplicationManager.h"
+#include "framework/GlobalEvent.h"
+#include "framework/MemoryManager.h"
 #include "framework/RecordManager.h"
 #include "framework/Timer.h"
 #include "framework/testing/RecordingServices.h"
@@ -245,4 +248,17 @@ TEST_F(Hub, HubStateGoesWithTheRuntime) {
     EXPECT_EQ(ApplicationManager::iNowMapID(), 0);
     EXPECT_EQ(ApplicationManager::Instance(), nullptr);
     EXPECT_TRUE(ApplicationManager::s_OnAppFrame().Empty());
+}
+
+// The developer's F3 key empties the caches, in Developing mode only.
+TEST_F(Hub, DeveloperKeyFreesMemoryOnlyWhileDeveloping) {
+    Launch();
+    int freed = 0;
+    GlobalEvent::AddEvent(MemoryEvent::FreeHeapMemory, EventHandle([&](const ObjectArray&) { ++freed; }));
+    ApplicationManager::SetAppMode(AppMode::Release);
+    engine::Automation::Key("F3");
+    EXPECT_EQ(freed, 0);
+    ApplicationManager::SetAppMode(AppMode::Developing);
+    engine::Automation::Key("F3");
+    EXPECT_EQ(freed, 1);
 }
