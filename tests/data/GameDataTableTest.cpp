@@ -163,3 +163,21 @@ TEST_F(TableFormat, ShortTablesAndBadCellsNameTableRowAndColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every text is written in all ten languages, with the placeholders its callers fill.
+TEST_F(ShippedTables, EveryTextHasAllTenLanguages) {
+    auto& texts = DataLanguageEN::Instance();
+    for (std::size_t k = 0; k < texts.dDataObj.size(); ++k) {
+        const auto& row = texts.dDataObj[k];
+        const auto placeholders = std::count(row[1].begin(), row[1].end(), '^');
+        for (std::size_t c = 1; c < LanguageENNames::columns.size(); ++c) {
+            EXPECT_FALSE(row[c].empty()) << LanguageENNames::keys[k] << " " << LanguageENNames::columns[c];
+            EXPECT_EQ(std::count(row[c].begin(), row[c].end(), '^'), placeholders)
+                << LanguageENNames::keys[k] << " " << LanguageENNames::columns[c];
+        }
+    }
+}
+
+}  // namespace
