@@ -32,8 +32,9 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
     return ss.str();
 }
 
-// Line and column (both from 1) of a byte offset, for parse errors.
-std::string Where(const std::string& text, std::size_t offset) {
+}  // namespace
+
+std::string TextPosition(const std::string& text, std::size_t offset) {
     int line = 1, col = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
         if (text[i] == '\n') {
@@ -45,6 +46,8 @@ std::string Where(const std::string& text, std::size_t offset) {
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
+
+namespace {
 
 constexpr int kMaxNesting = 32;
 
@@ -107,7 +110,7 @@ std::shared_ptr<const Prefab> TemplateBuilder::LoadFile(const std::filesystem::p
     try {
         prefab->root = nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
-        throw TemplateError("template ->" + file.string() + "<- is not valid JSON at " + Where(*text, e.byte) + ": " +
+        throw TemplateError("template ->" + file.string() + "<- is not valid JSON at " + TextPosition(*text, e.byte) + ": " +
                             e.what());
     }
     if (!prefab->root.is_object()) throw TemplateError("template ->" + file.string() + "<- must be a JSON object");

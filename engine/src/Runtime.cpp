@@ -495,23 +495,26 @@ RoutineHandle Runtime::AddRoutine(Behaviour* owner, Routine r) {
     RoutineEntry* raw = e.get();
     routines_.push_back(std::move(e));
     const RoutineHandle h{raw->id};
-    // Runs at once up to its first wait.
-    raw->running = true;
-    raw->root.resume();
-    raw->running = false;
-    if (raw->dead) {
-        raw->Kill();
-    } else if (raw->root.done()) {
-        if (auto err = raw->root.promise().error) {
+    ResumeRoutine(*raw, raw->root, owner);  // runs at once up to its first wait
+    return h;
+}
+
+void Runtime::ResumeRoutine(RoutineEntry& e, std::coroutine_handle<> inner, const Object* owner) {
+    e.running = true;
+    inner.resume();
+    e.running = false;
+    if (e.dead) {
+        e.Kill();
+    } else if (e.root.done()) {
+        if (auto err = e.root.promise().error) {
             try {
                 std::rethrow_exception(err);
             } catch (...) {
                 ReportException("routine", owner);
             }
         }
-        raw->Kill();
+        e.Kill();
     }
-    return h;
 }
 
 void Runtime::StopRoutine(unsigned long long id) {
@@ -566,22 +569,7 @@ void Runtime::TickRoutines(bool endOfFrame) {
                 case WaitKind::EndOfFrame: break;
             }
         }
-        if (!ready) continue;
-        e->running = true;
-        inner.resume();
-        e->running = false;
-        if (e->dead) {
-            e->Kill();
-        } else if (e->root.done()) {
-            if (auto err = e->root.promise().error) {
-                try {
-                    std::rethrow_exception(err);
-                } catch (...) {
-                    ReportException("routine", owner);
-                }
-            }
-            e->Kill();
-        }
+        if (ready) ResumeRoutine(*e, inner, owner);
     }
 }
 

@@ -33,19 +33,6 @@ void Skin::AddSkin(const Skin& other) {
 
 namespace {
 
-std::string LineColumn(const std::string& text, std::size_t offset) {
-    int line = 1, col = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
-
 [[noreturn]] void Bad(const std::string& source, const std::string& what) {
     throw SkeletonDataError("bad skeleton data ->" + source + "<-: " + what);
 }
@@ -64,7 +51,7 @@ std::shared_ptr<const SkeletonData> SkeletonData::Parse(const std::string& text,
     try {
         root = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        Bad(source, LineColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + e.what());
+        Bad(source, TextPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + e.what());
     }
     if (!root.is_object()) Bad(source, "the top level must be an object");
 

@@ -39,6 +39,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// "line L, column C" (both from 1) of a byte offset in a text, for parse errors.
+std::string TextPosition(const std::string& text, std::size_t offset);
+
 class Resources {
 public:
     static std::shared_ptr<const TextAsset> LoadText(const std::string& path);

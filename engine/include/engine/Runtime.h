@@ -3,6 +3,7 @@
 // routines. One runtime is current at a time; destroying it tears the whole game
 // down (objects with their OnDestroy, routines, registered singletons), so a test
 // can start the game again in the same process.
+#include <coroutine>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -150,6 +151,9 @@ private:
     void RunBehaviours(void (Behaviour::*fn)(), const char* where);
     void TickRoutines(bool endOfFrame);
     RoutineHandle AddRoutine(Behaviour* owner, Routine r);
+    // Resumes `inner` (the routine's innermost awaited routine); a routine that
+    // ended, failed or was stopped while running is dropped.
+    void ResumeRoutine(RoutineEntry& e, std::coroutine_handle<> inner, const Object* owner);
     void StopRoutine(unsigned long long id);
     void StopRoutinesOf(ObjectId owner);
     template <class F>
