@@ -8,6 +8,7 @@
 
 #include "DemoScene.h"
 #include "Options.h"
+#include "data/FrameworkTables.h"
 #include "data/Startup.h"
 #include "engine/Log.h"
 #include "engine/Presentation.h"
@@ -17,6 +18,7 @@
 #include "engine/Skeleton.h"
 #include "engine/Window.h"
 #include "framework/ApplicationManager.h"
+#include "framework/AudioPlayManager.h"
 
 namespace {
 
@@ -121,9 +123,11 @@ int main(int argc, char** argv) {
         // The start-up steps of the game's entry, in its order: the hub, then
         // the player's first-run values. (The entry object itself comes later.)
         data::RegisterServices();
+        data::RegisterFrameworkTables();
         ApplicationManager::Init();
         data::RunStartupSteps();
         rt.LoadSceneNow(first);
+        AudioPlayManager::Init();
         return window ? RunWindow(rt, *window, *opts) : RunHeadless(rt, *opts);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "swapstead: %s\n", e.what());

@@ -15,9 +15,12 @@
 #include "framework/CountDownTimerManager.h"
 #include "framework/DataTable.h"
 #include "framework/DebugHelper.h"
+#include "framework/DragAcceptor.h"
 #include "framework/FrameworkServices.h"
 #include "framework/GlobalEvent.h"
+#include "framework/LanguageManager.h"
 #include "framework/Log.h"
+#include "framework/LongPressAcceptor.h"
 #include "framework/MemoryManager.h"
 #include "engine/Input.h"
 #include "framework/RecordManager.h"
@@ -372,4 +375,8 @@ void MemoryManager::FreeHeapMemory() {
 void RegisterFrameworkComponents() {
     engine::ComponentRegistry::Register<ApplicationManager>("ApplicationManager");
     engine::ComponentRegistry::Register<CountDownTimerManager>("CountDownTimerManager");
+    engine::ComponentRegistry::Register<LanguageText>("LanguageText");
+    engine::ComponentRegistry::Register<LanguageComponent>("LanguageComponent");
+    engine::ComponentRegistry::Register<LongPressAcceptor>("LongPressAcceptor");
+    engine::ComponentRegistry::Register<DragAcceptor>("DragAcceptor");
 }
