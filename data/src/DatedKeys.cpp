@@ -20,33 +20,68 @@ bool AllDigits(std::string_view s) {
 
 // Whether `middle` is a date as `form` writes it (any date, not only today's).
 bool IsDate(std::string_view middle, DateForm form) {
-    if (form == DateForm::YearWeek) return AllDigits(middle) && middle.size() >= 5 && middle.size() <= 6;
+    switch (form) {
+        case DateForm::YearWeek: return AllDigits(middle) && middle.size() >= 5 && middle.size() <= 6;
+        case DateForm::DashedDate:
+            return middle.size() == 10 && middle[4] == '-' && middle[7] == '-' && AllDigits(middle.substr(0, 4)) &&
+                   AllDigits(middle.substr(5, 2)) && AllDigits(middle.substr(8, 2));
+        case DateForm::DigitDate: return middle.size() == 8 && AllDigits(middle);
+        case DateForm::DayNumber: return AllDigits(middle) && middle.size() <= 10;
+        case DateForm::MonthDay:
+        case DateForm::YearMonthDay: break;
+    }
     const auto parts = StringUtils::Split(middle, '_');
     const std::size_t want = form == DateForm::MonthDay ? 2 : 3;
     return parts.size() == want && std::all_of(parts.begin(), parts.end(), [](auto& p) { return AllDigits(p); });
 }
 
+// A pattern cut at its date: prefix, the fixed text after the date, and
+// whether any text must follow that.
 struct Shape {
     std::string prefix, suffix;
+    bool anyTail = false;
 };
 
 Shape Cut(std::string_view pattern) {
     const auto at = pattern.find(DatedKeys::kDate);
-    return {std::string(pattern.substr(0, at)), std::string(pattern.substr(at + DatedKeys::kDate.size()))};
+    Shape s{std::string(pattern.substr(0, at)), std::string(pattern.substr(at + DatedKeys::kDate.size()))};
+    if (StringUtils::EndsWith(s.suffix, DatedKeys::kAny)) {
+        s.suffix.resize(s.suffix.size() - DatedKeys::kAny.size());
+        s.anyTail = true;
+    }
+    return s;
 }
 
-bool Matches(std::string_view name, const Shape& s, DateForm form) {
-    if (name.size() <= s.prefix.size() + s.suffix.size()) return false;
-    if (!StringUtils::StartsWith(name, s.prefix) || !StringUtils::EndsWith(name, s.suffix)) return false;
-    return IsDate(name.substr(s.prefix.size(), name.size() - s.prefix.size() - s.suffix.size()), form);
+// The date part of `name` when the name is of the pattern's shape.
+std::optional<std::string_view> DateOf(std::string_view name, const Shape& s, DateForm form) {
+    if (!StringUtils::StartsWith(name, s.prefix)) return std::nullopt;
+    const std::string_view rest = name.substr(s.prefix.size());
+    if (!s.anyTail) {
+        if (rest.size() <= s.suffix.size() || !StringUtils::EndsWith(rest, s.suffix)) return std::nullopt;
+        const std::string_view date = rest.substr(0, rest.size() - s.suffix.size());
+        return IsDate(date, form) ? std::optional(date) : std::nullopt;
+    }
+    // The date's length varies by form and date: the first cut that leaves a
+    // date, then the fixed text, then something.
+    for (std::size_t len = 1; len + s.suffix.size() < rest.size(); ++len) {
+        if (rest.substr(len, s.suffix.size()) != s.suffix) continue;
+        if (IsDate(rest.substr(0, len), form)) return rest.substr(0, len);
+    }
+    return std::nullopt;
 }
 
-std::size_t CountDate(std::string_view text) {
+std::size_t Count(std::string_view text, std::string_view what) {
     std::size_t n = 0;
-    for (auto at = text.find(DatedKeys::kDate); at != std::string_view::npos;
-         at = text.find(DatedKeys::kDate, at + DatedKeys::kDate.size()))
-        ++n;
+    for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size())) ++n;
     return n;
+}
+
+// Today's date text of the pattern; nullopt keeps all its keys.
+std::optional<std::string> TodayText(const DatedKeyPattern& p, const engine::LocalDateTime& today) {
+    if (p.form != DateForm::DayNumber) return DatedKeys::DateText(p.form, today);
+    const auto n = p.today ? p.today() : std::nullopt;
+    if (!n || *n < 0) return std::nullopt;
+    return std::to_string(*n);
 }
 
 }  // namespace
@@ -56,7 +91,20 @@ std::string DatedKeys::DateText(DateForm form, const engine::LocalDateTime& d) {
     switch (form) {
         case DateForm::MonthDay: return n(d.month) + "_" + n(d.day);
         case DateForm::YearMonthDay: return n(d.year) + "_" + n(d.month) + "_" + n(d.day);
-        case DateForm::YearWeek: return n(d.year) + n(engine::Clock::WeekOfYear(d));
+        case DateForm::YearWeek: {
+            int isoYear = 0, isoWeek = 0;
+            engine::Clock::IsoWeek(d, isoYear, isoWeek);
+            return n(isoYear) + n(isoWeek);
+        }
+        case DateForm::DashedDate:
+        case DateForm::DigitDate: {
+            const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+            const std::string sep = form == DateForm::DashedDate ? "-" : "";
+            std::string year = std::to_string(d.year);
+            if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
+            return year + sep + two(d.month) + sep + two(d.day);
+        }
+        case DateForm::DayNumber: return {};
     }
     return {};
 }
@@ -64,18 +112,24 @@ std::string DatedKeys::DateText(DateForm form, const engine::LocalDateTime& d) {
 std::string DatedKeys::Today(DateForm form) { return DateText(form, engine::Clock::Local()); }
 
 std::string DatedKeys::TodayName(std::string_view pattern, DateForm form) {
-    const Shape s = Cut(pattern);
-    return s.prefix + Today(form) + s.suffix;
+    const auto at = pattern.find(kDate);
+    return std::string(pattern.substr(0, at)) + Today(form) + std::string(pattern.substr(at + kDate.size()));
 }
 
 void DatedKeys::Register(const DatedKeyPattern& pattern) {
-    const std::size_t inTable = CountDate(pattern.table), inKey = CountDate(pattern.key);
+    const std::string where = "dated key pattern ->" + pattern.table + "/" + pattern.key + "<-";
+    const std::size_t inTable = Count(pattern.table, kDate), inKey = Count(pattern.key, kDate);
     if (pattern.table.empty() || inTable + inKey != 1)
-        throw std::invalid_argument("dated key pattern ->" + pattern.table + "/" + pattern.key +
-                                    "<- must hold " + std::string(kDate) + " once, in the table or in the key");
+        throw std::invalid_argument(where + " must hold " + std::string(kDate) + " once, in the table or in the key");
     if (inTable == 1 && !pattern.key.empty())
-        throw std::invalid_argument("dated key pattern ->" + pattern.table + "/" + pattern.key +
-                                    "<-: a table per date is dropped whole, so it takes no key");
+        throw std::invalid_argument(where + ": a table per date is dropped whole, so it takes no key");
+    const std::size_t anyInKey = Count(pattern.key, kAny);
+    const bool anyMisplaced = anyInKey == 1 && (!StringUtils::EndsWith(pattern.key, kAny) ||
+                                                pattern.key.find(kAny) < pattern.key.find(kDate));
+    if (Count(pattern.table, kAny) != 0 || anyInKey > 1 || anyMisplaced)
+        throw std::invalid_argument(where + ": " + std::string(kAny) + " may only end a key, after the date");
+    if (pattern.form == DateForm::DayNumber && !pattern.today)
+        throw std::invalid_argument(where + ": a day-number pattern needs today's number");
     for (const auto& p : m_patterns)
         if (p.table == pattern.table && p.key == pattern.key && p.form == pattern.form) return;
     m_patterns.push_back(pattern);
@@ -124,14 +178,20 @@ std::size_t DatedKeys::Sweep() {
 
 std::size_t DatedKeys::SweepPattern(const DatedKeyPattern& p, const engine::LocalDateTime& today,
                                     bool todayIsStale) {
+    const std::optional<std::string> todayText = TodayText(p, today);
+    // A count that has not begun has no today: nothing of it is known stale.
+    if (!todayText) return 0;
+    const auto IsStale = [&](std::string_view name, const Shape& s) {
+        const auto date = DateOf(name, s, p.form);
+        return date && (todayIsStale || *date != *todayText);
+    };
     std::size_t dropped = 0;
     if (p.key.empty()) {
         // One table per date: the store's entries of other dates go whole.
         const Shape s = Cut(p.table);
-        const std::string keep = todayIsStale ? std::string() : s.prefix + DateText(p.form, today) + s.suffix;
         auto& store = engine::Settings::Store();
         for (const auto& [name, text] : store.All()) {
-            if (name == keep || !Matches(name, s, p.form)) continue;
+            if (!IsStale(name, s)) continue;
             store.DeleteKey(name);
             ++dropped;
         }
@@ -139,11 +199,10 @@ std::size_t DatedKeys::SweepPattern(const DatedKeyPattern& p, const engine::Loca
         if (dropped) RecordManager::CleanCache();
     } else {
         const Shape s = Cut(p.key);
-        const std::string keep = todayIsStale ? std::string() : s.prefix + DateText(p.form, today) + s.suffix;
         const RecordTable& table = RecordManager::GetData(p.table);
         std::vector<std::string> stale;
         for (const auto& [key, field] : table)
-            if (key != keep && Matches(key, s, p.form)) stale.push_back(key);
+            if (IsStale(key, s)) stale.push_back(key);
         if (stale.empty()) return 0;
         RecordTable kept = table;
         for (const auto& key : stale) kept.Remove(key);

@@ -5,6 +5,7 @@
 #include "data/DatedKeys.h"
 #include "data/UserData.h"
 #include "data/UserDataDifficult.h"
+#include "data/UserPurchaseData.h"
 #include "engine/GameObject.h"
 #include "framework/CountDownTimerManager.h"
 #include "framework/FrameworkServices.h"
@@ -46,8 +47,9 @@ void CommitCachedProgress() {
 void RunStartupSteps() {
     RegisterServices();
     EnsureCountDownTimerManager();
-    // Made first: the facade registers its per-day keys, so the sweep knows them.
+    // Made first: the facades register their per-day keys, so the sweep knows them.
     auto& user = UserData::Instance();
+    UserPurchaseData::Instance();
     auto& dated = DatedKeys::Instance();
     dated.Sweep();
     dated.WatchDayChange();

@@ -12,6 +12,7 @@
 #include "data/DatedKeys.h"
 #include "data/Startup.h"
 #include "data/UserDataDifficult.h"
+#include "data/UserPurchaseData.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "framework/ApplicationManager.h"
@@ -80,6 +81,10 @@ void UserData::Init() {
     dated.Register({c_table, "UserWinADStar_" + std::string(data::DatedKeys::kDate), data::DateForm::MonthDay});
     dated.Register({kGameWinNum, "Lose_" + std::string(data::DatedKeys::kDate), data::DateForm::MonthDay});
     dated.Register({"PetTask_" + std::string(data::DatedKeys::kDate), "", data::DateForm::MonthDay});
+    RegisterSigninKeys();
+    RegisterCounterKeys();
+    RegisterEventKeys();
+    RegisterPetKeys();
 }
 
 std::int32_t UserData::Get(const std::string& key, std::int32_t def) {
@@ -463,6 +468,7 @@ void UserData::GameWin(std::int32_t star) {
     AddTaskNumByType(6, star);
     gameWin = true;
     AddTo("GameWin", 1);
+    UserPurchaseData::Instance().AddTodayWinNum();
 }
 
 void UserData::GameLose() {

@@ -1,6 +1,7 @@
 // Per-day and per-week keys: a new day (week) reads 0, and old keys leave the store.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "PlayerStateFixture.h"
@@ -50,7 +51,8 @@ TEST_F(DatedKeysTest, ANewDayDropsOtherDaysKeysAndKeepsTheRest) {
     SaveInt("UserData", "UserWinADStar_total", 5);  // not a date
     SaveInt("GameWinNum", "Lose_1_1_extra", 1);
     SaveInt("GameWinNum", "Lose_x_1", 1);
-    SaveInt("GameWinNum", "Win_1_1", 1);  // no feature registered this one (yet)
+    SaveInt("GameWinNum", "Win_1_1", 1);
+    SaveInt("GameWinNum", "Draw_1_1", 1);  // no feature registers this one
     SaveInt("PetTaskHistory", "TaskNum_6", 1);
     engine::Settings::SetString("PetTask_1_1.broken", "{");
 
@@ -71,7 +73,8 @@ TEST_F(DatedKeysTest, ANewDayDropsOtherDaysKeysAndKeepsTheRest) {
         {"UserData", "UserWinADStar_total", true, true, true},
         {"GameWinNum", "Lose_1_1_extra", true, true, true},
         {"GameWinNum", "Lose_x_1", true, true, true},
-        {"GameWinNum", "Win_1_1", true, true, true},
+        {"GameWinNum", "Win_1_1", true, false, false},
+        {"GameWinNum", "Draw_1_1", true, true, true},
         {"PetTaskHistory", "", true, true, true},
         {"PetTask_1_1.broken", "", true, true, true},
     };
@@ -140,4 +143,72 @@ TEST_F(DatedKeysTest, PatternsMustHoldOneDate) {
     EXPECT_EQ(DatedKeys::TodayName("PlayVideoCount_" + d, DateForm::MonthDay), "PlayVideoCount_1_1");
     EXPECT_EQ(DatedKeys::Today(DateForm::YearMonthDay), "2026_1_1");
     EXPECT_EQ(DatedKeys::Today(DateForm::YearWeek), "20261");
+}
+
+TEST_F(DatedKeysTest, EveryFormOfTheDate) {
+    struct Case {
+        int y, m, d;
+        const char *monthDay, *yearMonthDay, *yearWeek, *dashed, *digits;
+    };
+    const Case cases[] = {
+        {2026, 3, 7, "3_7", "2026_3_7", "202610", "2026-03-07", "20260307"},
+        {2026, 1, 26, "1_26", "2026_1_26", "20265", "2026-01-26", "20260126"},
+        // A week that spans New Year keeps one week key from Monday to Sunday.
+        {2025, 12, 29, "12_29", "2025_12_29", "20261", "2025-12-29", "20251229"},
+        {2026, 12, 28, "12_28", "2026_12_28", "202653", "2026-12-28", "20261228"},
+        {2027, 1, 3, "1_3", "2027_1_3", "202653", "2027-01-03", "20270103"},
+        {2027, 1, 4, "1_4", "2027_1_4", "20271", "2027-01-04", "20270104"},
+        {2022, 12, 31, "12_31", "2022_12_31", "202252", "2022-12-31", "20221231"},
+        {2023, 1, 1, "1_1", "2023_1_1", "202252", "2023-01-01", "20230101"},
+        {2023, 1, 2, "1_2", "2023_1_2", "20231", "2023-01-02", "20230102"},
+    };
+    for (const auto& c : cases) {
+        SetNow(Local(c.y, c.m, c.d, 23, 59, 59));
+        const std::string what = c.dashed;
+        EXPECT_EQ(DatedKeys::Today(DateForm::MonthDay), c.monthDay) << what;
+        EXPECT_EQ(DatedKeys::Today(DateForm::YearMonthDay), c.yearMonthDay) << what;
+        EXPECT_EQ(DatedKeys::Today(DateForm::YearWeek), c.yearWeek) << what;
+        EXPECT_EQ(DatedKeys::Today(DateForm::DashedDate), c.dashed) << what;
+        EXPECT_EQ(DatedKeys::Today(DateForm::DigitDate), c.digits) << what;
+    }
+}
+
+TEST_F(DatedKeysTest, KeysWithATailAndCountedDays) {
+    StartGame();  // Thursday 1 January 2026: week 20261
+    std::optional<std::int64_t> day;  // the feature's own day count, not begun
+    const std::string d(DatedKeys::kDate), any(DatedKeys::kAny);
+    auto& dated = DatedKeys::Instance();
+    dated.Register({"Counted", "Day_" + d, DateForm::DayNumber, [&day] { return day; }});
+    dated.Register({"Kitchen", "Pot_" + d + "_" + any, DateForm::YearWeek});
+    dated.Register({"ODDATA", d + "_" + any, DateForm::DashedDate});
+    for (const char* key : {"Day_3", "Day_4", "Day_x", "Day_-1"}) SaveInt("Counted", key, 1);
+    for (const char* key : {"Pot_20261_3", "Pot_202552_15", "Pot_Fly", "Pot_20261_", "Pot_202552"})
+        SaveInt("Kitchen", key, 1);
+    for (const char* key : {"2026-01-01_logindays", "2025-12-31_logindays", "2025-12-31_", "logindays", "video_times"})
+        SaveInt("ODDATA", key, 1);
+
+    dated.Sweep();  // no day 0 yet: every counted day stays
+    EXPECT_TRUE(Has("Counted", "Day_3"));
+    day = 4;
+    dated.Sweep();
+    struct Row {
+        const char *table, *key;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"Counted", "Day_3", false},   {"Counted", "Day_4", true},    {"Counted", "Day_x", true},
+        {"Counted", "Day_-1", true},   {"Kitchen", "Pot_20261_3", true}, {"Kitchen", "Pot_202552_15", false},
+        {"Kitchen", "Pot_Fly", true},  {"Kitchen", "Pot_20261_", true}, {"Kitchen", "Pot_202552", true},
+        {"ODDATA", "2026-01-01_logindays", true}, {"ODDATA", "2025-12-31_logindays", false},
+        {"ODDATA", "2025-12-31_", true}, {"ODDATA", "logindays", true}, {"ODDATA", "video_times", true},
+    };
+    for (const auto& r : rows) EXPECT_EQ(Has(r.table, r.key), r.kept) << r.table << "/" << r.key;
+
+    const data::DatedKeyPattern bad[] = {
+        {"Counted", "Other_" + d, DateForm::DayNumber},  // no count of days
+        {"Kitchen", any + "_" + d, DateForm::YearWeek},  // the tail before the date
+        {"Kitchen", "Pot_" + d + "_" + any + "_x", DateForm::YearWeek},
+        {"Table_" + any, "Key_" + d, DateForm::MonthDay},
+    };
+    for (const auto& p : bad) EXPECT_THROW(dated.Register(p), std::invalid_argument) << p.table << "/" << p.key;
 }

@@ -12,10 +12,12 @@
 
 #include "EngineFixture.h"
 #include "data/AppInfo.h"
+#include "data/Startup.h"
 #include "data/UserData.h"
 #include "data/UserDataDifficult.h"
 #include "data/testing/RecordingCloudCopy.h"
 #include "engine/Clock.h"
+#include "framework/ApplicationManager.h"
 #include "framework/GlobalEvent.h"
 #include "framework/RecordManager.h"
 #include "framework/testing/RecordingServices.h"
@@ -48,6 +50,23 @@ protected:
     }
 
     static void SetNow(double unixSeconds) { engine::Clock::Set(unixSeconds); }
+    // Unix seconds of a local time (the fixture's zone is UTC).
+    static double At(int y, int m, int d, int h = 12, int min = 0, int s = 0) {
+        return static_cast<double>(engine::Clock::FromLocal(y, m, d, h, min, s));
+    }
+    static void SetNow(int y, int m, int d, int h = 12, int min = 0, int s = 0) { SetNow(At(y, m, d, h, min, s)); }
+
+    // The game's start as the executable runs it: the hub, then the player
+    // state's start-up steps (the day sweep and its watch among them).
+    static void StartGame() {
+        ApplicationManager::Init();
+        data::RunStartupSteps();
+    }
+    // A process restart at `now` followed by the game's start.
+    void RestartGameAt(double now) {
+        RestartAt(now);
+        StartGame();
+    }
     static UserData& U() { return UserData::Instance(); }
     static UserDataDifficult& Hard() { return UserDataDifficult::Instance(); }
 

@@ -1,11 +1,12 @@
 #pragma once
 // Record keys that belong to one local day or one week: "UserWinADStar_3_7",
-// "GameWinNum"/"Lose_3_7", the table "PetTask_3_7", week keys such as
-// "...202610". Their names carry the date, and most carry no year, so without
-// cleaning a key of 7 March would be read again on 7 March of the next year and
-// the tables would grow for ever. Every feature that stores such keys registers
-// their pattern here; the sweep then drops every stored key of a registered
-// pattern whose date is not today's (this week's), in one place for all.
+// "GameWinNum"/"Lose_3_7", the table "PetTask_3_7", "AdRevenue20260307", week
+// keys such as "...202610". Their names carry the date, and many carry no
+// year, so without cleaning a key of 7 March would be read again on 7 March of
+// the next year and the tables would grow for ever. Every feature that stores
+// such keys registers their pattern here; the sweep then drops every stored key
+// of a registered pattern whose date is not today's (this week's), in one
+// place for all.
 //
 // The sweep runs at start-up and again whenever the local day changes while the
 // game runs (checked once per frame). A pattern registered after the day's
@@ -19,8 +20,11 @@
 // (the owning facade does it when it is made): a pattern registered after the
 // day's sweep keeps today's keys.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Clock.h"
@@ -28,34 +32,57 @@
 
 namespace data {
 
-// How the date is written into the name (numbers without leading zeros).
+// How the date is written into the name.
 enum class DateForm {
-    MonthDay,      // month "_" day: "3_7"
-    YearMonthDay,  // year "_" month "_" day: "2026_3_7"
-    YearWeek,      // year then week of year (weeks from Monday, week 1 on 1 January): "20265"
+    MonthDay,      // month "_" day, no leading zeros: "3_7"
+    YearMonthDay,  // year "_" month "_" day, no leading zeros: "2026_3_7"
+    // The ISO week-year followed by the ISO week (weeks from Monday to Sunday),
+    // no leading zeros: "20265". A week that spans New Year keeps one key, so
+    // weekly progress never restarts in the middle of a week: 31 December 2026
+    // and 2 January 2027 are both "202653".
+    YearWeek,
+    DashedDate,  // "yyyy-MM-dd": "2026-03-07"
+    DigitDate,   // "yyyyMMdd": "20260307"
+    // A day counted by the feature itself (the daily-task schedule's day 0, 1,
+    // 2 ...), in decimal; the pattern's `today` gives today's number.
+    DayNumber,
 };
 
 // Where DatedKeys::kDate stands, the date goes. Either the table name carries
 // the date (one table per day; `key` empty: the whole table is dropped) or the
-// key does (a fixed table with one key per date).
+// key does (a fixed table with one key per date). A key may end in
+// DatedKeys::kAny, any text that is not empty ("KitchenFood_{date}_{any}" is
+// one key per week and ingredient).
 struct DatedKeyPattern {
+    DatedKeyPattern(std::string table, std::string key, DateForm form = DateForm::MonthDay,
+                    std::function<std::optional<std::int64_t>()> today = {})
+        : table(std::move(table)), key(std::move(key)), form(form), today(std::move(today)) {}
+
     std::string table;
     std::string key;
     DateForm form = DateForm::MonthDay;
+    // DayNumber only: today's number; nullopt (or a negative number) while the
+    // count has not begun, and then every key of the pattern is kept. Called
+    // during a sweep, possibly while the owner is being made: it must not reach
+    // the owner's Instance.
+    std::function<std::optional<std::int64_t>()> today;
 };
 
 class DatedKeys : public Singleton<DatedKeys> {
 public:
     static constexpr std::string_view kDate = "{date}";
+    static constexpr std::string_view kAny = "{any}";
 
-    // The date as `form` writes it.
+    // The date as `form` writes it ("" for DayNumber, which has no calendar text).
     static std::string DateText(DateForm form, const engine::LocalDateTime& date);
     static std::string Today(DateForm form);
     // `pattern` with today's date in place of kDate.
     static std::string TodayName(std::string_view pattern, DateForm form);
 
     // Throws std::invalid_argument unless exactly one of table and key holds
-    // kDate once. Registering the same pattern twice keeps one.
+    // kDate once, kAny stands only at the end of a key, after the date, and a
+    // DayNumber pattern has its `today`. Registering the same pattern twice
+    // keeps one.
     void Register(const DatedKeyPattern& pattern);
     const std::vector<DatedKeyPattern>& Patterns() const { return m_patterns; }
 

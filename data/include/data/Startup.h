@@ -17,7 +17,8 @@ void EnsureCountDownTimerManager();
 void CommitCachedProgress();
 
 // After ApplicationManager::Init, in order: RegisterServices, the countdown
-// manager, the sweep of stale per-day and per-week keys of every pattern
+// manager, UserData and UserPurchaseData (made now so that their per-day keys
+// are registered before anything is swept or written), the sweep of stale per-day and per-week keys of every pattern
 // registered by then (and its day watch on the hub's frame hook), the maximum
 // level (a missing "maxLevel.txt" fails here, at start-up, before anything is
 // written), UserData.InitUserData (first-run values), CommitCachedProgress.

@@ -9,10 +9,15 @@
 //
 // Lives, gold and tickets are never stored negative: an operation that would
 // make them negative stores 0 (with a debug line). Main thread only.
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "engine/Clock.h"
 
 #include "framework/CountDownTimerManager.h"
 #include "framework/Singleton.h"
@@ -23,6 +28,20 @@ struct BoxLife {
     std::int32_t index;
     std::string name;
     bool operator==(const BoxLife&) const = default;
+};
+
+// What the garden's gift picture is to show for a weekly win total.
+struct GiftBagImage {
+    enum class Action { Unchanged, Hide, Show };
+    Action action = Action::Unchanged;
+    std::int32_t sprite = -1;  // index into the window's picture list when shown
+    bool operator==(const GiftBagImage&) const = default;
+};
+
+// The ingredients one kitchen draw can give: from `first` to `last`, each alike.
+struct KitchenFoodGroup {
+    std::int32_t first = 0, last = 0;
+    bool operator==(const KitchenFoodGroup&) const = default;
 };
 
 class UserData : public Singleton<UserData> {
@@ -43,6 +62,44 @@ public:
     static constexpr std::int32_t c_maxChristmasTask = 30;
     // The maximum level of the editor and of phones.
     static constexpr std::int32_t c_fullMaxLevel = 1200;
+
+    // Sign-in, limited-time chest and piggy bank.
+    static constexpr std::int32_t c_signinOpenLevel = 4;  // opens above this many passed levels
+    static constexpr std::int32_t c_signinDays = 7;
+    static constexpr std::int32_t c_xianshibaoxiangFirst = 25;
+    static constexpr std::int32_t c_xianshibaoxiangStep = 25;
+    static constexpr std::int32_t c_xianshibaoxiangLastLevel = 160;  // shown below this select level
+    static constexpr std::int32_t c_xianshibaoxiangNeedYaoshi = 10;
+    static constexpr std::int32_t c_xianshibaoxiangTime = 259200;
+    static constexpr std::int32_t c_jinzhuOpenLevel = 34;  // fills above this many passed levels
+    static constexpr std::int32_t c_jinzhuGoldPerStar = 15;
+    static constexpr std::int32_t c_jinzhuMaxGold = 600;
+    static constexpr std::int32_t c_jinzhuLockTime = 172800;
+    static constexpr const char* c_jinzhuLockCountDown = "JinzhuLock";
+
+    // Adverts and offers.
+    static constexpr std::int32_t c_adsWindowCountDownTime = 120;
+    static constexpr std::int32_t c_offerShowsPerDay = 2;
+    // The win window's video for the missing stars: at most this many a day.
+    static constexpr std::int32_t c_winADStarPerDay = 3;
+
+    // Events and gifts (select levels).
+    static constexpr std::int32_t c_miniGardenLevel = 19;
+    static constexpr std::int32_t c_paintColorLevel = 30;
+    static constexpr std::int32_t c_kitchenLevel = 29;
+    static constexpr std::int32_t c_specialGift2Level = 30;
+    static constexpr std::int32_t c_noviceGiftLevel = 35;
+    static constexpr std::int32_t c_specialGiftLevel = 100;
+    static constexpr std::int32_t c_giftTime = 172800;
+    static constexpr std::int32_t c_giftSpecialTime = 300;
+    static constexpr const char* c_giftSpecialCountDown = "GiftSpecial";
+    // The weekly total at which the last garden and paint stage ends.
+    static constexpr std::int32_t c_stageWinsEnd = 53;
+
+    // Pet and daily tasks.
+    static constexpr std::int32_t c_petExpPerFood = 10;
+    static constexpr std::int32_t c_dailyTaskOpenLevel = 17;  // opens above this many passed levels
+    static constexpr std::int32_t c_dailyTaskCounters = 7;
 
     // Registers the per-day keys this facade writes with the day sweep.
     void Init() override;
@@ -178,6 +235,12 @@ public:
     void GameLose();
     void AddGameLoseNum();
 
+    // ---- the win window's star video ----
+    // Today's star videos are below the daily limit, so the win window may
+    // offer one more. ChangeDailyTask3Star, which the win window calls when
+    // the video has paid its stars, counts them.
+    bool GetWinADStarOpen() const;
+
     // ---- win streak ----
     bool OpenWinningStreak() const;
     // Day type of today: Saturday and Sunday 2, Monday and Tuesday 1, else 0.
@@ -188,7 +251,258 @@ public:
     bool GetIsLianShengState() const;
     void SetLianShengState(bool isLiansheng);
 
+    // ======== sign-in, limited-time chest, piggy bank ========
+    bool GetTodaySininOpen() const;
+    bool GetTodaySinin() const;
+    std::int32_t GetSigninNum() const;
+    // Marks today signed in, then moves the cycle on.
+    void SetTodySignin();
+    // 7 goes back to 1, anything else grows by 1.
+    void AddSigninNum();
+    void ClearTodySignin();
+    // Time left until local midnight, "hh:mm:ss".
+    std::string GetNextSigninTime() const;
+    // True at the first call of each local day (stored as yyyymmdd).
+    bool GetTodayFisrtGame();
+
+    std::int32_t GetNextXinshibaoxiang() const;
+    bool ShowXianshibaoxian();
+    bool GetXianshibaoxiangOpen() const { return false; }
+    void UpXianshibaoxiang() {}
+    std::int32_t GetXianshibaoxiangYaoshiNum() const;
+    std::int32_t GetXianshibaoxiangNeedYaoshiNum() const { return c_xianshibaoxiangNeedYaoshi; }
+    void AddXianshibaoxiangYaoshiNum();
+    // The chest was paid: the next one stands 25 levels on; then the upload.
+    void SetXinshibaoxiangEnd();
+    // Time left in the chest's 72-hour period; the countdown starts at the
+    // first query.
+    std::string GetXianshibaoxiangTime();
+    std::int32_t GetXinshibaoxiangNum() const { return c_xianshibaoxiangStep; }
+
+    bool GetJinzhuLock() const;
+    bool GetJinzhuShow() const;
+    bool GetJinzhuWindowOpen() const;
+    void SetJinzhuWindowOpen();
+    std::int32_t GetJinzhuMaxGold() const { return c_jinzhuMaxGold; }
+    std::int32_t GetJinzhuGold() const;
+    // 15 coins a star, at most 600; nothing while locked or at 34 passed
+    // levels or fewer.
+    void AddJinzhuGold(std::int32_t star);
+    void AddJinzhuGoldCDK(std::int32_t gold);
+    void DelJinzhuGold();
+    // Locks the bank for 48 hours from now (again from now when locked).
+    void SetJinzhuLock();
+
+    // ======== advert, offer, social and analytics counters ========
+    std::int32_t GetAliyunFailCount(std::int32_t level) const;
+    void AddAliyunFailCount(std::int32_t level);
+    std::int32_t GetAliYunEntryCount(std::int32_t level) const;
+    void AddAliYunEntryCount(std::int32_t level);
+
+    bool GetNoADS() const;
+    void SetNoADS();
+    // Today's rewarded videos by the window that offered them.
+    std::int32_t GetRePlayADNum() const;
+    void AddRePlayADNum();
+    std::int32_t GetWinADNum() const;
+    void AddWinADNum();
+    std::int32_t GetRePlayWinADNum() const;
+    void AddRePlayWinADNum();
+    std::int32_t GetBuyLivesADNum() const;
+    void AddBuyLivesADNum();
+    std::int32_t GetPlayADNum() const;
+    void AddPlayADNum();
+    std::int32_t GetBuyMoveADNum() const;
+    void AddBuyMoveADNum();
+
+    std::int32_t GetADSWindowCountDownTime() const { return c_adsWindowCountDownTime; }
+    std::int32_t GetPlayVideoCountByADSWindow() const;
+    // One more video today; its 120-second cooldown starts now.
+    void AddPlayVideoCountByADSWindow();
+    // "mm:ss" left of the cooldown after today's last video.
+    std::string GetPlayVideoTimeByADSWindow();
+    bool GetCanPlayVideo() const;
+    bool GetADSWindowRandmoReward() const;
+    void SetADSWindowRandmoReward(const std::string& rewards);
+    void SetADSWindosRewards(const std::string& rewards);
+    std::string GetADSWindosRewards() const;
+    void DelADSWindow();
+
+    bool GetFacebookLike() const;
+    void SetFacebookLike();
+    bool GetFacebookLikeOpen() const;
+    void SetFacebookLikeOpen();
+    bool GetRateUs() const;
+    void SetRateUs(bool haveClikReteUs);
+
+    bool GetSpecialOfferBuyMove() const;
+    void SetSpecialOfferBuyMove();
+    bool GetSpecialOfferBuyMoveOpen() const;
+    void AddSpecialOfferBuyMoveNum();
+    bool GetLimitedOffer() const;
+    void SetLimitedOffer();
+    bool GetLimitedOfferOpen() const;
+    void AddLimitedOfferNum();
+
+    void AddGameWinNum();
+    std::int32_t GetGameWinNum() const;
+    void RestarGameLoseNum();
+    std::int32_t GetGameLoseNum() const;
+
+    // The level number of the bought-moves key: the hard select level during a
+    // hard level, the champion stage + 20000 at the last level, else the
+    // select level.
+    static std::int32_t GetLevel();
+    bool GetIsBuyMove() const;
+    void saveIsBuyMove();
+    bool getIsBuyMove() const;
+    void saveIsBuyMove(bool isbuyMove);
+
+    bool ShowPropTip();
+    bool isNewUser();
+    static std::string GetPlatformPath();
+    std::int32_t GetWinADCoinNum() const;
+    void AddWinADCoinNum(std::int32_t num);
+    std::int32_t GetGameSceneAdNum() const;
+    void AddGameSceneAdNum(std::int32_t num);
+    static std::string getUserRegion() { return "HK"; }
+
+    void AddUserLoginDaysTotal();
+    std::int32_t getUserLoginDaysTotal() const;
+    void SaveRecoredCurrentDay(const std::string& dataName);
+    bool isSaveRecoredCurrentDay(const std::string& dataName) const;
+    void Addpurchase_totaltimes();
+    std::int32_t getpurchase_totaltimes() const;
+    void AddODUserData(const std::string& key);
+    std::int32_t GetODUserData(const std::string& key) const;
+
+    // Unix time from the clock, in seconds (true) or milliseconds.
+    static std::int64_t getTimestamp(bool isSeconed);
+    double GetAdRevenueOneDay() const;
+    void SetAdRevenueOneDay(double d);
+
+    // ======== seasonal events and weekly gifts ========
+    static bool IsWeekEnd();
+    static bool IsWeek123();
+    static bool IsWeek345();
+    // The ISO week-year followed by the ISO week: 20265 for the week of
+    // 26 January 2026.
+    static std::int32_t GetCurrentWeek();
+    // Week of dt's year, weeks from Monday, week 1 on 1 January.
+    static std::int32_t GetWeekIndexByYear(const engine::LocalDateTime& dt);
+
+    std::int32_t GetMiniGardenWinNum() const;
+    void AddMiniGardenWinNum(std::int32_t num);
+    bool GetMiniGardenNewOpenForLevelAct();
+    bool GetFlowerOpen();
+    bool GetMiniGardenNewOpen();
+    std::string GetMiniGardenTime() const;
+    // The count inside the current stage for a weekly total.
+    static std::int32_t getCurrentNum(std::int32_t num);
+    // The stage counter text for winNum (nullopt: leave the text as it is).
+    // Page 0 shows a just-finished stage as full, page 1 as the next one's start.
+    static std::optional<std::string> CreateFlower(std::int32_t winNum, std::int32_t page);
+    // The flower picture's resource path for this week's wins (nullopt: keep
+    // the picture); the caller then sizes the image to its picture.
+    std::optional<std::string> CreatFlowrPic(std::int32_t page) const;
+    static std::optional<std::string> CreatFlowrPic(std::int32_t wins, std::int32_t page);
+    GiftBagImage SelectBagImg() const;
+    static GiftBagImage SelectBagImg(std::int32_t wins);
+    // The lobby's stage counter (nullopt for a negative total).
+    std::optional<std::string> ShowTextColor() const;
+    static std::optional<std::string> ShowTextColor(std::int32_t wins);
+
+    std::int32_t GetPaintColorWinNum() const;
+    void AddPaintColorWinNum(std::int32_t num);
+    bool GetPaintCarnivalForLevelAct();
+    bool GetPaintColorIsOpen();
+    bool ShowPaintColorGuidnForFirstTime();
+    std::string GetPaintTime() const;
+    // The index of the picture to show (and size) for this week's paint wins;
+    // nullopt: only size the image.
+    std::optional<std::int32_t> SelectBagImgForPaint() const;
+    static std::optional<std::int32_t> SelectBagImgForPaint(std::int32_t wins);
+
+    bool GetKitchenForLevelAct();
+    bool GetKitchenIsOpen();
+    bool ShowKitchenGuidnForFirstTime();
+    std::string GetKitchenTime() const;
+    // The ingredients a draw of r (1 to 100) gives.
+    static KitchenFoodGroup GetKitchenFoodGroup(std::int32_t r);
+    static std::int32_t GetMyKitchenFoodIndex();
+    void AddMyKitchenFoodInWin(std::int32_t num, std::int32_t index);
+    bool MyKitchenIsCanComposed() const;
+
+    static bool GetChristmasShow();
+    static bool GetChristmasGiftShow();
+    static bool GetNewYearGiftShow();
+    std::int32_t GetChristmasNum() const;
+    void AddChristmasNum();
+
+    bool GetSpecialGiftOpen() const { return false; }
+    bool GetSpecialGiftOpen2();
+    bool GetNoviceGiftOpen();
+    bool GetWeekEndFirstWin() const;
+    void SaveWeekEndFirstWin();
+    bool GetWeekendGiftOpen();
+    bool GetLiveGiftOpen();
+    // Time left in the gift's 48-hour period, started at its first query.
+    std::string GetGiftTime(const std::string& giftName);
+    CountDown* GetSpecialCountDown();
+    std::string GetCountDownTimeForSpeciaGift() const;
+
+    // ======== pet ========
+    // "_" + month + "_" + day of today.
+    static std::string GetTimeStr();
+    std::int32_t GetTaskNumByKey(std::int32_t type) const;
+    std::int32_t GetPetFoodNum() const;
+    void AddPetFoodNum(std::int32_t value);
+    void RestarFoodNum();
+    std::int32_t GetPetExp() const;
+    void DelPetExp(std::int32_t exp);
+    // Feeds all stored food.
+    void AddPetExp();
+    std::int32_t GetPetLevel() const;
+    std::int32_t GetAddPetLevelExp() const;
+    // At most one level per call.
+    void AddPetLevel();
+    bool GetHavePetClothing(std::int32_t type, const std::string& key) const;
+    void AddPetClothing(std::int32_t type, const std::string& key);
+    void ChangePetName(const std::string& name);
+    std::string GetPetName() const;
+
+    // ======== daily tasks ========
+    bool GetDailyTaskOpen() const;
+    // Fixes the schedule's start on this week's Monday, once.
+    void SetDailyTaskOpenDay();
+    // Today's schedule day (0 the start Monday), -1 before the start is fixed.
+    std::int32_t GetDailyTaskIndex() const;
+    // A won level of day `index`: num holds small bombs, rockets, big bombs,
+    // colour balls made, moves left and the stars (1 to 3).
+    void AddDailyTaskNum(std::int32_t index, std::span<const std::int32_t> num, std::int32_t loseNum);
+    void ChangeDailyTask3Star(std::int32_t index);
+    std::array<std::int32_t, c_dailyTaskCounters> GetDailyTaskNum(std::int32_t index) const;
+    // The counter day `index` counts, and in num what it needs; -1 and 0 for a
+    // day without a task.
+    std::int32_t GetDailyTaskDataIndex(std::int32_t index, std::int32_t& num) const;
+    // Progress and need.
+    std::array<std::int32_t, 2> CheckDailyProgress(std::int32_t index) const;
+    std::int32_t GetLastDailyTaskAdd(std::int32_t index) const;
+    void SaveDailyTaskPrevProgress(std::int32_t index, std::int32_t prev, std::int32_t pg);
+    std::int32_t GetDailyTaskPrevProgress(std::int32_t index, std::int32_t pg) const;
+    // 0 none, 1 claimed, 2 claimed with the video, 3 both.
+    std::int32_t GetDailyTaskFetched(std::int32_t index) const;
+    // Adds the claim `fetchTyp` (1 or 2) to the day's state; a repeated claim
+    // of the same kind changes nothing.
+    void SetDailyTaskFetched(std::int32_t index, std::int32_t fetchTyp);
+    std::int32_t GetDailyTaskRewardNum(std::int32_t index, std::int32_t& type) const;
+    std::string GetDailyTaskTime() const;
+
 private:
+    static void RegisterSigninKeys();
+    static void RegisterCounterKeys();
+    static void RegisterEventKeys();
+    static void RegisterPetKeys();
     static std::int32_t Get(const std::string& key, std::int32_t def);
     static void Save(const std::string& key, std::int32_t value);
     static void AddTo(const std::string& key, std::int32_t add);
