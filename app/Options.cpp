@@ -14,7 +14,7 @@ bool ParseNumber(const std::string& s, T& out) {
 }  // namespace
 
 const char* Usage() {
-    return "usage: swapstead [--headless] [--frames N] [--screenshot FILE] [--scene NAME] [--seed S] "
+    return "usage: swapstead [--headless] [--frames N] [--screenshot FILE] [--scene NAME] [--level N] [--seed S] "
            "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS]";
 }
 
@@ -58,6 +58,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--level") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseNumber(v, o.level) || o.level < 1) {
+                error = "--level needs a level number >= 1, got '" + v + "'";
+                return std::nullopt;
+            }
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--assets") {

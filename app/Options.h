@@ -13,6 +13,7 @@ struct Options {
     bool framesGiven = false;  // --frames on the command line (the window then stops too)
     std::string screenshot;    // --screenshot FILE: a PNG of the last frame
     std::string scene;         // --scene NAME: the first scene
+    int level = 0;             // --level N: enter level N directly (development)
     std::optional<std::uint64_t> seed;
     std::string dataDir;
     std::string assetsDir;

@@ -8,6 +8,7 @@
 
 #include "DemoScene.h"
 #include "Options.h"
+#include "board/model/BoardEntry.h"
 #include "data/FrameworkTables.h"
 #include "data/Startup.h"
 #include "engine/Log.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     engine::RegisterPresentationComponents();
     engine::RegisterAnimationComponents();
     RegisterFrameworkComponents();
+    board::RegisterBoardComponents();
 
     engine::RuntimeOptions ro;
     ro.assetsDir = assets;
@@ -126,7 +128,8 @@ int main(int argc, char** argv) {
         data::RegisterFrameworkTables();
         ApplicationManager::Init();
         data::RunStartupSteps();
-        rt.LoadSceneNow(first);
+        if (opts->level > 0) board::EnterLevelDirect(opts->level);
+        else rt.LoadSceneNow(first);
         AudioPlayManager::Init();
         return window ? RunWindow(rt, *window, *opts) : RunHeadless(rt, *opts);
     } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
 // Chests, wins and losses, and the win streak by day of the week.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "PlayerStateFixture.h"
 
 namespace {
@@ -114,7 +116,20 @@ TEST_F(Results, WinsCountUnlessTheLevelIsHard) {
     EXPECT_EQ(Int("UserData", "GameWin"), 2);
 }
 
-TEST_F(Results, LossesByKindOfLevelAndWhereTheyHappen) {
+// Where a loss happens is read from the active scene's name; the scenes here are
+// empty ones of the test's own, so the player state needs no board or lobby.
+class ResultsInScenes : public PlayerStateFilesTest {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(assetsDir_ / "Scenes");
+        for (const char* s : {"GameScene", "MainScene"})
+            std::ofstream(assetsDir_ / "Scenes" / (std::string(s) + ".json")) << R"({"objects":[]})";
+        platform_ = data::AppPlatform::Mobile;  // 1200 levels, as on a phone
+        PlayerStateFilesTest::SetUp();
+    }
+};
+
+TEST_F(ResultsInScenes, LossesByKindOfLevelAndWhereTheyHappen) {
     rt().RegisterScene("GameScene");
     rt().RegisterScene("MainScene");
     struct Case {

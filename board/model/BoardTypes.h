@@ -1,0 +1,113 @@
+#pragma once
+// Small types every part of the board shares: piece states, special kinds,
+// the kinds of swapped pairs, and the fixed colour and kind numbers.
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "framework/Json.h"
+
+// Removal state of a piece. The order matters: a piece only moves up unless
+// forced (Candy::SetState), and RemoveEnd is final.
+enum class CandyState : std::int32_t { None = 0, WaitRemove = 1, Remove = 2, ShakeRemove = 3, SkilRemove = 4, RemoveEnd = 5 };
+
+enum class CandyMoveState : std::int32_t { None = 0, Move = 1 };
+
+// The specials a piece can carry or fire.
+enum class SkillType : std::int32_t {
+    None = 0,
+    SkillF = 1,  // plane
+    SkillH = 2,  // row clearer
+    SkillV = 3,  // column clearer
+    SkillT = 4,  // bomb
+    SkillC = 5,  // colour ball
+    Skill_HV = 6,
+    Skill_3_HV = 7,
+    Skill_3_H = 8,
+    Skill_3_V = 9,
+    Skill_F_T = 10,
+    Skill_T_T = 11,
+    Skill_F_F = 12,
+    Skill_C_F = 13,
+    Skill_C_C = 14,
+    Skill_MFG = 15,
+    Skill_MQ = 16,
+    Skill_QQ = 17,
+    Skill_GT1 = 18,
+    Skill_GT2 = 19,
+};
+
+// The kind of a swapped pair of specials; it picks the combination hook.
+enum class ExchangeType : std::int32_t {
+    None = 0,
+    EX_C = 1,
+    EX_C_C = 2,
+    EX_H_V = 3,
+    EX_3_HV = 4,
+    EX_3_H = 5,
+    EX_3_V = 6,
+    EX_F_T = 7,
+    EX_F_F = 8,
+    EX_T_T = 9,
+};
+
+template <>
+struct EnumInfo<CandyState> {
+    static constexpr std::string_view name = "CandyState";
+    static constexpr std::pair<CandyState, std::string_view> entries[] = {
+        {CandyState::None, "None"},           {CandyState::WaitRemove, "WaitRemove"},
+        {CandyState::Remove, "Remove"},       {CandyState::ShakeRemove, "ShakeRemove"},
+        {CandyState::SkilRemove, "SkilRemove"}, {CandyState::RemoveEnd, "RemoveEnd"},
+    };
+};
+
+template <>
+struct EnumInfo<SkillType> {
+    static constexpr std::string_view name = "SkillType";
+    static constexpr std::pair<SkillType, std::string_view> entries[] = {
+        {SkillType::None, "None"},           {SkillType::SkillF, "SkillF"},       {SkillType::SkillH, "SkillH"},
+        {SkillType::SkillV, "SkillV"},       {SkillType::SkillT, "SkillT"},       {SkillType::SkillC, "SkillC"},
+        {SkillType::Skill_HV, "Skill_HV"},   {SkillType::Skill_3_HV, "Skill_3_HV"}, {SkillType::Skill_3_H, "Skill_3_H"},
+        {SkillType::Skill_3_V, "Skill_3_V"}, {SkillType::Skill_F_T, "Skill_F_T"}, {SkillType::Skill_T_T, "Skill_T_T"},
+        {SkillType::Skill_F_F, "Skill_F_F"}, {SkillType::Skill_C_F, "Skill_C_F"}, {SkillType::Skill_C_C, "Skill_C_C"},
+        {SkillType::Skill_MFG, "Skill_MFG"}, {SkillType::Skill_MQ, "Skill_MQ"},   {SkillType::Skill_QQ, "Skill_QQ"},
+        {SkillType::Skill_GT1, "Skill_GT1"}, {SkillType::Skill_GT2, "Skill_GT2"},
+    };
+};
+
+// Piece kind ids (the GameObj table's id column) that rules rely on.
+namespace CandyId {
+inline constexpr int ColourBall = 6;
+inline constexpr int StrawberryBox = 42;
+inline constexpr int Balloon = 118;
+inline constexpr int FourColourBox = 119;
+inline constexpr int TrainHead = 120;
+inline constexpr int PaintJarFirst = 135;
+inline constexpr int PaintJarLast = 152;
+inline constexpr int Plane = 156;
+inline constexpr int CrateLast = 177;
+inline constexpr int RingBoxClosed = 180;
+inline constexpr int ChipperFirst = 181;
+inline constexpr int ChipperLast = 190;
+inline constexpr int Lantern = 191;
+}  // namespace CandyId
+
+// Function codes of the GameObj table with rules of their own.
+namespace CandyFunction {
+inline constexpr int LineStopper = 1;
+inline constexpr int TopDependent = 2;
+inline constexpr int StrawberryBox = 3;
+inline constexpr int PottedPlant1 = 8;
+inline constexpr int PottedPlant2 = 9;
+inline constexpr int HorizontalCan = 13;
+inline constexpr int VerticalCan = 14;
+inline constexpr int Crate = 16;
+inline constexpr int Lantern = 18;
+}  // namespace CandyFunction
+
+// A board cell, row 0 at the bottom.
+struct CellPos {
+    int row = -1;
+    int col = -1;
+    bool operator==(const CellPos&) const = default;
+};

@@ -1,0 +1,304 @@
+#include "board/model/LevelManage.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "board/model/DataManage.h"
+#include "data/DataTables.h"
+#include "engine/Resources.h"
+#include "framework/StringUtils.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::int32_t kHardLevels[] = {67,  111, 174, 225, 253, 364, 408, 442, 533, 568, 595,
+                                        624, 649, 690, 735, 754, 756, 803, 898, 925, 975};
+constexpr std::int32_t kVeryHardLevels[] = {124, 277, 325, 469, 552, 621, 744, 847, 970};
+
+// A bigger board would not fit the screen; anything this large is a typo.
+constexpr int kMaxBoardSide = 20;
+
+std::string Field(const std::string& cell, std::size_t index) {
+    auto parts = StringUtils::Split(cell, '#');
+    return index < parts.size() ? parts[index] : std::string();
+}
+
+// "line L column C" of a byte offset in a text.
+std::string LineColumn(const std::string& text, std::size_t offset) {
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + " column " + std::to_string(col);
+}
+
+// Reads one level or reserved-refill file; every failure names the file.
+class Reader {
+public:
+    explicit Reader(std::string path) : path_(std::move(path)) {}
+
+    [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
+        throw LevelFileError(path_, where, what);
+    }
+
+    Json Parse(const std::string& text) const {
+        try {
+            return Json::parse(text);
+        } catch (const nlohmann::json::parse_error& e) {
+            Fail(LineColumn(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON");
+        }
+    }
+
+    const Json& Member(const Json& parent, const char* name, const std::string& where) const {
+        if (!parent.is_object()) Fail(where, "is not a JSON object");
+        auto it = parent.find(name);
+        if (it == parent.end()) Fail(where.empty() ? name : where + "." + name, "is missing");
+        return *it;
+    }
+
+    std::int32_t Int(const Json& v, const std::string& where) const {
+        if (!v.is_number_integer()) Fail(where, "must be a JSON integer");
+        const auto n = v.get<std::int64_t>();
+        if (n < INT32_MIN || n > INT32_MAX) Fail(where, "is out of range");
+        return static_cast<std::int32_t>(n);
+    }
+
+    // A grid value as text: a string, or a number as its decimal text.
+    std::string CellText(const Json& v, const std::string& where) const {
+        if (v.is_string()) return v.get<std::string>();
+        if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
+        if (v.is_number()) return v.dump();
+        Fail(where, "must be a text or a number");
+    }
+
+    // Rows top first in the file, [height - 1 - i][j] in the grid.
+    CellGrid Grid(const Json& v, const std::string& name, int width, int height) const {
+        if (!v.is_array()) Fail(name, "must be an array of rows");
+        if (static_cast<int>(v.size()) < height)
+            Fail(name, "has " + std::to_string(v.size()) + " rows, the board has " + std::to_string(height));
+        CellGrid g(static_cast<std::size_t>(height), std::vector<std::string>(static_cast<std::size_t>(width)));
+        for (int i = 0; i < height; ++i) {
+            const Json& row = v[static_cast<std::size_t>(i)];
+            const std::string rowName = name + " file row " + std::to_string(i);
+            if (!row.is_array()) Fail(rowName, "must be an array");
+            if (static_cast<int>(row.size()) < width)
+                Fail(rowName, "has " + std::to_string(row.size()) + " cells, the board has " + std::to_string(width));
+            for (int j = 0; j < width; ++j)
+                g[static_cast<std::size_t>(height - 1 - i)][static_cast<std::size_t>(j)] =
+                    CellText(row[static_cast<std::size_t>(j)], CellName(name, height - 1 - i, j));
+        }
+        return g;
+    }
+
+    static std::string CellName(const std::string& grid, int row, int col) {
+        return grid + " cell [" + std::to_string(row) + "," + std::to_string(col) + "]";
+    }
+
+private:
+    std::string path_;
+};
+
+bool IsInt(const std::string& s) { return StringUtils::ParseInt(s).has_value(); }
+
+// Every cell string must carry the fields its readers ask for, with keys the
+// tables know; the first bad cell stops the load.
+void CheckCells(const Reader& r, const LevelData& lv) {
+    const int h = static_cast<int>(lv.obj.size());
+    const int w = h ? static_cast<int>(lv.obj[0].size()) : 0;
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            const auto at = [&](const char* grid) { return Reader::CellName(grid, row, col); };
+            const auto& o = lv.obj[row][col];
+            const auto of = StringUtils::Split(o, '#');
+            if (!(of.size() == 1 && of[0] == "@")) {
+                if (of.size() < 3) r.Fail(at("obj"), "'" + o + "' needs key#part#skill");
+                if (of[0] != "@" && !data::DataGameObj::FindKey(of[0])) r.Fail(at("obj"), "unknown piece key '" + of[0] + "'");
+                const auto part = StringUtils::ParseInt(of[1]);
+                if (!part || *part < 1) r.Fail(at("obj"), "'" + o + "' has no part number");
+                const auto skill = StringUtils::ParseInt(of[2]);
+                if (!skill || *skill < 0 || *skill > 4) r.Fail(at("obj"), "'" + o + "' has no skill 0 to 4");
+            }
+            const auto& f = lv.floor[row][col];
+            const auto ff = StringUtils::Split(f, '#');
+            if (ff.size() < 3) r.Fail(at("floor"), "'" + f + "' needs key#x#function");
+            if (!data::DataGameFloor::FindKey(ff[0])) r.Fail(at("floor"), "unknown floor key '" + ff[0] + "'");
+            const auto layer = [&](const char* grid, const std::string& cell, bool known) {
+                if (cell != "N" && !known) r.Fail(at(grid), "unknown key '" + cell + "'");
+            };
+            layer("top", lv.top[row][col], data::DataGameTop::FindKey(lv.top[row][col]).has_value());
+            layer("down", lv.down[row][col], data::DataGameDown::FindKey(lv.down[row][col]).has_value());
+            layer("collect", lv.collect[row][col], data::DataGameCollect::FindKey(lv.collect[row][col]).has_value());
+            const auto& p = lv.chuansong[row][col];
+            const auto pf = StringUtils::Split(p, '#');
+            if ((pf[0] == "A" || pf[0] == "B") && (pf.size() < 2 || !IsInt(pf[1])))
+                r.Fail(at("chuansong"), "'" + p + "' needs a portal number");
+        }
+    }
+}
+
+}  // namespace
+
+LevelFileError::LevelFileError(const std::string& file, const std::string& where, const std::string& what)
+    : std::runtime_error("level file ->" + file + "<- " + (where.empty() ? "" : where + ": ") + what),
+      file_(file),
+      where_(where) {}
+
+std::string LevelManage::LevelPath(std::int32_t level, bool isDifficultLevel) {
+    return std::string(isDifficultLevel ? "Data/DifficultLevel/" : "Data/Level/") + "lv" + std::to_string(level);
+}
+
+std::string LevelManage::YuliuPath(std::int32_t level) { return "Data/CandyList/lv" + std::to_string(level); }
+
+std::vector<std::int32_t> LevelManage::BuiltInWeights(std::size_t colours, std::int32_t loseNum) {
+    static constexpr std::int32_t four[3][4] = {{120, 120, 80, 80}, {145, 145, 50, 50}, {155, 155, 55, 55}};
+    static constexpr std::int32_t five[3][5] = {
+        {150, 150, 150, 50, 50}, {130, 130, 130, 55, 55}, {160, 160, 100, 40, 40}};
+    static constexpr std::int32_t six[3][6] = {
+        {115, 115, 115, 80, 80, 80}, {150, 150, 150, 60, 60, 60}, {160, 160, 160, 40, 40, 40}};
+    if (loseNum < 1) return {};
+    const int column = std::min(loseNum, 3) - 1;
+    switch (colours) {
+        case 4: return {std::begin(four[column]), std::end(four[column])};
+        case 5: return {std::begin(five[column]), std::end(five[column])};
+        case 6: return {std::begin(six[column]), std::end(six[column])};
+        default: return {};
+    }
+}
+
+void LevelManage::LoadLevelData(std::int32_t level, std::int32_t loseNum, bool isDifficultLevel) {
+    const std::string path = LevelPath(level, isDifficultLevel);
+    Reader r(path);
+    auto asset = engine::Resources::LoadText(path);
+    if (!asset) r.Fail("", "not found");
+    const Json root = r.Parse(asset->text);
+    if (!root.is_object()) r.Fail("", "must hold one JSON object");
+
+    // Everything is read into a fresh copy first, so a bad file leaves the
+    // level that was loaded before untouched.
+    LevelData next;
+    next.iLevelIndex = level;
+    const Json& objective = r.Member(root, "Objective", "");
+    next.iMove = r.Int(r.Member(objective, "imove", "Objective"), "Objective.imove");
+    const Json& kinds = r.Member(objective, "levelTpye", "Objective");
+    if (kinds.is_number_integer()) {
+        next.iLevelType.push_back(r.Int(kinds, "Objective.levelTpye"));
+    } else if (kinds.is_array()) {
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            next.iLevelType.push_back(r.Int(kinds[i], "Objective.levelTpye[" + std::to_string(i) + "]"));
+    }
+    if (next.iLevelType.size() > kMaxTargets) r.Fail("Objective.levelTpye", "has more than four goal kinds");
+    const Json& targets = r.Member(objective, "target", "Objective");
+    if (!targets.is_array()) r.Fail("Objective.target", "must be an array");
+    if (targets.size() > kMaxTargets) r.Fail("Objective.target", "has more than four entries");
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const std::string where = "Objective.target[" + std::to_string(i) + "]";
+        if (!targets[i].is_object()) r.Fail(where, "must be an object");
+        // With several members the last one wins.
+        for (auto it = targets[i].begin(); it != targets[i].end(); ++it)
+            next.target[i] = {it.key(), r.Int(it.value(), where + "." + it.key())};
+    }
+    next.iDownCollectIndex = r.Int(r.Member(root, "iDownCollectIndex", ""), "iDownCollectIndex");
+    next.levelMasteryScore1 = r.Int(r.Member(root, "levelMasteryScore1", ""), "levelMasteryScore1");
+    next.levelMasteryScore2 = r.Int(r.Member(root, "levelMasteryScore2", ""), "levelMasteryScore2");
+    next.levelMasteryScore3 = r.Int(r.Member(root, "levelMasteryScore3", ""), "levelMasteryScore3");
+
+    const Json& weights = r.Member(root, "gemSpawnChance", "");
+    if (!weights.is_object()) r.Fail("gemSpawnChance", "must be an object");
+    const bool builtIn = (isDifficultLevel || GetDifficult(level)) && loseNum >= 1;
+    const auto table = builtIn ? BuiltInWeights(weights.size(), loseNum) : std::vector<std::int32_t>{};
+    std::size_t i = 0;
+    for (auto it = weights.begin(); it != weights.end(); ++it, ++i) {
+        const std::int32_t fileWeight = r.Int(it.value(), "gemSpawnChance." + it.key());
+        next.gemSpawnChance.push_back({it.key(), table.empty() ? fileWeight : table[i]});
+    }
+
+    const Json& board = r.Member(root, "board", "");
+    const Json& size = r.Member(board, "visibleSize", "board");
+    const int width = r.Int(r.Member(size, "width", "board.visibleSize"), "board.visibleSize.width");
+    const int height = r.Int(r.Member(size, "height", "board.visibleSize"), "board.visibleSize.height");
+    if (width < 1 || height < 1 || width > kMaxBoardSide || height > kMaxBoardSide)
+        r.Fail("board.visibleSize", std::to_string(width) + " by " + std::to_string(height) + " is not a board size");
+    next.floor = r.Grid(r.Member(board, "floor", "board"), "board.floor", width, height);
+    next.top = r.Grid(r.Member(board, "top", "board"), "board.top", width, height);
+    next.obj = r.Grid(r.Member(board, "obj", "board"), "board.obj", width, height);
+    next.down = r.Grid(r.Member(board, "down", "board"), "board.down", width, height);
+    next.chuansong = r.Grid(r.Member(board, "chuansong", "board"), "board.chuansong", width, height);
+    next.collect = r.Grid(r.Member(board, "collect", "board"), "board.collect", width, height);
+    CheckCells(r, next);
+
+    next.isSutong = false;
+    static_cast<LevelData&>(*this) = std::move(next);
+    DataManage::SetSize(width, height);
+    if (!isDifficultLevel) {
+        LoadYuliu(level);
+    } else {
+        // A ladder level has no reserved refills; the grids still match the board.
+        YuliuObj.assign(static_cast<std::size_t>(height), std::vector<std::string>(static_cast<std::size_t>(width), "@"));
+        YuliuObjBool.assign(static_cast<std::size_t>(height), std::vector<bool>(static_cast<std::size_t>(width), false));
+    }
+}
+
+void LevelManage::LoadYuliu(std::int32_t iLev) {
+    const int h = DataManage::GribHeight, w = DataManage::GribWidth;
+    CellGrid grid(static_cast<std::size_t>(h), std::vector<std::string>(static_cast<std::size_t>(w), "@"));
+    YuliuObjBool.assign(static_cast<std::size_t>(h), std::vector<bool>(static_cast<std::size_t>(w), false));
+    const std::string path = YuliuPath(iLev);
+    auto asset = engine::Resources::LoadText(path);
+    if (!asset) {
+        YuliuObj = std::move(grid);
+        return;
+    }
+    Reader r(path);
+    const Json root = r.Parse(asset->text);
+    grid = r.Grid(r.Member(root, "candy", ""), "candy", w, h);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const auto& k = grid[row][col];
+            if (k != "@" && !data::DataGameObj::FindKey(k))
+                r.Fail(Reader::CellName("candy", row, col), "unknown piece key '" + k + "'");
+        }
+    YuliuObj = std::move(grid);
+}
+
+bool LevelManage::GetDifficult(std::int32_t level) {
+    return std::find(std::begin(kHardLevels), std::end(kHardLevels), level) != std::end(kHardLevels);
+}
+
+bool LevelManage::GetVeryDifficult(std::int32_t level) {
+    return std::find(std::begin(kVeryHardLevels), std::end(kVeryHardLevels), level) != std::end(kVeryHardLevels);
+}
+
+bool LevelManage::HasTarget(std::int32_t kind) const { return TargetIndex(kind) >= 0; }
+
+int LevelManage::TargetIndex(std::int32_t kind) const {
+    for (std::size_t i = 0; i < iLevelType.size(); ++i)
+        if (iLevelType[i] == kind) return static_cast<int>(i);
+    return -1;
+}
+
+std::string LevelManage::GetObjKeyByID(const std::string& cell) { return Field(cell, 0); }
+
+std::string LevelManage::GetObjIndexByID(const std::string& cell) {
+    auto parts = StringUtils::Split(cell, '#');
+    if (parts.size() == 1 && parts[0] == "@") return "1";
+    return parts.size() > 1 ? parts[1] : std::string();
+}
+
+std::string LevelManage::GetObjSkillByID(const std::string& cell) {
+    auto parts = StringUtils::Split(cell, '#');
+    if (parts.size() == 1 && parts[0] == "@") return "0";
+    return parts.size() > 2 ? parts[2] : std::string();
+}
+
+std::string LevelManage::GetTopKeyByID(const std::string& cell) { return Field(cell, 0); }
+std::string LevelManage::GetDownKeyByID(const std::string& cell) { return Field(cell, 0); }
+std::string LevelManage::GetCollectKeyByID(const std::string& cell) { return Field(cell, 0); }
+std::string LevelManage::GetFloorKeyByID(const std::string& cell) { return Field(cell, 0); }
+std::string LevelManage::GetFloorKeyByFunction(const std::string& cell) { return Field(cell, 2); }
