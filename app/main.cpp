@@ -20,6 +20,8 @@
 #include "engine/Window.h"
 #include "framework/ApplicationManager.h"
 #include "framework/AudioPlayManager.h"
+#include "framework/UIManager.h"
+#include "framework/WindowsDemo.h"
 
 namespace {
 
@@ -110,6 +112,7 @@ int main(int argc, char** argv) {
         engine::Runtime rt(ro);
         for (const char* s : kScenes) rt.RegisterScene(s);
         app::RegisterDemoScene(rt);
+        RegisterWindowsDemo(rt);
         const std::string first = opts->scene.empty() ? kFirstScene : opts->scene;
         if (!rt.HasScene(first)) {
             std::fprintf(stderr, "swapstead: unknown scene '%s'\n", first.c_str());
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
         // the player's first-run values. (The entry object itself comes later.)
         data::RegisterServices();
         data::RegisterFrameworkTables();
+        RegisterWindowServices();
         ApplicationManager::Init();
         data::RunStartupSteps();
         if (opts->level > 0) board::EnterLevelDirect(opts->level);

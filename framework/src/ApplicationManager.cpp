@@ -26,6 +26,7 @@
 #include "framework/RecordManager.h"
 #include "framework/Singleton.h"
 #include "framework/Timer.h"
+#include "framework/UIManager.h"
 
 namespace {
 
@@ -379,4 +380,5 @@ void RegisterFrameworkComponents() {
     engine::ComponentRegistry::Register<LanguageComponent>("LanguageComponent");
     engine::ComponentRegistry::Register<LongPressAcceptor>("LongPressAcceptor");
     engine::ComponentRegistry::Register<DragAcceptor>("DragAcceptor");
+    RegisterWindowComponents();
 }

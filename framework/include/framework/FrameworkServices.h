@@ -1,10 +1,12 @@
 #pragma once
-// What the framework needs from layers above it: analytics and the purchase and
-// advert flags (shop), the windows (window manager and level windows) and the
-// player's selected level (player state). The framework calls these interfaces;
-// the layer that owns the real thing registers its implementation at start-up.
-// Until then each call goes to a default that does nothing. Registrations last
-// for one runtime.
+// What the framework needs from layers above it: analytics, the purchase and
+// advert flags and the support desk's language (shop), the windows (window
+// manager and level windows), the player's selected level (player state) and
+// the game's entry (its one-button-at-a-time latch and its scene changes).
+// The framework calls these interfaces; the layer that owns the real thing
+// registers its implementation at start-up. Until then each call goes to a
+// default that does nothing (the entry's default keeps the latch and loads
+// scenes directly). Registrations last for one runtime.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +55,9 @@ public:
     // True when an interstitial or rewarded advert has just returned
     // (AdsSdkMgr.interAdOn or rewardAdOn); both flags are cleared by the read.
     virtual bool TakeAdvertReturned() { return false; }
+    // AIHelpMgr.updateLanguage: the support desk's language code ("en",
+    // "zh_CN", "zh_TW", ...).
+    virtual void UpdateSupportLanguage(const std::string& /*code*/) {}
 };
 
 class WindowServices {
@@ -71,13 +76,35 @@ public:
     virtual std::int32_t GetUserSelectLevel() { return 0; }
 };
 
+// The game's entry component (GameEntry, on the persistent "[GameEntry]").
+// Until the entry registers itself the default keeps the latch here and
+// changes scene directly, without the loading scene.
+class EntryServices {
+public:
+    virtual ~EntryServices() = default;
+    // GameEntry.isButtonDown: set while one animated button is held, so a
+    // second one cannot be pressed meanwhile.
+    virtual bool IsButtonDown() { return buttonDown_; }
+    virtual void SetButtonDown(bool down) { buttonDown_ = down; }
+    // GameEntry.ChangeScene: makes the scene the pending target
+    // (ApplicationManager::SceneName) and starts the change; returns at once.
+    // The default loads that scene at the end of the frame (an unregistered
+    // name is logged and nothing happens).
+    virtual void ChangeScene(const std::string& sceneName);
+
+private:
+    bool buttonDown_ = false;
+};
+
 class FrameworkServices {
 public:
     static ShopServices& Shop();
     static WindowServices& Windows();
     static PlayerServices& Player();
-    // Null puts the do-nothing default back.
+    static EntryServices& Entry();
+    // Null puts the default back.
     static void SetShop(std::shared_ptr<ShopServices> s);
     static void SetWindows(std::shared_ptr<WindowServices> s);
     static void SetPlayer(std::shared_ptr<PlayerServices> s);
+    static void SetEntry(std::shared_ptr<EntryServices> s);
 };

@@ -16,6 +16,7 @@ struct RecordingShop : ShopServices {
     bool inPayOn = false;
     bool interAdOn = false;
     bool rewardAdOn = false;
+    std::vector<std::string> supportLanguages;
 
     void AddEvent(AdjustEventKey k) override { events.push_back(k); }
     void LaunchAndUserExit(EMEvent, const std::string& page, const std::string& target) override {
@@ -27,6 +28,7 @@ struct RecordingShop : ShopServices {
         interAdOn = rewardAdOn = false;
         return any;
     }
+    void UpdateSupportLanguage(const std::string& code) override { supportLanguages.push_back(code); }
 };
 
 struct RecordingWindows : WindowServices {
@@ -47,14 +49,22 @@ struct RecordingPlayer : PlayerServices {
     std::int32_t GetUserSelectLevel() override { return selectLevel; }
 };
 
+// Keeps the latch like the default and records scene changes without making them.
+struct RecordingEntry : EntryServices {
+    std::vector<std::string> sceneChanges;
+    void ChangeScene(const std::string& sceneName) override { sceneChanges.push_back(sceneName); }
+};
+
 struct RecordingServices {
     std::shared_ptr<RecordingShop> shop = std::make_shared<RecordingShop>();
     std::shared_ptr<RecordingWindows> windows = std::make_shared<RecordingWindows>();
     std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
+    std::shared_ptr<RecordingEntry> entry = std::make_shared<RecordingEntry>();
 
     void Install() const {
         FrameworkServices::SetShop(shop);
         FrameworkServices::SetWindows(windows);
         FrameworkServices::SetPlayer(player);
+        FrameworkServices::SetEntry(entry);
     }
 };
