@@ -25,20 +25,6 @@ std::string Field(const std::string& cell, std::size_t index) {
     return index < parts.size() ? parts[index] : std::string();
 }
 
-// "line L column C" of a byte offset in a text.
-std::string LineColumn(const std::string& text, std::size_t offset) {
-    std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + " column " + std::to_string(col);
-}
-
 // Reads one level or reserved-refill file; every failure names the file.
 class Reader {
 public:
@@ -52,7 +38,7 @@ public:
         try {
             return Json::parse(text);
         } catch (const nlohmann::json::parse_error& e) {
-            Fail(LineColumn(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON");
+            Fail(engine::TextPosition(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON");
         }
     }
 

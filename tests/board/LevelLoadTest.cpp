@@ -177,7 +177,7 @@ TEST_F(LevelLoadTest, MalformedFilesFailNamingTheFileAndThePlace) {
     };
     const std::vector<Case> cases = {
         {"no file", [] { return std::string(); }, "not found"},
-        {"not JSON", [] { return std::string("{\n  \"Objective\": \n}"); }, "line 3 column 1"},
+        {"not JSON", [] { return std::string("{\n  \"Objective\": \n}"); }, "line 3, column 1"},
         {"a member missing", patched([](auto& j) { j.erase("levelMasteryScore2"); }), "levelMasteryScore2"},
         {"moves as text", patched([](auto& j) { j["Objective"]["imove"] = "20"; }), "Objective.imove"},
         {"five targets", patched([](auto& j) { j["Objective"]["target"] = nlohmann::json::array({{{"A", 1}}, {{"A", 1}}, {{"A", 1}}, {{"A", 1}}, {{"A", 1}}}); }),
