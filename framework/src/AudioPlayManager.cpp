@@ -252,6 +252,25 @@ void AudioPlayerBase::UpdateFade() {
     deleteAssets.clear();
 }
 
+void AudioPlayerBase::StartMusic(const AudioAssetPtr& music, const std::string& audioName, bool isLoop,
+                                 float volumeScale, float fadeTime, float delay) {
+    if (music->assetName == audioName) {
+        music->playState = AudioPlayState::Playing;
+        VolumeFade(music, VolumeFadeType::FadeIn, fadeTime, delay);
+        if (auto* s = music->audioSource.Get()) s->Play();
+    } else if (music->playState != AudioPlayState::Playing) {
+        music->playState = AudioPlayState::Playing;
+        PlayClip(*music, audioName, isLoop, volumeScale, delay);
+        VolumeFade(music, VolumeFadeType::FadeIn, fadeTime, delay);
+    } else {
+        music->playState = AudioPlayState::Playing;
+        VolumeFade(music, VolumeFadeType::FadeOut2In, fadeTime, delay, {},
+                   [this, audioName, isLoop, volumeScale, delay](AudioAsset& a) {
+                       PlayClip(a, audioName, isLoop, volumeScale, delay);
+                   });
+    }
+}
+
 // ---- 2D -----------------------------------------------------------------------------
 
 void Audio2DPlayer::SetMusicVolume(float volume) {
@@ -277,21 +296,7 @@ void Audio2DPlayer::PlayMusic(int channel, const std::string& audioName, bool is
         au = CreateAudioAsset(owner ? owner->gameObject() : nullptr, musicVolume);
     }
     AudioAssetPtr music = au;  // the map may be touched by the actions below
-    if (music->assetName == audioName) {
-        music->playState = AudioPlayState::Playing;
-        VolumeFade(music, VolumeFadeType::FadeIn, fadeTime, delay);
-        if (auto* s = music->audioSource.Get()) s->Play();
-    } else if (music->playState != AudioPlayState::Playing) {
-        music->playState = AudioPlayState::Playing;
-        PlayClip(*music, audioName, isLoop, volumeScale, delay);
-        VolumeFade(music, VolumeFadeType::FadeIn, fadeTime, delay);
-    } else {
-        music->playState = AudioPlayState::Playing;
-        VolumeFade(music, VolumeFadeType::FadeOut2In, fadeTime, delay, {},
-                   [this, audioName, isLoop, volumeScale, delay](AudioAsset& a) {
-                       PlayClip(a, audioName, isLoop, volumeScale, delay);
-                   });
-    }
+    StartMusic(music, audioName, isLoop, volumeScale, fadeTime, delay);
 }
 
 void Audio2DPlayer::StopMusic(int channel, float fadeTime) {
@@ -429,22 +434,8 @@ void Audio3DPlayer::PlayMusic(engine::GameObject* owner, const std::string& audi
     auto* o = FindOwner(owners, owner, true);
     AudioAssetPtr& slot = o->music[channel];
     if (!slot) slot = CreateAudioAsset(owner, musicVolume);
-    AudioAssetPtr au = slot;
-    if (au->assetName == audioName) {
-        au->playState = AudioPlayState::Playing;
-        VolumeFade(au, VolumeFadeType::FadeIn, fadeTime, delay);
-        if (auto* s = au->audioSource.Get()) s->Play();
-    } else if (au->playState != AudioPlayState::Playing) {
-        au->playState = AudioPlayState::Playing;
-        PlayClip(*au, audioName, isLoop, volumeScale, delay);
-        VolumeFade(au, VolumeFadeType::FadeIn, fadeTime, delay);
-    } else {
-        au->playState = AudioPlayState::Playing;
-        VolumeFade(au, VolumeFadeType::FadeOut2In, fadeTime, delay, {},
-                   [this, audioName, isLoop, volumeScale, delay](AudioAsset& a) {
-                       PlayClip(a, audioName, isLoop, volumeScale, delay);
-                   });
-    }
+    AudioAssetPtr au = slot;  // the map may be touched by the actions below
+    StartMusic(au, audioName, isLoop, volumeScale, fadeTime, delay);
 }
 
 void Audio3DPlayer::PauseMusic(engine::GameObject* owner, int channel, bool isPause, float fadeTime) {

@@ -112,6 +112,10 @@ public:
     // its fade-out action and then its completion action run at once.
     void VolumeFade(const AudioAssetPtr& au, VolumeFadeType fadeType, float fadeTime, float delay = 0,
                     AudioAssetCallBack fadeCompleteCallBack = {}, AudioAssetCallBack fadeOutCompleteCallBack = {});
+    // Music on a channel's source: the same clip fades back in, a stopped source
+    // starts the clip with a fade-in, a playing one fades out into the new clip.
+    void StartMusic(const AudioAssetPtr& music, const std::string& audioName, bool isLoop, float volumeScale,
+                    float fadeTime, float delay);
     // One frame of every fade, by the scaled frame time.
     void UpdateFade();
     const VolumeFadeData* FindFade(const AudioAsset& au) const;
