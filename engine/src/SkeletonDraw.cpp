@@ -18,6 +18,7 @@ void DrawSkeletonFigure(Painter& painter, const Affine2& localToTarget, Skeleton
     Skeleton& skel = sk.skeleton();
     const auto& slots = skel.slots();
     float lowest = 0;
+    bool drewAny = false;
     for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
         if (slots[static_cast<std::size_t>(i)].attachment.empty()) continue;
         const Attachment* a = skel.GetAttachment(i, slots[static_cast<std::size_t>(i)].attachment);
@@ -33,7 +34,11 @@ void DrawSkeletonFigure(Painter& painter, const Affine2& localToTarget, Skeleton
                             {int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.xMax())), int(std::lround(r.yMax()))},
                             localToTarget * texToLocal, tint);
         lowest = std::min(lowest, -piv.y * r.height * unitsPerTexel);
+        drewAny = true;
     }
+    // A skeleton with nothing to show in its pose is drawn as the name of its
+    // animation, so it is still visible; one that drew its pictures needs no label.
+    if (drewAny) return;
     const std::string name = sk.AnimationName();
     if (name.empty()) return;
     const float scale = std::sqrt(std::abs(localToTarget.Determinant()));

@@ -232,14 +232,19 @@ TEST_F(Drawing, SkeletonsShowTheirAttachmentsAndWhatTheyPlay) {
     sk->SetAnimation(0, "idle", true);
     const Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
     EXPECT_EQ(Pixel(frame, {270, 480}), (Color32{0, 200, 0, 255}));  // the body attachment
-    // The animation's name is written under the figure.
-    int bright = 0;
-    for (int y = 395; y < 428; ++y)
-        for (int x = 250; x < 290; ++x) {
-            const Color32 c = Pixel(frame, {float(x), float(y)});
-            if (c.r > 180 && c.g > 180 && c.b > 180) ++bright;
-        }
-    EXPECT_GT(bright, 10);
+    auto brightNear = [](const Bitmap& f) {
+        int bright = 0;
+        for (int y = 380; y < 500; ++y)
+            for (int x = 230; x < 310; ++x) {
+                const Color32 c = Pixel(f, {float(x), float(y)});
+                if (c.r > 180 && c.g > 180 && c.b > 180) ++bright;
+            }
+        return bright;
+    };
+    EXPECT_EQ(brightNear(frame), 0);  // a figure that shows its pictures needs no label
+    // With nothing to show, the animation's name is written in its place.
+    ASSERT_TRUE(sk->skeleton().SetAttachment("body", ""));
+    EXPECT_GT(brightNear(engine::ScreenCapture::CaptureScreenshotAsBitmap()), 10);
 }
 
 TEST_F(Drawing, ParticlesPlayForDurationPlusLifetime) {

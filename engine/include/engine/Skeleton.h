@@ -2,8 +2,8 @@
 // Skeletal animation, kept to what the game asks of it: named animations with
 // lengths and timed events, played on tracks; skins that pick the attachment
 // (picture) of each slot; completion, end and event callbacks. There are no
-// bones or meshes: a drawing back end shows the skeleton as its current
-// animation name and the attachments of its slots.
+// bones or meshes: a drawing back end shows the attachments of its slots, or,
+// when none has a picture, the name of its current animation.
 //
 // Data: one small JSON file per skeleton under assets/Resources, e.g.
 //   { "name": "demo",
