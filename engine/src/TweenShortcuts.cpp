@@ -111,41 +111,35 @@ Tween Move(Transform* t, Vec3 to, float duration) {
     return Property(t, to, duration, [](Transform& x) { return x.position(); },
                     [](Transform& x, Vec3 v) { x.SetPosition(v); });
 }
-Tween MoveX(Transform* t, float to, float duration) {
-    return Property(t, to, duration, [](Transform& x) { return x.position().x; },
+namespace {
+// One axis of a position, read and written through the given accessors, so a
+// tween of x leaves y and z to whatever else moves them.
+template <float Vec3::*Axis, Vec3 (Transform::*Get)() const, void (Transform::*Set)(Vec3)>
+Tween MoveAxis(Transform* t, float to, float duration) {
+    return Property(t, to, duration, [](Transform& x) { return (x.*Get)().*Axis; },
                     [](Transform& x, float v) {
-                        Vec3 p = x.position();
-                        p.x = v;
-                        x.SetPosition(p);
+                        Vec3 p = (x.*Get)();
+                        p.*Axis = v;
+                        (x.*Set)(p);
                     });
 }
+}  // namespace
+
+Tween MoveX(Transform* t, float to, float duration) {
+    return MoveAxis<&Vec3::x, &Transform::position, &Transform::SetPosition>(t, to, duration);
+}
 Tween MoveY(Transform* t, float to, float duration) {
-    return Property(t, to, duration, [](Transform& x) { return x.position().y; },
-                    [](Transform& x, float v) {
-                        Vec3 p = x.position();
-                        p.y = v;
-                        x.SetPosition(p);
-                    });
+    return MoveAxis<&Vec3::y, &Transform::position, &Transform::SetPosition>(t, to, duration);
 }
 Tween LocalMove(Transform* t, Vec3 to, float duration) {
     return Property(t, to, duration, [](Transform& x) { return x.localPosition(); },
                     [](Transform& x, Vec3 v) { x.SetLocalPosition(v); });
 }
 Tween LocalMoveX(Transform* t, float to, float duration) {
-    return Property(t, to, duration, [](Transform& x) { return x.localPosition().x; },
-                    [](Transform& x, float v) {
-                        Vec3 p = x.localPosition();
-                        p.x = v;
-                        x.SetLocalPosition(p);
-                    });
+    return MoveAxis<&Vec3::x, &Transform::localPosition, &Transform::SetLocalPosition>(t, to, duration);
 }
 Tween LocalMoveY(Transform* t, float to, float duration) {
-    return Property(t, to, duration, [](Transform& x) { return x.localPosition().y; },
-                    [](Transform& x, float v) {
-                        Vec3 p = x.localPosition();
-                        p.y = v;
-                        x.SetLocalPosition(p);
-                    });
+    return MoveAxis<&Vec3::y, &Transform::localPosition, &Transform::SetLocalPosition>(t, to, duration);
 }
 Tween Scale(Transform* t, Vec3 to, float duration) {
     return Property(t, to, duration, [](Transform& x) { return x.localScale(); },
