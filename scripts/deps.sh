@@ -2,7 +2,7 @@
 # project needs when any is missing. Every package the build or the tests use is
 # listed here and nowhere else.
 SWAPSTEAD_PACKAGES=(
-  cmake g++ ninja-build pkg-config ccache
+  cmake g++ clang ninja-build pkg-config ccache
   libsqlite3-dev nlohmann-json3-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev

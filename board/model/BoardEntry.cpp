@@ -3,8 +3,10 @@
 #include "board/model/CandyGameManage.h"
 #include "board/model/CandyObj.h"
 #include "board/model/Collect.h"
+#include "board/model/Corner.h"
 #include "board/model/Down.h"
 #include "board/model/Floor.h"
+#include "board/model/GuideManage.h"
 #include "board/model/LevelManage.h"
 #include "board/model/ResManage.h"
 #include "board/model/Resolution.h"
@@ -35,10 +37,15 @@ void RegisterBoardComponents() {
     ComponentRegistry::Register<CollectObj>("CollectObj");
     ComponentRegistry::Register<CollectPool>("CollectPool");
     ComponentRegistry::Register<DownCollectObj>("DownCollectObj");
+    ComponentRegistry::Register<CornerObj>("CornerObj");
+    ComponentRegistry::Register<CornerPool>("CornerPool");
+    ComponentRegistry::Register<GuideMaskPool>("GuideMaskPool");
+    ComponentRegistry::Register<ChuanSongMen>("ChuanSongMen");
 }
 
 void EnterLevelDirect(int level) {
-    LevelManage::Instance().LoadLevelData(level, 0, false);
+    // Only checked here: the board's own start makes it the live level.
+    LevelManage::ReadLevel(level, 0, false);
     auto& rt = engine::Runtime::Get();
     if (!rt.HasScene("GameScene")) rt.RegisterScene("GameScene");
     CandyGameManage::SetDirectLevel(level);

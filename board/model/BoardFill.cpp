@@ -123,7 +123,13 @@ void BoardMechanics::InitCandy() {
     }
 }
 
+float BoardMechanics::GetOneTime() {
+    const float pitch = engine::Vec3::Distance(GameManage::GetPositionByRowCol(0, 0), GameManage::GetPositionByRowCol(0, 1));
+    return pitch * DataManage::Instance().fSpeed + 0.02f;
+}
+
 void BoardMechanics::Refresh() {
     if (auto* board = GameManage::Instance())
-        for (Candy* p : board->AllCandies()) p->RefreshAnim();
+        for (const auto& ref : board->AllCandies())
+            if (Candy* p = ref.Get()) p->RefreshAnim();
 }

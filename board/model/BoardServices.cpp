@@ -9,8 +9,8 @@
 
 namespace {
 
-struct ServicesState {
-    explicit ServicesState(engine::Runtime&) {}
+struct BoardServicesState {
+    explicit BoardServicesState(engine::Runtime&) {}
     std::shared_ptr<BoardMechanics> mechanics = std::make_shared<BoardMechanics>();
     std::shared_ptr<BoardSkills> skills = std::make_shared<BoardSkills>();
     std::shared_ptr<LevelSceneServices> scene = std::make_shared<LevelSceneServices>();
@@ -19,7 +19,7 @@ struct ServicesState {
     std::shared_ptr<BoardPlayer> player = std::make_shared<BoardPlayer>();
 };
 
-ServicesState& State() { return engine::Runtime::Get().Service<ServicesState>(); }
+BoardServicesState& State() { return engine::Runtime::Get().Service<BoardServicesState>(); }
 
 template <class T>
 void Put(std::shared_ptr<T>& slot, std::shared_ptr<T> s) {
@@ -67,6 +67,8 @@ void BoardPlayer::AddChristmasTaskNum(std::int32_t num) { UserData::Instance().A
 void BoardPlayer::AddTaskNumByType(std::int32_t type, std::int32_t value) {
     UserData::Instance().AddTaskNumByType(type, value);
 }
+std::int32_t BoardPlayer::GetGameWinNum() { return UserData::Instance().GetGameWinNum(); }
+std::int32_t BoardPlayer::GetGameLoseNum() { return UserData::Instance().GetGameLoseNum(); }
 
 namespace {
 const std::string& ClipName(data::AudioKey key) {

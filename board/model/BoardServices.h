@@ -64,6 +64,10 @@ public:
     // CandyObjParent, placed on the cell when setPostion, its part number from
     // the level's obj cell; with isSetCandy false it is not put in the grid.
     virtual Candy* CandyInstantiate(int row, int col, const std::string& key, bool setPostion, bool isSetCandy);
+    // Seconds one cell of movement takes: the distance between the centres of
+    // two neighbouring cells times DataManage's fSpeed, plus 0.02 (swap moves
+    // take 0.01 s less). Default: that.
+    virtual float GetOneTime();
     // Ground hits of the piece on a cell to its neighbours.
     virtual void CheckRemoveGround(int /*row*/, int /*col*/, SkillType /*skillType*/) {}
 
@@ -249,10 +253,9 @@ public:
     virtual std::int32_t GetLoseNumByLevel();
     virtual void AddChristmasTaskNum(std::int32_t num);
     virtual void AddTaskNumByType(std::int32_t type, std::int32_t value);
-    // Today's wins and the losses since the last win. The player state does
-    // not count them yet: 0 until it does.
-    virtual std::int32_t GetGameWinNum() { return 0; }
-    virtual std::int32_t GetGameLoseNum() { return 0; }
+    // Today's wins, and today's losses since the last win.
+    virtual std::int32_t GetGameWinNum();
+    virtual std::int32_t GetGameLoseNum();
 };
 
 // ---- registry ---------------------------------------------------------------

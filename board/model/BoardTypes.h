@@ -2,6 +2,7 @@
 // Small types every part of the board shares: piece states, special kinds,
 // the kinds of swapped pairs, and the fixed colour and kind numbers.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -74,6 +75,61 @@ struct EnumInfo<SkillType> {
         {SkillType::Skill_GT1, "Skill_GT1"}, {SkillType::Skill_GT2, "Skill_GT2"},
     };
 };
+
+// The goal kinds a level file names in "levelTpye" (LevelManage::iLevelType
+// keeps them as plain ints, as the file does). 14, 15 and 17 are no goal.
+enum class LevelTargetType : std::int32_t {
+    CoverWithJam = 1,    // every playable cell under jam ("D")
+    Collectibles = 2,    // buried collect items
+    Cherries = 3,        // "J" pieces freed from their top
+    BringDown = 4,       // pieces brought down to the collect line
+    PiecesByKey = 5,     // removed pieces of one key
+    Strawberries = 6,    // strawberries taken off strawberry boxes
+    Fish = 7,            // fish out of fish boxes
+    Bread = 8,           // bread from bread makers
+    Bubbles = 9,         // bubbles ("PP") of the down layer
+    Trains = 10,         // trains that reach their station
+    CandiesOfAColour = 11,
+    CD = 12,             // "CD" pieces
+    Vases = 13,          // "HP2" pieces
+    Crates = 16,
+    Rings = 18,          // "JZ01" pieces
+    WoodChippers = 19,
+    LanternLights = 20,
+    // Candies of one colour, one code per colour: colour index + 21.
+    CandiesRed = 21,
+    CandiesYellow = 22,
+    CandiesBlue = 23,
+    CandiesGreen = 24,
+    CandiesPurple = 25,
+    CandiesOrange = 26,
+};
+
+template <>
+struct EnumInfo<LevelTargetType> {
+    static constexpr std::string_view name = "LevelTargetType";
+    static constexpr std::pair<LevelTargetType, std::string_view> entries[] = {
+        {LevelTargetType::CoverWithJam, "CoverWithJam"},   {LevelTargetType::Collectibles, "Collectibles"},
+        {LevelTargetType::Cherries, "Cherries"},           {LevelTargetType::BringDown, "BringDown"},
+        {LevelTargetType::PiecesByKey, "PiecesByKey"},     {LevelTargetType::Strawberries, "Strawberries"},
+        {LevelTargetType::Fish, "Fish"},                   {LevelTargetType::Bread, "Bread"},
+        {LevelTargetType::Bubbles, "Bubbles"},             {LevelTargetType::Trains, "Trains"},
+        {LevelTargetType::CandiesOfAColour, "CandiesOfAColour"}, {LevelTargetType::CD, "CD"},
+        {LevelTargetType::Vases, "Vases"},                 {LevelTargetType::Crates, "Crates"},
+        {LevelTargetType::Rings, "Rings"},                 {LevelTargetType::WoodChippers, "WoodChippers"},
+        {LevelTargetType::LanternLights, "LanternLights"}, {LevelTargetType::CandiesRed, "CandiesRed"},
+        {LevelTargetType::CandiesYellow, "CandiesYellow"}, {LevelTargetType::CandiesBlue, "CandiesBlue"},
+        {LevelTargetType::CandiesGreen, "CandiesGreen"},   {LevelTargetType::CandiesPurple, "CandiesPurple"},
+        {LevelTargetType::CandiesOrange, "CandiesOrange"},
+    };
+};
+
+// The goal kind of a level file's number, when the level scene knows it.
+inline std::optional<LevelTargetType> ToLevelTargetType(std::int32_t code) {
+    for (const auto& [v, n] : EnumInfo<LevelTargetType>::entries)
+        if (static_cast<std::int32_t>(v) == code) return v;
+    return std::nullopt;
+}
 
 // Piece kind ids (the GameObj table's id column) that rules rely on.
 namespace CandyId {

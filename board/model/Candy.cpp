@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/model/BoardServices.h"
 #include "board/model/DataManage.h"
 #include "board/model/GameManage.h"
 #include "board/model/LevelManage.h"
@@ -19,9 +20,9 @@ GameManage* Board() { return GameManage::Instance(); }
 
 // l1 reversed, then bonus (when given), then l2: the two halves of a run joined
 // around the piece.
-std::vector<Candy*> ListPlus(const std::vector<Candy*>& l1, const std::vector<Candy*>& l2, Candy* bonus) {
-    std::vector<Candy*> out(l1.rbegin(), l1.rend());
-    if (bonus) out.push_back(bonus);
+CandyList ListPlus(const CandyList& l1, const CandyList& l2, Candy* bonus) {
+    CandyList out(l1.rbegin(), l1.rend());
+    if (bonus) out.emplace_back(bonus);
     out.insert(out.end(), l2.begin(), l2.end());
     return out;
 }
@@ -209,6 +210,19 @@ void Candy::RemoveObj(bool isScale) {
     RemoveFromList();
 }
 
+void Candy::Remove(int /*byCandyType*/, bool isScale) { RemoveEnd(isScale, false); }
+
+void Candy::RemoveEnd(bool isScale, bool /*isNone*/) {
+    SetState(CandyState::RemoveEnd, true);
+    RemoveObj(isScale);
+}
+
+void Candy::Remove2End() {
+    if (auto* fx = fxParent.Get())
+        for (int i = fx->childCount() - 1; i >= 0; --i) engine::Destroy(fx->GetChild(i)->gameObject());
+    BoardServices::Scene().DestroyCandyObject(this, 0);
+}
+
 // ---- neighbours --------------------------------------------------------------
 
 bool Candy::IsSameColour(const Candy& other) const {
@@ -218,7 +232,7 @@ bool Candy::IsSameColour(const Candy& other) const {
 Candy* Candy::Neighbour(int dRow, int dCol, bool equalType, bool isNone) {
     auto* board = Board();
     Candy* n = board ? board->GetCandy(row + dRow, col + dCol) : nullptr;
-    tmpCandy = n;
+    tmpCandy = engine::Ref<Candy>(n);
     if (!n) return nullptr;
     if (equalType && !IsSameColour(*n)) return nullptr;
     if (isNone && !n->GetIsNone()) return nullptr;
@@ -238,7 +252,7 @@ Candy* Candy::GetRightDownCandy(bool e, bool n) { return Neighbour(-1, 1, e, n);
 
 bool Candy::isCanMatchRemove() { return TopManage::CheckObjMatch(row, col) && CanMatch3(); }
 
-std::vector<Candy*>& Candy::Walk(std::vector<Candy*>& out, int dRow, int dCol, bool isAll) {
+CandyList& Candy::Walk(CandyList& out, int dRow, int dCol, bool isAll) {
     out.clear();
     if (!isCanMatchRemove()) return out;
     auto* board = Board();
@@ -246,28 +260,28 @@ std::vector<Candy*>& Candy::Walk(std::vector<Candy*>& out, int dRow, int dCol, b
     for (int r = row + dRow, c = col + dCol; !GameManage::OutOfBounds(r, c); r += dRow, c += dCol) {
         Candy* p = board->GetCandy(r, c);
         if (isAll) {
-            out.push_back(p);
+            out.emplace_back(p);
             continue;
         }
         if (!p || !IsSameColour(*p) || !board->GetFloor(r, c) || !p->GetIsNone() || !p->isCanMatchRemove()) break;
-        out.push_back(p);
+        out.emplace_back(p);
     }
     return out;
 }
 
-std::vector<Candy*>& Candy::GetLeft(bool isAll) { return Walk(tmpLeft, 0, -1, isAll); }
-std::vector<Candy*>& Candy::GetRight(bool isAll) { return Walk(tmpRight, 0, 1, isAll); }
-std::vector<Candy*>& Candy::GetUp(bool isAll) { return Walk(tmpUp, 1, 0, isAll); }
-std::vector<Candy*>& Candy::GetDown(bool isAll) { return Walk(tmpDown, -1, 0, isAll); }
+CandyList& Candy::GetLeft(bool isAll) { return Walk(tmpLeft, 0, -1, isAll); }
+CandyList& Candy::GetRight(bool isAll) { return Walk(tmpRight, 0, 1, isAll); }
+CandyList& Candy::GetUp(bool isAll) { return Walk(tmpUp, 1, 0, isAll); }
+CandyList& Candy::GetDown(bool isAll) { return Walk(tmpDown, -1, 0, isAll); }
 
-std::vector<Candy*> Candy::GetRow(Candy* bonus, bool checkNum) {
+CandyList Candy::GetRow(Candy* bonus, bool checkNum) {
     const auto& l1 = GetLeft(false);
     const auto& l2 = GetRight(false);
     if (checkNum && l1.empty() && l2.empty()) return {};
     return ListPlus(l1, l2, bonus);
 }
 
-std::vector<Candy*> Candy::GetCol(Candy* bonus, bool checkNum) {
+CandyList Candy::GetCol(Candy* bonus, bool checkNum) {
     const auto& l1 = GetUp(false);
     const auto& l2 = GetDown(false);
     if (checkNum && l1.empty() && l2.empty()) return {};
@@ -276,21 +290,21 @@ std::vector<Candy*> Candy::GetCol(Candy* bonus, bool checkNum) {
 
 // ---- areas -------------------------------------------------------------------
 
-std::vector<Candy*> Candy::Area(int rowFrom, int rowTo, int colFrom, int colTo, bool equalType) {
-    std::vector<Candy*> out;
+CandyList Candy::Area(int rowFrom, int rowTo, int colFrom, int colTo, bool equalType) {
+    CandyList out;
     auto* board = Board();
     if (!board) return out;
     for (int r = rowFrom; r <= rowTo; ++r)
         for (int c = colFrom; c <= colTo; ++c)
-            if (Candy* p = board->GetCandy(r, c); p && (!equalType || p->candyType == candyType)) out.push_back(p);
+            if (Candy* p = board->GetCandy(r, c); p && (!equalType || p->candyType == candyType)) out.emplace_back(p);
     return out;
 }
 
-std::vector<Candy*> Candy::GetRound(bool equalType, int index) {
+CandyList Candy::GetRound(bool equalType, int index) {
     return Area(row - index, row + index, col - index, col + index, equalType);
 }
 
-std::vector<Candy*> Candy::GetRound2(int type, bool equalType, int index) {
+CandyList Candy::GetRound2(int type, bool equalType, int index) {
     switch (type) {
         case 1: return Area(row - index, row + index, col - index - 1, col + index, equalType);
         case 2: return Area(row - index, row + index, col - index, col + index + 1, equalType);
@@ -300,8 +314,8 @@ std::vector<Candy*> Candy::GetRound2(int type, bool equalType, int index) {
     }
 }
 
-std::vector<Candy*> Candy::GetSurround() {
-    std::vector<Candy*> out;
+CandyList Candy::GetSurround() {
+    CandyList out;
     auto* board = Board();
     if (!board) return out;
     const std::string by = " by:" + std::to_string(row) + "," + std::to_string(col);
@@ -311,7 +325,7 @@ std::vector<Candy*> Candy::GetSurround() {
             if (inBlock) continue;
             if (Candy* p = board->GetCandy(r, c)) {
                 engine::Log::Info("run fourcolor ,find suround:" + std::to_string(r) + "," + std::to_string(c) + by);
-                out.push_back(p);
+                out.emplace_back(p);
             }
         }
     engine::Log::Info("run fourcolor ,find suround len:" + std::to_string(out.size()) + by);
@@ -345,10 +359,16 @@ bool OpenRight(int code) { return code == 1 || code == 4 || code == 5; }
 }  // namespace
 
 void Candy::initHcPath() {
-    hcPath.clear();
-    hcPath.push_back({row, col, -1});
+    hcPath = TrainPath(LevelManage::Instance(), row, col);
+    std::string road = "HC get road:";
+    for (const auto& s : hcPath)
+        road += " (" + std::to_string(s.row) + "," + std::to_string(s.col) + "," + std::to_string(s.direction) + ")";
+    engine::Log::Info(road);
+}
+
+std::vector<Candy::PathStep> Candy::TrainPath(const LevelData& lv, int row, int col) {
+    std::vector<PathStep> path{{row, col, -1}};
     std::vector<int> codes{-1};
-    const auto& lv = LevelManage::Instance();
     const int h = static_cast<int>(lv.down.size());
     const int w = h ? static_cast<int>(lv.down[0].size()) : 0;
     auto inside = [&](int r, int c) { return r >= 0 && c >= 0 && r < h && c < w; };
@@ -356,11 +376,20 @@ void Candy::initHcPath() {
         return inside(r, c) ? parseHCGDKey(LevelManage::GetDownKeyByID(lv.down[r][c])) : -1;
     };
     auto objAt = [&](int r, int c) {
-        return inside(r, c) ? LevelManage::GetObjKeyByID(lv.obj[r][c]) : std::string();
+        const bool on = r >= 0 && c >= 0 && r < static_cast<int>(lv.obj.size()) &&
+                        c < static_cast<int>(lv.obj[static_cast<std::size_t>(r)].size());
+        return on ? LevelManage::GetObjKeyByID(lv.obj[r][c]) : std::string();
     };
-    while (hcPath.size() < 100) {
-        const PathStep cur = hcPath.back();
-        const PathStep* prev = hcPath.size() > 1 ? &hcPath[hcPath.size() - 2] : nullptr;
+    // A track may be as long as the board allows. The walk only refuses to step
+    // back onto the cell it came from, so a closed loop of track would bring it
+    // round again: it stops where the loop closes (the level validator refuses
+    // such tracks; a train on one has no station).
+    auto onPath = [&](int r, int c) {
+        return std::any_of(path.begin(), path.end(), [&](const PathStep& s) { return s.row == r && s.col == c; });
+    };
+    while (true) {
+        const PathStep cur = path.back();
+        const PathStep* prev = path.size() > 1 ? &path[path.size() - 2] : nullptr;
         const int c = codes.back();
         auto notPrev = [&](int r, int cc) { return !prev || prev->row != r || prev->col != cc; };
         struct Try {
@@ -378,7 +407,11 @@ void Candy::initHcPath() {
             if (!inside(r, cc) || !notPrev(r, cc)) continue;
             const int g = trackAt(r, cc);
             if (g > 0 && t.fits(g) && (c == -1 || t.leaves(c))) {
-                hcPath.push_back({r, cc, t.direction});
+                if (onPath(r, cc)) {
+                    engine::Log::Warning("HC track closes a loop at:" + std::to_string(r) + "," + std::to_string(cc));
+                    return path;
+                }
+                path.push_back({r, cc, t.direction});
                 codes.push_back(g);
                 moved = true;
                 break;
@@ -394,17 +427,14 @@ void Candy::initHcPath() {
                                     {1, 0, 2, "HCZD3", OpenUp},
                                     {0, -1, 0, "HCZD1", OpenLeft},
                                     {0, 1, 1, "HCZD2", OpenRight}};
-        for (const auto& s : stations) {
-            const int r = cur.row + s.dr, cc = cur.col + s.dc;
-            if (objAt(r, cc) == s.key && (c == -1 || s.leaves(c))) {
-                hcPath.push_back({r, cc, s.direction});
+        for (const auto& st : stations) {
+            const int r = cur.row + st.dr, cc = cur.col + st.dc;
+            if (objAt(r, cc) == st.key && (c == -1 || st.leaves(c))) {
+                path.push_back({r, cc, st.direction});
                 break;
             }
         }
         break;
     }
-    std::string road = "HC get road:";
-    for (const auto& s : hcPath)
-        road += " (" + std::to_string(s.row) + "," + std::to_string(s.col) + "," + std::to_string(s.direction) + ")";
-    engine::Log::Info(road);
+    return path;
 }

@@ -11,7 +11,9 @@
 //
 // The run queries (GetLeft, GetRight, GetUp, GetDown and so GetRow and GetCol)
 // return this piece's own scratch lists: copy a result before asking the same
-// piece again.
+// piece again. Every list of pieces a query hands out holds handles, as do the
+// lists pieces keep: one kept past the frame (by a delayed callback) reads null
+// where its piece has gone.
 #include <array>
 #include <string>
 #include <vector>
@@ -21,6 +23,11 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/SpriteRenderer.h"
+
+class Candy;
+struct LevelData;
+// A list of pieces that may outlive some of them.
+using CandyList = std::vector<engine::Ref<Candy>>;
 
 class Candy : public engine::Behaviour {
 public:
@@ -79,8 +86,8 @@ public:
     bool isTakeFly = false;
     float moveStopTime = 0;
     bool isRemoveByProp = false;
-    std::vector<Candy*> tmpLeft, tmpRight, tmpUp, tmpDown;
-    Candy* tmpCandy = nullptr;
+    CandyList tmpLeft, tmpRight, tmpUp, tmpDown;
+    engine::Ref<Candy> tmpCandy;
 
     // Colour the piece matches as when it is not a colour itself (clocks).
     int iBaseType() const { return iBaseType_; }
@@ -125,6 +132,14 @@ public:
     virtual void ChangeTo(const std::string& _key);
     virtual void SetSkillSprite() {}
     virtual void RemoveObj(bool isScale);
+    // The removal steps the layers and trains call on a piece (a train's own
+    // end, the station it enters, a piece it runs over, a piece that falls into
+    // a portal). The piece kinds give the full removal chain; the base ends the
+    // piece plainly: Remove and RemoveEnd set RemoveEnd and run RemoveObj,
+    // Remove2End drops the effects and hands the piece back to the level scene.
+    virtual void Remove(int byCandyType, bool isScale);
+    virtual void RemoveEnd(bool isScale, bool isNone);
+    virtual void Remove2End();
     virtual void RemoveFromList() {}
     virtual void hcMoveOn() {}
     virtual void PlayRemoveEff(bool /*isRemove*/) {}
@@ -166,23 +181,23 @@ public:
     bool IsSameColour(const Candy& other) const;
 
     // ---- runs: nearest piece first; isAll lists every cell to the edge ----
-    std::vector<Candy*>& GetLeft(bool isAll);
-    std::vector<Candy*>& GetRight(bool isAll);
-    std::vector<Candy*>& GetUp(bool isAll);
-    std::vector<Candy*>& GetDown(bool isAll);
+    CandyList& GetLeft(bool isAll);
+    CandyList& GetRight(bool isAll);
+    CandyList& GetUp(bool isAll);
+    CandyList& GetDown(bool isAll);
     // The horizontal run left to right with bonus at this piece's place; with
     // checkNum an empty list when neither side matches.
-    std::vector<Candy*> GetRow(Candy* bonus, bool checkNum);
+    CandyList GetRow(Candy* bonus, bool checkNum);
     // The vertical run top to bottom, the same way.
-    std::vector<Candy*> GetCol(Candy* bonus, bool checkNum);
+    CandyList GetCol(Candy* bonus, bool checkNum);
     bool isCanMatchRemove();
 
     // ---- areas: rows from the bottom, columns from the left ----
-    std::vector<Candy*> GetRound(bool equalType, int index);
+    CandyList GetRound(bool equalType, int index);
     // As GetRound, one cell larger on one side: 1 left, 2 right, 3 below, 4 above.
-    std::vector<Candy*> GetRound2(int type, bool equalType, int index);
+    CandyList GetRound2(int type, bool equalType, int index);
     // The ring two cells wide around the 2 by 2 block whose top-left is this piece.
-    std::vector<Candy*> GetSurround();
+    CandyList GetSurround();
 
     // ---- kind tests ----
     bool HasNextLevel() const;
@@ -192,8 +207,12 @@ public:
     bool GetIsHczd() const;
     // The track code of a down key "HCGD<n>", -1 when it is none.
     static int parseHCGDKey(const std::string& downKey);
-    // Builds hcPath for a train head from the level's down and obj grids.
+    // Builds hcPath for a train head from the live level's down and obj grids.
     void initHcPath();
+    // The path of a train head at [row, col] of a level: its own cell, then
+    // every track cell the train follows, then the station it reaches, if
+    // any (a path that ends on a track ends short of a station).
+    static std::vector<PathStep> TrainPath(const LevelData& level, int row, int col);
 
     // Finds the template parts (Render, Render/SkillRender, Render/Shadow).
     void FindRenderers();
@@ -203,7 +222,7 @@ protected:
 
 private:
     Candy* Neighbour(int dRow, int dCol, bool equalType, bool isNone);
-    std::vector<Candy*>& Walk(std::vector<Candy*>& out, int dRow, int dCol, bool isAll);
-    std::vector<Candy*> Area(int rowFrom, int rowTo, int colFrom, int colTo, bool equalType);
+    CandyList& Walk(CandyList& out, int dRow, int dCol, bool isAll);
+    CandyList Area(int rowFrom, int rowTo, int colFrom, int colTo, bool equalType);
     int iBaseType_ = -1;
 };

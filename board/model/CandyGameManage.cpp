@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "board/model/BoardServices.h"
+#include "board/model/CandyObj.h"
 #include "board/model/DownManage.h"
 #include "board/model/LevelManage.h"
 #include "data/DataTables.h"
@@ -27,11 +28,6 @@ struct DirectLevel {
 };
 
 DirectLevel& Direct() { return engine::Runtime::Get().Service<DirectLevel>(); }
-
-// The goal kind of bubbles.
-constexpr int kBubbleGoal = 9;
-// The goal kind of trains.
-constexpr int kTrainGoal = 10;
 
 }  // namespace
 
@@ -89,9 +85,12 @@ void CandyGameManage::StartLevel() {
     // Levels always come from the game's own resources, on every platform.
     isEditor = false;
     isInitGame = false;
+    const LevelChoice choice = ChooseLevel();
+    // A level whose files are broken does not start, and costs no life: check
+    // every file of it before anything is spent.
+    LevelManage::ReadLevel(choice.level, choice.loseNum, choice.isDifficultLevel);
     auto& player = BoardServices::Player();
     if (!player.GetInfiniteLife()) player.DelUserLife(1);
-    const LevelChoice choice = ChooseLevel();
     InitGame(choice.level, choice.loseNum, choice.isDifficultLevel);
     auto& scene = BoardServices::Scene();
     scene.SetAliyunMoveNum(LevelManage::Instance().iMove);
@@ -118,34 +117,42 @@ void CandyGameManage::AddWaitRemoveQueue(const WaitRemoveQueneInfo& info, bool c
         dropped = vecWaitRemoveQueneInfos.size() != before;
     }
     vecWaitRemoveQueneInfos.push_back(info);
+    vecWaitRemoveQueneInfos.back().walkTicket = 0;
     Candy* c = info.candy.Get();
     engine::Log::Info("CandyGameManage::AddWaitRemoveQueue(): r:" + std::to_string(c ? c->row : -1) +
                       " c:" + std::to_string(c ? c->col : -1) + " is repeat move:" + StringUtils::FormatBool(dropped));
 }
 
 void CandyGameManage::WorkRemovalQueue() {
-    // From the front. A removal handed out may queue or drop entries itself;
-    // an entry that shifts past the walk that way waits for the next frame.
-    std::size_t i = 0;
-    while (i < vecWaitRemoveQueneInfos.size()) {
-        const WaitRemoveQueneInfo e = vecWaitRemoveQueneInfos[i];
+    // The walk covers the entries queued before it starts, front first. A
+    // removal handed out may queue entries: they wait for the next frame, so a
+    // removal that queues itself again cannot keep the frame from ending. It
+    // may also drop entries: each entry carries its place in this walk and the
+    // walk goes on after the last place it handled, so none is skipped.
+    auto& queue = vecWaitRemoveQueneInfos;
+    std::uint32_t place = 0;
+    for (auto& e : queue) e.walkTicket = ++place;
+    std::uint32_t handled = 0;
+    for (;;) {
+        auto it = std::find_if(queue.begin(), queue.end(),
+                               [handled](const WaitRemoveQueneInfo& e) { return e.walkTicket > handled; });
+        if (it == queue.end()) break;
+        handled = it->walkTicket;
+        const WaitRemoveQueneInfo e = *it;
         Candy* c = e.candy.Get();
-        const auto drop = [&] { vecWaitRemoveQueneInfos.erase(vecWaitRemoveQueneInfos.begin() + static_cast<std::ptrdiff_t>(i)); };
         if (!c) {
             // A piece that is gone can never take its removal.
-            drop();
+            queue.erase(it);
         } else if (c->GetIsNone()) {
-            drop();
+            queue.erase(it);
             c->isLock = false;
             c->SetState(e.state, false);
             c->removeBySkil = e.removeBySkill;
             c->SetCheckGround(e.isCheckGround);
             c->WaitRemove(e.bIsDelay, e.removeByType, e.fDelay, e.isAffectD);
         } else if (c->state == CandyState::RemoveEnd) {
-            drop();
+            queue.erase(it);
             if (e.isAffectD && !GetDown(c->row, c->col)) DownManage::Instance().AffectD(c->row, c->col);
-        } else {
-            ++i;
         }
     }
 }
@@ -180,7 +187,7 @@ void CandyGameManage::StepBoard() {
     mech.ChckShakeRemove();
     if (checkStalemate) {
         const auto pieces = AllCandies();
-        isNone = std::all_of(pieces.begin(), pieces.end(), [](Candy* p) { return p->GetIsNone(); });
+        isNone = std::all_of(pieces.begin(), pieces.end(), [](const engine::Ref<Candy>& p) { return !p || p->GetIsNone(); });
         if (isNone) {
             if (!BoardServices::Guide().isGuide() && !scene.isWin()) {
                 mech.CheckStalemate();
@@ -225,7 +232,7 @@ void CandyGameManage::StepBoard() {
 void CandyGameManage::EndOfMove() {
     auto& lv = LevelManage::Instance();
     auto& scene = BoardServices::Scene();
-    const int slot = lv.TargetIndex(kBubbleGoal);
+    const int slot = lv.TargetIndex(LevelTargetType::Bubbles);
     if (slot >= 0 && !ppcleard && scene.iTargetNum(slot) < scene.iTargetMaxCount(slot)) {
         int r = -1, c = -1;
         if (DownManage::Instance().putNewPP(r, c)) {
@@ -274,17 +281,26 @@ bool CandyGameManage::CheckAirPlaneNoFly() const {
 }
 
 bool CandyGameManage::CheckHuocheIsAllEnd() const {
-    if (!LevelManage::Instance().HasTarget(kTrainGoal) || huocheList.empty()) return false;
+    if (!LevelManage::Instance().HasTarget(LevelTargetType::Trains) || huocheList.empty()) return false;
+    bool willArrive = false;
     for (std::size_t i = 0; i < huocheList.size(); ++i) {
         Candy* t = huocheList[i].Get();
         if (!t) continue;
+        // A train that can never enter a station (its track has none, or it has
+        // no track at all) counts as arrived: the level must not wait for it.
+        if (!CandyObj::TrainReachesStation(*t)) {
+            engine::Log::Warning("HC train at:" + std::to_string(t->row) + "," + std::to_string(t->col) +
+                                 " reaches no station, counts as arrived");
+            continue;
+        }
         if (t->hcTriggStep < static_cast<int>(t->hcPath.size()) - 1) {
             engine::Log::Info("SIJICHK  run huoche at:" + std::to_string(i) + " state:" + EnumName(t->state) +
                               " trigg:" + std::to_string(t->hcTriggStep) + " path:" + std::to_string(t->hcPath.size()));
             return false;
         }
+        willArrive = true;
     }
-    return true;
+    return willArrive;
 }
 
 // ---- hooks -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // of delayed removals, ends moves, decides when the moves are out, saves the
 // level's task counters and answers the board hooks by asking the level scene,
 // the tutorial and the player's state.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct WaitRemoveQueneInfo {
     engine::Ref<Candy> candy;
     float fDelay = 0;
     bool bIsDelay = false;
+    // The board step's bookkeeping: the entry's place in the walk of the queue
+    // under way; 0 for an entry queued since that walk began.
+    std::uint32_t walkTicket = 0;
 };
 
 // The level a start plays: its number, how often it was lost, whether it is a

@@ -43,7 +43,7 @@ void LoopAfter(engine::SkeletonAnimation* anim, std::vector<std::pair<std::strin
     });
 }
 
-bool HasTargetKind(int kind) { return LevelManage::Instance().HasTarget(kind); }
+bool HasTargetKind(LevelTargetType kind) { return LevelManage::Instance().HasTarget(kind); }
 
 }  // namespace
 
@@ -268,7 +268,7 @@ void CandyObj::InitRes(bool isSetCandy, int index) {
     iFuction = function;
     if (body) {
         int order = 6;
-        if (key == "CM") order = HasTargetKind(4) || !HasTargetKind(1) ? 4 : 5;
+        if (key == "CM") order = HasTargetKind(LevelTargetType::BringDown) || !HasTargetKind(LevelTargetType::CoverWithJam) ? 4 : 5;
         else if (key == "H") order = 5;
         else if (key == "HCT") order = 9;
         body->SetSortingOrder(order);
@@ -284,7 +284,7 @@ void CandyObj::DressStrawberryBox(bool firstPart) {
     if (auto* body = candySprite.Get()) body->transform()->SetLocalPosition({0.38f, -0.38f, 0});
     StartRoutine(DelaySetCM());
     strawberryNum = 8;
-    const bool low = HasTargetKind(4) || !HasTargetKind(1);
+    const bool low = HasTargetKind(LevelTargetType::BringDown) || !HasTargetKind(LevelTargetType::CoverWithJam);
     for (int i = 0; i < 8; ++i) {
         auto* berry = AddChild("GameScene/GameObj/Strawberry" + std::to_string(i), {0, 0, 0});
         SetDrawOrder(berry, low ? std::min(i + 5, 11) : i + 6);

@@ -1,5 +1,7 @@
 #include "board/model/Collect.h"
 
+#include <stdexcept>
+
 #include "board/model/BoardServices.h"
 #include "board/model/GameManage.h"
 #include "data/DataTables.h"
@@ -32,14 +34,17 @@ void Collect::RemoveEnd() {
 
 void CollectObj::InitRes(bool setCollect) {
     const int t = GetPosType(setCollect);
+    if (!data::DataGameCollect::FindKey(key))
+        throw std::runtime_error("CollectObj::InitRes: ->" + key + "<- is not a GameCollect key");
     collectKey = key;
     if (!sprite) sprite = engine::Ref<engine::SpriteRenderer>(GetComponent<engine::SpriteRenderer>());
     if (auto* s = sprite.Get()) {
         s->SetSprite("GameScene/GameObj/Element/Collect/" + CollectColumn(key, data::GameCollectType::s_ResName));
         s->SetSortingOrder(3);
     }
-    iNum = StringUtils::ParseInt(CollectColumn(key, data::GameCollectType::i_Num)).value_or(0);
-    iDirection = StringUtils::ParseInt(CollectColumn(key, data::GameCollectType::i_Direction)).value_or(0);
+    // The table's numbers are checked when it loads; a bad one fails loudly here.
+    iNum = StringUtils::ParseInt(CollectColumn(key, data::GameCollectType::i_Num)).value();
+    iDirection = StringUtils::ParseInt(CollectColumn(key, data::GameCollectType::i_Direction)).value();
     transform()->SetLocalPosition(GameManage::GetPositionByRowCol(row, col) + GetPos(t));
     CheckList();
 }
@@ -70,21 +75,22 @@ engine::Vec3 CollectObj::GetPos(int type) const {
     return p;
 }
 
-void CollectObj::CheckList() {
-    checkList.clear();
-    const int r = row, c = col;
-    auto add = [&](int dr, int dc) { checkList.push_back({r + dr, c + dc}); };
-    switch (iNum) {
+void CollectObj::CheckList() { checkList = Footprint(iNum, iDirection, row, col); }
+
+std::vector<CellPos> CollectObj::Footprint(int num, int direction, int r, int c) {
+    std::vector<CellPos> cells;
+    auto add = [&](int dr, int dc) { cells.push_back({r + dr, c + dc}); };
+    switch (num) {
         case 1: add(0, 0); break;
         case 2:
             add(0, 0);
-            iDirection == 1 ? add(-1, 0) : add(0, 1);
+            direction == 1 ? add(-1, 0) : add(0, 1);
             break;
         case 4:
             add(0, 0), add(0, 1), add(-1, 0), add(-1, 1);
             break;
         case 6:
-            if (iDirection == 1)
+            if (direction == 1)
                 add(0, 0), add(0, 1), add(-1, 0), add(-1, 1), add(-2, 0), add(-2, 1);
             else
                 add(0, 0), add(0, 1), add(0, 2), add(-1, 0), add(-1, 1), add(-1, 2);
@@ -95,10 +101,13 @@ void CollectObj::CheckList() {
             break;
         default: break;
     }
+    return cells;
 }
 
 void CollectObj::CheckRemove() {
     if (isRemove) return;
+    // Only the down layer buries an item: pieces on its cells do not matter,
+    // and a cell off the board holds nothing.
     auto* board = GameManage::Instance();
     for (const auto& cell : checkList)
         if (board && board->GetDown(cell.row, cell.col)) return;

@@ -50,6 +50,9 @@ public:
     // Offset from the top-left cell's centre to the block's centre.
     engine::Vec3 GetPos(int type) const;
     void CheckList();
+    // The cells an item of `num` cells covers from its top-left cell [row, col]
+    // (direction 1: taller than wide), rows from the top-left down.
+    static std::vector<CellPos> Footprint(int num, int direction, int row, int col);
 };
 
 class CollectPool : public PoolObject {};

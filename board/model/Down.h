@@ -1,6 +1,10 @@
 #pragma once
-// The down layer's objects under the pieces: ice, jam, bubbles and train
-// tracks. They are made for a level and destroyed, never returned to a pool.
+// The down layer's objects under the pieces: ice in four strengths, jam that
+// spreads, bubbles that grow, and train tracks. Clearing the piece on one
+// takes a level off it when its kind allows (the next key of the table
+// "GameDown"); one that ends leaves the board, and every buried collect item
+// then checks whether it is free. They are made for a level and destroyed,
+// never returned to a pool.
 #include <string>
 
 #include "engine/GameObject.h"
@@ -30,8 +34,13 @@ public:
 
 class DownObj : public Down {
 public:
+    // The key as a GameDown key; a key the table lacks stops InitRes (bad
+    // level data, failing loudly).
     std::string downKey;
     void InitRes() override;
+    // One level off: the removal effect of its kind, the sound, then the next
+    // key or the end. Nothing for a kind that clearing pieces does not reach.
+    void Remove() override;
     bool isRemoveByObj() override;
     bool isAffectByObj() override;
     bool NextLevel() override;

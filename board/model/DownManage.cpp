@@ -30,6 +30,14 @@ Down* DownManage::DownInstantiate(int row, int col, const std::string& key) {
     return down;
 }
 
+void DownManage::CheckRemove(int row, int col) {
+    auto* board = GameManage::Instance();
+    Down* d = board ? board->GetDown(row, col) : nullptr;
+    if (!d || !d->isRemoveByObj()) return;
+    d->Remove();
+    BoardServices::Scene().CheckRemoveTarget9(d);
+}
+
 void DownManage::AffectD(int row, int col) {
     auto* board = GameManage::Instance();
     if (!board || board->GetDown(row, col) || FloorManage::isNullGrid(row, col)) return;
@@ -54,6 +62,7 @@ bool DownManage::putNewPP(int& rowd, int& cold) {
     struct Candidate {
         CellPos cell, from;
     };
+    // Every qualifying cell is a candidate, however many the board has.
     std::vector<Candidate> found;
     auto allowed = [&](int r, int c) {
         if (board->GetDown(r, c)) return false;
@@ -68,8 +77,8 @@ bool DownManage::putNewPP(int& rowd, int& cold) {
         return d && d->key == "PP";
     };
     const int h = DataManage::GribHeight, w = DataManage::GribWidth;
-    for (int r = 0; r < h && found.size() < 100; ++r)
-        for (int c = 0; c < w && found.size() < 100; ++c) {
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
             if (!allowed(r, c)) continue;
             const CellPos sides[] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
             for (const auto& s : sides)
@@ -79,8 +88,8 @@ bool DownManage::putNewPP(int& rowd, int& cold) {
                 }
         }
     if (found.empty()) {
-        for (int r = 0; r < h && found.size() < 100; ++r)
-            for (int c = 0; c < w && found.size() < 100; ++c) {
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
                 if (!allowed(r, c)) continue;
                 const CellPos from = r > 0 ? CellPos{r - 1, c} : c > 0 ? CellPos{r, c - 1} : CellPos{r, c};
                 found.push_back({{r, c}, from});

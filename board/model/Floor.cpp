@@ -1,5 +1,7 @@
 #include "board/model/Floor.h"
 
+#include <nlohmann/json.hpp>
+
 #include "board/model/GameManage.h"
 #include "board/model/LevelManage.h"
 #include "data/DataTables.h"
@@ -10,6 +12,19 @@ namespace {
 std::string FloorColumn(const std::string& key, data::GameFloorType column) {
     auto k = data::DataGameFloor::FindKey(key);
     return k ? data::DataGameFloor::Instance().GetContentByKeyAndType(*k, column) : std::string();
+}
+
+// A portal effect of the cell, made under the floor at its centre.
+engine::GameObject* AddPortalEffect(engine::Transform* floor, const std::string& path) {
+    auto* fx = SceneObjectManager::CreateObject(path, floor);
+    fx->transform()->SetLocalPosition({0, 0, 0});
+    return fx;
+}
+
+const char* PortalPath(const std::string& portal, bool flash) {
+    if (portal == "A") return flash ? "FXPre/Chuansongmen/fx_chuansongmen_in_light" : "FXPre/Chuansongmen/fx_chuansongmen_in";
+    if (portal == "B") return flash ? "FXPre/Chuansongmen/fx_chuansongmen_out_light" : "FXPre/Chuansongmen/fx_chuansongmen_out";
+    return nullptr;
 }
 
 }  // namespace
@@ -32,18 +47,23 @@ bool Floor::isCanyFallTarget4() {
     return isFallTarget4;
 }
 
-void FloorObj::InitFloorObj() {
+std::string FloorObj::PortalKey() const {
     auto* board = GameManage::Instance();
     auto cell = board ? board->GetChuanSong(row, col) : std::nullopt;
-    if (!cell) return;
-    const std::string portal = StringUtils::Split(*cell, '#')[0];
-    const char* path = portal == "A" ? "FXPre/Chuansongmen/fx_chuansongmen_in"
-                       : portal == "B" ? "FXPre/Chuansongmen/fx_chuansongmen_out"
-                                       : nullptr;
+    if (!cell) return {};
+    return StringUtils::Split(*cell, '#')[0];
+}
+
+void FloorObj::InitFloorObj() {
+    const char* path = PortalPath(PortalKey(), false);
     if (!path) return;
-    auto* fx = SceneObjectManager::CreateObject(path, transform());
-    fx->transform()->SetLocalPosition({0, 0, 0});
-    chuansongmen = engine::Ref<engine::GameObject>(fx);
+    chuansongmen = engine::Ref<engine::GameObject>(AddPortalEffect(transform(), path));
+}
+
+void FloorObj::ShowChuanSongMen() {
+    const char* path = PortalPath(PortalKey(), true);
+    if (!path) return;
+    engine::Destroy(AddPortalEffect(transform(), path), 0.8f);
 }
 
 bool FloorObj::IsNull() { return FloorColumn(key, data::GameFloorType::isnull) == "Y"; }
@@ -52,10 +72,13 @@ bool FloorObj::isCanBeFall() { return FloorColumn(key, data::GameFloorType::ismo
 void FloorMask::Init(const std::string& newKey, int row, int col) {
     key = newKey;
     if (auto* board = GameManage::Instance()) board->SetMask(row, col, gameObject());
-    if (IsNull()) gameObject()->SetActive(false);
+    // A pooled tile may have been a hole's last time.
+    gameObject()->SetActive(!IsNull());
 }
 
 void FloorMaskObj::Init(const std::string& newKey, int row, int col) {
+    if (!data::DataGameFloor::FindKey(newKey))
+        throw std::runtime_error("FloorMaskObj::Init: ->" + newKey + "<- is not a GameFloor key");
     floorKey = newKey;
     FloorMask::Init(newKey, row, col);
 }
@@ -64,4 +87,28 @@ bool FloorMaskObj::IsNull() { return FloorColumn(floorKey, data::GameFloorType::
 
 void FloorPool::OnRecycle() {
     for (int i = transform()->childCount() - 1; i >= 0; --i) engine::Destroy(transform()->GetChild(i)->gameObject());
+}
+
+// ---- portal effects ----------------------------------------------------------
+
+void ChuanSongMen::Load(const nlohmann::json& props) {
+    Behaviour::Load(props);
+    lightName_ = props.value("light", lightName_);
+}
+
+void ChuanSongMen::Awake() {
+    if (!light)
+        if (auto* t = transform()->Find(lightName_)) light = engine::Ref<engine::GameObject>(t->gameObject());
+}
+
+void ChuanSongMen::Show() {
+    auto* l = light.Get();
+    if (!l) return;
+    l->SetActive(true);
+    StartRoutine(LightOff());
+}
+
+engine::Routine ChuanSongMen::LightOff() {
+    co_await engine::WaitForSeconds{0.1f};
+    if (auto* l = light.Get()) l->SetActive(false);
 }

@@ -252,15 +252,21 @@ Candy* GameManage::GetNoneCandy() const {
     return found[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(found.size())))];
 }
 
-std::vector<Candy*> GameManage::GetRound(int row, int col, int index) const {
-    std::vector<Candy*> out;
-    for (int r = row - index; r <= row + index; ++r)
-        for (int c = col - index; c <= col + index; ++c)
-            if (Candy* p = GetCandy(r, c)) out.push_back(p);
+CandyList GameManage::AllCandies() const {
+    CandyList out;
+    for (Candy* p : CandyObjArray.All()) out.emplace_back(p);
     return out;
 }
 
-bool GameManage::CheckRepeatRemove(Candy* candy, std::vector<Candy*>& repeat) const {
+CandyList GameManage::GetRound(int row, int col, int index) const {
+    CandyList out;
+    for (int r = row - index; r <= row + index; ++r)
+        for (int c = col - index; c <= col + index; ++c)
+            if (Candy* p = GetCandy(r, c)) out.emplace_back(p);
+    return out;
+}
+
+bool GameManage::CheckRepeatRemove(Candy* candy, CandyList& repeat) const {
     if (!candy) return false;
     Candy* owner = nullptr;
     if (candy->GetIsSuimuji()) {
@@ -276,8 +282,9 @@ bool GameManage::CheckRepeatRemove(Candy* candy, std::vector<Candy*>& repeat) co
         return false;
     }
     if (!owner) return false;
-    if (std::find(repeat.begin(), repeat.end(), owner) != repeat.end()) return true;
-    repeat.push_back(owner);
+    const engine::Ref<Candy> anchor(owner);
+    if (std::find(repeat.begin(), repeat.end(), anchor) != repeat.end()) return true;
+    repeat.push_back(anchor);
     return false;
 }
 

@@ -65,7 +65,9 @@ public:
     engine::Ref<engine::Transform> MaskObjParent, CornerObjParent, FloorObjParent, TopObjParent, DownObjParent,
         CollectObjParent, CandyObjParent, FXObjParent, UIFXObjParent, GuideObjParent;
     engine::Ref<engine::GameObject> GuideMask;
-    float DropSpeed = 3.3f;
+    // Fall time factor: a fall along n points lasts sqrt(n) * DropSpeed - 0.1 s,
+    // so one point takes one cell's move time (0.76 * 0.18 + 0.02 s).
+    float DropSpeed = 0.2568f;
     float HuocheSpeed = 0.7f;
 
     BoardGrid<engine::GameObject> MaskObjArray;
@@ -94,8 +96,8 @@ public:
     bool candyswitched = false;
     std::vector<engine::Ref<Candy>> huocheList, kacheList;
     std::vector<std::vector<bool>> affectDInfo;
-    // Scratch list offered to area effects for CheckRepeatRemove within a call.
-    std::vector<Candy*> check_repeat;
+    // Scratch list offered to area effects for CheckRepeatRemove.
+    CandyList check_repeat;
 
     // ---- geometry ----
     // A cell's centre in the board's space: columns centred on x = 0, row 0's
@@ -120,7 +122,7 @@ public:
     void SetGuid(int row, int col, engine::GameObject* guide);
     void SetAffectDInfo(int row, int col, bool on);
     // Every piece on the board, rows from the bottom and columns from the left.
-    std::vector<Candy*> AllCandies() const { return CandyObjArray.All(); }
+    CandyList AllCandies() const;
 
     // ---- portals ----
     // The level's portal cell string, nullopt outside the board.
@@ -141,10 +143,10 @@ public:
     bool CheckNone(bool shake) const;
     bool CheckShake() const;
     Candy* GetNoneCandy() const;
-    std::vector<Candy*> GetRound(int row, int col, int index) const;
+    CandyList GetRound(int row, int col, int index) const;
     // True when the multi-cell owner of candy was hit already in this sweep
     // (check_repeat is the caller's list, changed in place).
-    bool CheckRepeatRemove(Candy* candy, std::vector<Candy*>& check_repeat) const;
+    bool CheckRepeatRemove(Candy* candy, CandyList& check_repeat) const;
     void FreshAffecDDic();
     // The wood chipper whose path holds the cell, or null.
     Candy* FindKacheHead(int row, int col) const;

@@ -39,6 +39,19 @@ public:
             return Json::parse(text);
         } catch (const nlohmann::json::parse_error& e) {
             Fail(engine::TextPosition(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON");
+        } catch (const nlohmann::json::out_of_range& e) {
+            // A number too large for any number type ("1e999"). The parser
+            // quotes it but gives no place, so look the number up.
+            const std::string message = e.what();
+            const auto open = message.find('\'');
+            const auto close = open == std::string::npos ? open : message.find('\'', open + 1);
+            const std::string number =
+                close == std::string::npos ? std::string() : message.substr(open + 1, close - open - 1);
+            const auto at = number.empty() ? std::string::npos : text.find(number);
+            Fail(at == std::string::npos ? "" : engine::TextPosition(text, at),
+                 number.empty() ? std::string("a number is out of range") : "the number " + number + " is out of range");
+        } catch (const nlohmann::json::exception& e) {
+            Fail("", std::string("not valid JSON (") + e.what() + ")");
         }
     }
 
@@ -51,6 +64,11 @@ public:
 
     std::int32_t Int(const Json& v, const std::string& where) const {
         if (!v.is_number_integer()) Fail(where, "must be a JSON integer");
+        // Read as signed, an unsigned number past INT64_MAX would wrap around.
+        if (v.is_number_unsigned()) {
+            if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)) Fail(where, "is out of range");
+            return static_cast<std::int32_t>(v.get<std::uint64_t>());
+        }
         const auto n = v.get<std::int64_t>();
         if (n < INT32_MIN || n > INT32_MAX) Fail(where, "is out of range");
         return static_cast<std::int32_t>(n);
@@ -59,6 +77,7 @@ public:
     // A grid value as text: a string, or a number as its decimal text.
     std::string CellText(const Json& v, const std::string& where) const {
         if (v.is_string()) return v.get<std::string>();
+        if (v.is_number_unsigned()) return std::to_string(v.get<std::uint64_t>());
         if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
         if (v.is_number()) return v.dump();
         Fail(where, "must be a text or a number");
@@ -158,7 +177,35 @@ std::vector<std::int32_t> LevelManage::BuiltInWeights(std::size_t colours, std::
     }
 }
 
-void LevelManage::LoadLevelData(std::int32_t level, std::int32_t loseNum, bool isDifficultLevel) {
+namespace {
+
+// The reserved refills of a level for a board of that size; all "@" without a
+// file.
+CellGrid ReadYuliu(std::int32_t level, int width, int height) {
+    CellGrid grid(static_cast<std::size_t>(height), std::vector<std::string>(static_cast<std::size_t>(width), "@"));
+    const std::string path = LevelManage::YuliuPath(level);
+    auto asset = engine::Resources::LoadText(path);
+    if (!asset) return grid;
+    Reader r(path);
+    const Json root = r.Parse(asset->text);
+    grid = r.Grid(r.Member(root, "candy", ""), "candy", width, height);
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            const auto& k = grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+            if (k != "@" && !data::DataGameObj::FindKey(k))
+                r.Fail(Reader::CellName("candy", row, col), "unknown piece key '" + k + "'");
+        }
+    return grid;
+}
+
+std::vector<std::vector<bool>> NoneHandedOut(int width, int height) {
+    return std::vector<std::vector<bool>>(static_cast<std::size_t>(height),
+                                          std::vector<bool>(static_cast<std::size_t>(width), false));
+}
+
+}  // namespace
+
+LevelData LevelManage::ReadLevel(std::int32_t level, std::int32_t loseNum, bool isDifficultLevel) {
     const std::string path = LevelPath(level, isDifficultLevel);
     Reader r(path);
     auto asset = engine::Resources::LoadText(path);
@@ -166,8 +213,6 @@ void LevelManage::LoadLevelData(std::int32_t level, std::int32_t loseNum, bool i
     const Json root = r.Parse(asset->text);
     if (!root.is_object()) r.Fail("", "must hold one JSON object");
 
-    // Everything is read into a fresh copy first, so a bad file leaves the
-    // level that was loaded before untouched.
     LevelData next;
     next.iLevelIndex = level;
     const Json& objective = r.Member(root, "Objective", "");
@@ -195,15 +240,25 @@ void LevelManage::LoadLevelData(std::int32_t level, std::int32_t loseNum, bool i
     next.levelMasteryScore2 = r.Int(r.Member(root, "levelMasteryScore2", ""), "levelMasteryScore2");
     next.levelMasteryScore3 = r.Int(r.Member(root, "levelMasteryScore3", ""), "levelMasteryScore3");
 
+    // The fill and the refill draw every random piece from these weights: a
+    // key that names no piece could not be laid, and weights that give no
+    // piece a chance would leave the board empty.
     const Json& weights = r.Member(root, "gemSpawnChance", "");
     if (!weights.is_object()) r.Fail("gemSpawnChance", "must be an object");
     const bool builtIn = (isDifficultLevel || GetDifficult(level)) && loseNum >= 1;
     const auto table = builtIn ? BuiltInWeights(weights.size(), loseNum) : std::vector<std::int32_t>{};
     std::size_t i = 0;
+    std::int64_t total = 0;
     for (auto it = weights.begin(); it != weights.end(); ++it, ++i) {
-        const std::int32_t fileWeight = r.Int(it.value(), "gemSpawnChance." + it.key());
+        const std::string where = "gemSpawnChance." + it.key();
+        if (!data::DataGameObj::FindKey(it.key())) r.Fail(where, "names no piece");
+        const std::int32_t fileWeight = r.Int(it.value(), where);
+        if (fileWeight < 0) r.Fail(where, "must not be negative");
         next.gemSpawnChance.push_back({it.key(), table.empty() ? fileWeight : table[i]});
+        total += next.gemSpawnChance.back().value;
     }
+    if (total <= 0) r.Fail("gemSpawnChance", "gives no piece a weight: the board could not be filled");
+    if (total > INT32_MAX) r.Fail("gemSpawnChance", "the weights add up past " + std::to_string(INT32_MAX));
 
     const Json& board = r.Member(root, "board", "");
     const Json& size = r.Member(board, "visibleSize", "board");
@@ -219,38 +274,28 @@ void LevelManage::LoadLevelData(std::int32_t level, std::int32_t loseNum, bool i
     next.collect = r.Grid(r.Member(board, "collect", "board"), "board.collect", width, height);
     CheckCells(r, next);
 
+    // A ladder level has no reserved refills; the grids still match the board.
+    next.YuliuObj = isDifficultLevel ? CellGrid(static_cast<std::size_t>(height),
+                                                std::vector<std::string>(static_cast<std::size_t>(width), "@"))
+                                     : ReadYuliu(level, width, height);
+    next.YuliuObjBool = NoneHandedOut(width, height);
     next.isSutong = false;
+    return next;
+}
+
+void LevelManage::LoadLevelData(std::int32_t level, std::int32_t loseNum, bool isDifficultLevel) {
+    LevelData next = ReadLevel(level, loseNum, isDifficultLevel);
+    const int height = static_cast<int>(next.obj.size());
+    const int width = static_cast<int>(next.obj[0].size());
     static_cast<LevelData&>(*this) = std::move(next);
     DataManage::SetSize(width, height);
-    if (!isDifficultLevel) {
-        LoadYuliu(level);
-    } else {
-        // A ladder level has no reserved refills; the grids still match the board.
-        YuliuObj.assign(static_cast<std::size_t>(height), std::vector<std::string>(static_cast<std::size_t>(width), "@"));
-        YuliuObjBool.assign(static_cast<std::size_t>(height), std::vector<bool>(static_cast<std::size_t>(width), false));
-    }
 }
 
 void LevelManage::LoadYuliu(std::int32_t iLev) {
     const int h = DataManage::GribHeight, w = DataManage::GribWidth;
-    CellGrid grid(static_cast<std::size_t>(h), std::vector<std::string>(static_cast<std::size_t>(w), "@"));
-    YuliuObjBool.assign(static_cast<std::size_t>(h), std::vector<bool>(static_cast<std::size_t>(w), false));
-    const std::string path = YuliuPath(iLev);
-    auto asset = engine::Resources::LoadText(path);
-    if (!asset) {
-        YuliuObj = std::move(grid);
-        return;
-    }
-    Reader r(path);
-    const Json root = r.Parse(asset->text);
-    grid = r.Grid(r.Member(root, "candy", ""), "candy", w, h);
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) {
-            const auto& k = grid[row][col];
-            if (k != "@" && !data::DataGameObj::FindKey(k))
-                r.Fail(Reader::CellName("candy", row, col), "unknown piece key '" + k + "'");
-        }
+    CellGrid grid = ReadYuliu(iLev, w, h);
     YuliuObj = std::move(grid);
+    YuliuObjBool = NoneHandedOut(w, h);
 }
 
 bool LevelManage::GetDifficult(std::int32_t level) {
@@ -261,11 +306,9 @@ bool LevelManage::GetVeryDifficult(std::int32_t level) {
     return std::find(std::begin(kVeryHardLevels), std::end(kVeryHardLevels), level) != std::end(kVeryHardLevels);
 }
 
-bool LevelManage::HasTarget(std::int32_t kind) const { return TargetIndex(kind) >= 0; }
-
-int LevelManage::TargetIndex(std::int32_t kind) const {
+int LevelData::TargetIndex(LevelTargetType kind) const {
     for (std::size_t i = 0; i < iLevelType.size(); ++i)
-        if (iLevelType[i] == kind) return static_cast<int>(i);
+        if (iLevelType[i] == static_cast<std::int32_t>(kind)) return static_cast<int>(i);
     return -1;
 }
 

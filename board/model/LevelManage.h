@@ -7,15 +7,17 @@
 // Grids are indexed [row][col] with row 0 at the bottom; the first row in a
 // file is the top row of the board.
 //
-// A malformed level file never half-loads: the load checks the whole file, cell
-// strings included, and throws LevelFileError naming the file and the member or
-// cell at fault. The level does not start then.
+// A malformed level never half-loads: the load reads and checks every file of
+// the level (cell strings, colour weights and reserved refills included) before
+// anything of the live level changes, and throws LevelFileError naming the file
+// and the member or cell at fault. The level does not start then.
 #include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "board/model/BoardTypes.h"
 #include "framework/Singleton.h"
 
 // One goal (goal key, count) or one colour weight (piece key, weight).
@@ -60,24 +62,31 @@ struct LevelData {
     std::vector<std::vector<bool>> YuliuObjBool;
     // Read only by the level analytics line.
     bool isSutong = false;
+
+    // True when goal kind `kind` is one of the level's goals.
+    bool HasTarget(LevelTargetType kind) const { return TargetIndex(kind) >= 0; }
+    // Goal slot of a goal kind, or -1.
+    int TargetIndex(LevelTargetType kind) const;
 };
 
 class LevelManage : public Singleton<LevelManage>, public LevelData {
 public:
-
-    // Loads a level (see the file comment). loseNum: how often the player lost
-    // it; isDifficultLevel: a ladder level (other folder, no reserved refills,
+    // Reads a level without touching the live one or the board size: its level
+    // file and, unless it is a ladder level, its reserved refills, with the
+    // colour weights a start after loseNum losses plays. The level start checks
+    // a level with it before it spends a life; a preview can show one.
+    // isDifficultLevel: a ladder level (other folder, no reserved refills,
     // built-in weights after a loss). Throws LevelFileError.
+    static LevelData ReadLevel(std::int32_t level, std::int32_t loseNum, bool isDifficultLevel);
+    // Makes a level the live one (ReadLevel, then the board size). Throws
+    // LevelFileError, leaving the live level as it was.
     void LoadLevelData(std::int32_t level, std::int32_t loseNum, bool isDifficultLevel);
-    // Reserved refills of a level; all "@" when the level has no such file.
+    // Reserved refills of a level for the live board's size; all "@" when the
+    // level has no such file. Throws LevelFileError, changing nothing.
     void LoadYuliu(std::int32_t iLev);
 
     static bool GetDifficult(std::int32_t level);
     static bool GetVeryDifficult(std::int32_t level);
-    // True when goal kind `kind` is one of the level's goals.
-    bool HasTarget(std::int32_t kind) const;
-    // Goal slot of a goal kind, or -1.
-    int TargetIndex(std::int32_t kind) const;
 
     // Resource paths of the three files of a level.
     static std::string LevelPath(std::int32_t level, bool isDifficultLevel);

@@ -14,6 +14,8 @@
 namespace data {
 namespace {
 
+constexpr std::int64_t kDaysInYear = 365;  // the same date a year later is at least this far
+
 bool AllDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -92,9 +94,11 @@ std::string DatedKeys::DateText(DateForm form, const engine::LocalDateTime& d) {
         case DateForm::MonthDay: return n(d.month) + "_" + n(d.day);
         case DateForm::YearMonthDay: return n(d.year) + "_" + n(d.month) + "_" + n(d.day);
         case DateForm::YearWeek: {
-            int isoYear = 0, isoWeek = 0;
-            engine::Clock::IsoWeek(d, isoYear, isoWeek);
-            return n(isoYear) + n(isoWeek);
+            // Week 1 starts on 1 January and every later week on a Monday.
+            const std::int64_t jan1 = engine::Clock::DaysFromCivil(d.year, 1, 1);
+            const std::int64_t dayOfYear = engine::Clock::DaysFromCivil(d.year, d.month, d.day) - jan1;
+            const std::int64_t jan1FromMonday = ((jan1 % 7) + 10) % 7;  // 1 January 1970 was a Thursday
+            return n(d.year) + n((dayOfYear + jan1FromMonday) / 7 + 1);
         }
         case DateForm::DashedDate:
         case DateForm::DigitDate: {
@@ -148,6 +152,7 @@ std::int64_t DatedKeys::LocalDayNumber() {
 std::size_t DatedKeys::Sweep() {
     const auto today = engine::Clock::Local();
     const std::int64_t day = engine::Clock::DaysFromCivil(today.year, today.month, today.day);
+    const bool startUp = !m_swept;
     // Marked first: a sweep that fails is not retried on every frame of the day.
     m_swept = true;
     m_sweptDay = day;
@@ -160,10 +165,17 @@ std::size_t DatedKeys::Sweep() {
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("the day of the last key sweep is unreadable: ") + e.what());
     }
+    // Every sweep drops the month-day keys of other dates, so a key of today's
+    // month and day that a sweep finds was written after the last one: on this
+    // date of an earlier year only when that sweep was a year ago or more (the
+    // game was not run since). Otherwise it was written today, after midnight
+    // and before this sweep (by this process before its first frame of the
+    // day, or by one that closed before that frame), and it stays.
+    const bool lastYearsToday = startUp && last && day - *last >= kDaysInYear;
     std::size_t dropped = 0;
     for (const auto& p : m_patterns) {
         try {
-            dropped += SweepPattern(p, today, last && *last != day && p.form == DateForm::MonthDay);
+            dropped += SweepPattern(p, today, lastYearsToday && p.form == DateForm::MonthDay);
         } catch (const std::exception& e) {
             engine::Log::Error("sweeping the dated keys ->" + p.table + "/" + p.key + "<- failed: " + e.what());
         }

@@ -1,8 +1,7 @@
 #include "data/GameDataTable.h"
 
-#include <charconv>
-
 #include "engine/Resources.h"
+#include "framework/StringUtils.h"
 
 namespace data::detail {
 namespace {
@@ -16,17 +15,10 @@ bool IsIntegerColumn(std::string_view table, std::string_view column) {
     return false;
 }
 
-// Readers parse as a plain integer parse does: surrounding white space (such as
-// the carriage return a CRLF file leaves on its last cell) is allowed, nothing else.
-bool ParsesAsInt(std::string_view cell) {
-    const auto first = cell.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return false;
-    cell = cell.substr(first, cell.find_last_not_of(" \t\r") - first + 1);
-    if (cell.front() == '+') cell.remove_prefix(1);
-    int v = 0;
-    auto [p, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), v);
-    return !cell.empty() && ec == std::errc() && p == cell.data() + cell.size();
-}
+// The readers take these cells with the framework's integer parse (which
+// allows surrounding white space, such as the carriage return a CRLF file
+// leaves on its last cell): a cell passes exactly when that parse takes it.
+bool ParsesAsInt(std::string_view cell) { return StringUtils::ParseInt(cell).has_value(); }
 
 }  // namespace
 

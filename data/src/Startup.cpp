@@ -1,15 +1,23 @@
 #include "data/Startup.h"
 
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "data/DatedKeys.h"
 #include "data/UserData.h"
 #include "data/UserDataDifficult.h"
 #include "data/UserPurchaseData.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Settings.h"
 #include "framework/CountDownTimerManager.h"
 #include "framework/FrameworkServices.h"
 #include "framework/RecordManager.h"
+#include "framework/StringUtils.h"
 
 namespace data {
 namespace {
@@ -20,9 +28,65 @@ struct UserDataPlayer : PlayerServices {
 
 constexpr const char* kEntryObject = "[GameEntry]";
 
+// Whether the value's text reads as the kind it was stored as; the record
+// store writes only texts, bools, ints (64-bit for the countdowns' start
+// times) and floats, and texts always read.
+bool ReadsAsItsKind(const SingleField& f) {
+    switch (f.m_type) {
+        case FieldType::Bool: return StringUtils::ParseBool(f.m_content).has_value();
+        case FieldType::Int: return StringUtils::ParseInt64(f.m_content).has_value();
+        case FieldType::Float: return StringUtils::ParseFloat(f.m_content).has_value();
+        default: return true;
+    }
+}
+
+// Every record table the player has: the settings store's entries (without
+// the kept copies of broken ones) and the legacy record files.
+std::set<std::string> StoredTables() {
+    std::set<std::string> tables;
+    for (const auto& [name, text] : engine::Settings::Store().All())
+        if (name.find(".broken") == std::string::npos) tables.insert(name);
+    const auto folder = engine::Paths::PersistentDataPath() / RecordManager::c_directoryName;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == std::string(".") + RecordManager::c_expandName)
+            tables.insert(it->path().stem().string());
+    return tables;
+}
+
 }  // namespace
 
-void RegisterServices() { FrameworkServices::SetPlayer(std::make_shared<UserDataPlayer>()); }
+std::size_t SetAsideUnreadableValues() {
+    std::size_t setAside = 0;
+    for (const auto& table : StoredTables()) {
+        try {
+            // The text as stored, before this run rewrites anything of it.
+            const std::string stored = RecordManager::GetRecordJsonData(table);
+            const RecordTable& parsed = RecordManager::GetData(table);
+            std::vector<std::string> unreadable;
+            for (const auto& [key, field] : parsed)
+                if (!ReadsAsItsKind(field)) unreadable.push_back(key);
+            if (unreadable.empty()) continue;
+            RecordTable kept = parsed;
+            for (const auto& key : unreadable) kept.Remove(key);
+            RecordManager::KeepBroken(table, stored,
+                                      "has values that do not read as their kind ->" +
+                                          StringUtils::Join(unreadable, ", ") + "<-; they read as absent");
+            RecordManager::SaveRecordDataFile(table, RecordManager::Serialize(kept));
+            setAside += unreadable.size();
+        } catch (const std::exception& e) {
+            engine::Log::Error("checking the record table ->" + table + "<- failed: " + e.what());
+        }
+    }
+    return setAside;
+}
+
+void RegisterServices() {
+    // Before the framework can ask the player's state anything (the hub's
+    // launch reads the select level).
+    SetAsideUnreadableValues();
+    FrameworkServices::SetPlayer(std::make_shared<UserDataPlayer>());
+}
 
 void EnsureCountDownTimerManager() {
     if (CountDownTimerManager::Instance()) return;

@@ -137,9 +137,15 @@ void UserData::AddWinADStar() { AddTo(WinADStarKey(), 1); }
 void UserData::InitUserData() {
     if (RecordManager::GetBoolRecord(c_table, "InitUserData", false)) return;
     RecordManager::SaveRecord(c_table, "InitUserData", true);
-    SetUserLife(c_maxLife);
-    SetUserGold(0);
-    SetUserLevel(0);
+    // On a first run (or after every record was cleared) none of these is
+    // there. One that is was earned: the flag alone was lost (set aside as
+    // unreadable at start-up), and that never costs the player progress.
+    const RecordTable& user = RecordManager::GetData(c_table);
+    const bool hasLife = user.Contains(kUserLife), hasGold = user.Contains(kUserGold),
+               hasLevel = user.Contains(kUserLevel);
+    if (!hasLife) SetUserLife(c_maxLife);
+    if (!hasGold) SetUserGold(0);
+    if (!hasLevel) SetUserLevel(0);
 }
 
 // ---- levels and the champion stage -----------------------------------------------------

@@ -19,6 +19,10 @@
 namespace engine {
 namespace {
 
+// Sides of a drawn picture and the largest label, in texels.
+constexpr int kMinSide = 4, kMaxSide = 2048;
+constexpr int kMaxLabel = 512;
+
 int Specificity(std::string_view pattern) {
     return static_cast<int>(std::count_if(pattern.begin(), pattern.end(), [](char c) { return c != '*' && c != '?'; }));
 }
@@ -38,9 +42,12 @@ ArtRule ParseRule(const nlohmann::json& j, const std::string& source) {
         props::Get(j, "outline", r.outline);
         props::Get(j, "outlineWidth", r.outlineWidth);
         if (auto* s = props::Find(j, "size")) {
-            const Vec2 v = props::ToVec2(*s);
-            r.width = std::clamp(static_cast<int>(v.x), 1, 2048);
-            r.height = std::clamp(static_cast<int>(v.y), 1, 2048);
+            if (!s->is_array() || s->size() < 2 || !(*s)[0].is_number() || !(*s)[1].is_number())
+                throw std::runtime_error("size: expected [width, height]");
+            // Clamped while still a double: casting 1e10 to int first is undefined.
+            // Four texels at least, so the shape keeps a half-size to shade by.
+            r.width = static_cast<int>(std::clamp((*s)[0].get<double>(), double(kMinSide), double(kMaxSide)));
+            r.height = static_cast<int>(std::clamp((*s)[1].get<double>(), double(kMinSide), double(kMaxSide)));
         }
         props::Get(j, "radius", r.radius);
         props::Get(j, "gloss", r.gloss);
@@ -49,7 +56,10 @@ ArtRule ParseRule(const nlohmann::json& j, const std::string& source) {
         props::Get(j, "markColor", r.markColor);
         props::Get(j, "label", r.label);
         props::Get(j, "labelColor", r.labelColor);
-        props::Get(j, "labelSize", r.labelSize);
+        if (auto* l = props::Find(j, "labelSize")) {
+            if (!l->is_number()) throw std::runtime_error("labelSize: expected a number");
+            r.labelSize = static_cast<float>(std::clamp(l->get<double>(), 0.0, double(kMaxLabel)));
+        }
         props::Get(j, "border", r.border);
         props::Get(j, "pivot", r.pivot);
     } catch (const nlohmann::json::exception& e) {
@@ -78,7 +88,8 @@ public:
             nlohmann::json j;
             try {
                 j = nlohmann::json::parse(ss.str());
-            } catch (const nlohmann::json::parse_error& e) {
+            } catch (const nlohmann::json::exception& e) {
+                // Parse errors and numbers too big for a double (1e999) alike.
                 throw std::runtime_error("art rules ->" + f.string() + "<- are not valid JSON: " + e.what());
             }
             Add(j, f.string());
@@ -278,7 +289,8 @@ float Art::BorderOf(const ArtRule& rule) {
 }
 
 Bitmap Art::Draw(const ArtRule& rule, const std::string& path) {
-    const int w = rule.width, h = rule.height;
+    // A rule made in code may skip the parser's clamps.
+    const int w = std::clamp(rule.width, kMinSide, kMaxSide), h = std::clamp(rule.height, kMinSide, kMaxSide);
     Bitmap bmp(w, h);
     const float margin = 1.0f;
     const float hx = w / 2.0f - margin, hy = h / 2.0f - margin;
@@ -320,7 +332,7 @@ Bitmap Art::Draw(const ArtRule& rule, const std::string& path) {
     const std::string label = ExpandLabel(rule.label, path);
     if (!label.empty()) {
         TextEngine& te = TextEngine::Get();
-        int px = rule.labelSize > 0 ? static_cast<int>(rule.labelSize) : static_cast<int>(h * 0.36f);
+        int px = rule.labelSize > 0 ? static_cast<int>(std::min(rule.labelSize, float(kMaxLabel))) : static_cast<int>(h * 0.36f);
         px = std::min(px, 64);
         for (; px > 8; --px)
             if (te.Measure(label, px, true) <= w * 0.86f) break;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -17,8 +18,25 @@
 #include "engine/RectTransform.h"
 #include "engine/Runtime.h"
 #include "engine/Screen.h"
+#include "LayoutDirty.h"
 
 namespace engine {
+
+struct CanvasLayoutAccess {
+    static void Mark(Canvas& c) { c.layoutDirty_ = true; }
+    // Lays out a root canvas's tree when something in it changed.
+    static void Prepare(Canvas& c, bool all) {
+        // Images size themselves by the root's texels per unit, a plain field.
+        if (c.referencePixelsPerUnit != c.laidOutPixelsPerUnit_) {
+            c.laidOutPixelsPerUnit_ = c.referencePixelsPerUnit;
+            c.layoutDirty_ = true;
+        }
+        if (!all && !c.layoutDirty_) return;
+        c.layoutDirty_ = false;
+        if (auto* rt = c.rectTransform()) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+    }
+};
+
 namespace {
 
 // The UI's frame work: canvases are placed and laid out once a frame after
@@ -39,26 +57,33 @@ public:
         rt_.onFrameEnd.Remove(endHook_);
     }
 
+    // Places the root canvases, then lays out the trees that changed since
+    // their last pass (a still UI costs nothing here, however often it is asked).
     void Prepare() {
         auto list = canvases;
         for (auto& r : list) {
             Canvas* c = r.Get();
             if (c && c->isActiveAndEnabled() && c->isRootCanvas()) c->UpdateRoot();
         }
+        ui::CheckLayoutParams();
+        const bool all = std::exchange(allDirty, false);
         for (auto& r : list) {
             Canvas* c = r.Get();
-            if (c && c->isActiveAndEnabled() && c->isRootCanvas())
-                if (auto* rt = c->rectTransform()) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+            if (!c || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+            CanvasLayoutAccess::Prepare(*c, all);
         }
     }
 
     Runtime& rt_;
     std::vector<Ref<Canvas>> canvases;
     bool lateDone_ = false;
+    bool allDirty = true;
     std::uint64_t lateHook_ = 0, endHook_ = 0;
 };
 
 UISystem& TheUI() { return Runtime::Get().Service<UISystem>(); }
+
+int g_layoutPassDepth = 0;  // > 0 while a layout pass runs: marks are its own results
 
 Canvas* EnabledCanvasOn(const GameObject* go) {
     for (auto& c : go->components())
@@ -73,6 +98,23 @@ Canvas* ParentCanvas(const Canvas* c) {
 }
 
 }  // namespace
+
+// ---- layout marks ---------------------------------------------------------------
+
+namespace ui {
+
+void MarkLayoutDirty(const Transform* t) {
+    if (g_layoutPassDepth > 0 || !t || !t->isRectTransform()) return;
+    Canvas* root = nullptr;
+    for (; t; t = t->parent())
+        if (Canvas* c = EnabledCanvasOn(t->gameObject())) root = c;
+    if (root) CanvasLayoutAccess::Mark(*root);
+}
+
+LayoutPassScope::LayoutPassScope() { ++g_layoutPassDepth; }
+LayoutPassScope::~LayoutPassScope() { --g_layoutPassDepth; }
+
+}  // namespace ui
 
 // ---- Canvas ---------------------------------------------------------------------
 
@@ -163,13 +205,18 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    auto& list = TheUI().canvases;
-    list.emplace_back(this);
+    auto& ui = TheUI();
+    ui.canvases.emplace_back(this);
+    // Which canvases are roots may have changed: every tree lays out again.
+    ui.allDirty = true;
+    layoutDirty_ = true;
     if (isRootCanvas()) UpdateRoot();
 }
 
 void Canvas::OnDisable() {
-    std::erase_if(TheUI().canvases, [this](const Ref<Canvas>& r) { return r.Get() == this || !r; });
+    auto& ui = TheUI();
+    std::erase_if(ui.canvases, [this](const Ref<Canvas>& r) { return r.Get() == this || !r; });
+    ui.allDirty = true;
 }
 
 void Canvas::Load(const nlohmann::json& p) {

@@ -8,6 +8,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "LayoutDirty.h"
 
 namespace engine {
 namespace {
@@ -56,6 +57,7 @@ void Transform::SetSiblingIndex(int index) {
     auto moving = std::move(list[static_cast<std::size_t>(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, std::move(moving));
+    ui::MarkLayoutDirty(this);  // a layout group places children in order
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -99,12 +101,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     auto& from = parent_ ? parent_->children_ : rt.roots_;
     auto it = std::find_if(from.begin(), from.end(), [go](auto& p) { return p.get() == go; });
     if (it == from.end()) return;  // not attached yet: cannot happen for live objects
+    ui::MarkLayoutDirty(this);  // the tree it leaves lays out again, and below the one it joins
     std::unique_ptr<GameObject> owned = std::move(*it);
     from.erase(it);
     auto& to = newParent ? newParent->children_ : rt.roots_;
     to.push_back(std::move(owned));
     parent_ = newParent;
     if (newParent) go->dontDestroyOnLoad_ = false;
+    ui::MarkLayoutDirty(this);
 
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -164,6 +168,8 @@ bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject()->ac
 void Behaviour::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    ++gameObject()->componentsVersion_;
+    ui::MarkLayoutDirty(transform());  // layout components and texts count only when enabled
     Runtime& rt = Runtime::Get();
     if (on) rt.CallAwakeEnable(this);
     else rt.CallDisable(this);
@@ -182,7 +188,7 @@ void Behaviour::StopRoutine(RoutineHandle h) {
     if (h) Runtime::Get().StopRoutine(h.id);
 }
 
-void Behaviour::StopAllRoutines() { Runtime::Get().StopRoutinesOf(id()); }
+void Behaviour::StopAllRoutines() { Runtime::Get().StopRoutinesOf(id(), false); }
 
 // ---- GameObject -----------------------------------------------------------
 
@@ -245,6 +251,7 @@ void GameObject::SetActive(bool on) {
     if (active_ == on) return;
     const bool was = activeInHierarchy();
     active_ = on;
+    ui::MarkLayoutDirty(transform_);  // inactive children take no room
     const bool now = activeInHierarchy();
     Runtime& rt = Runtime::Get();
     if (was && !now) rt.DeactivateTree(this);
@@ -255,6 +262,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    ++componentsVersion_;
+    ui::MarkLayoutDirty(transform_);
     if (auto* b = dynamic_cast<Behaviour*>(raw)) {
         Runtime& rt = Runtime::Get();
         rt.Track(b);
@@ -274,6 +283,8 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->localScale_ = old->localScale_;
     transform_ = t.get();
     components_[0] = std::move(t);
+    ++componentsVersion_;
+    ui::MarkLayoutDirty(transform_);
 }
 
 Component* GameObject::AddComponentByName(const std::string& type) {

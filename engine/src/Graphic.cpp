@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Props.h"
+#include "LayoutDirty.h"
 #include "TextEngine.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -98,6 +99,10 @@ void VertexHelper::AddUIVertexQuad(const UIVertex quad[4]) {
 // ---- Graphic ----------------------------------------------------------------------
 
 RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+void Graphic::SetLayoutDirty() {
+    if (gameObject()) ui::MarkLayoutDirty(transform());
+}
 
 Canvas* Graphic::canvas() const {
     for (Transform* t = transform(); t; t = t->parent())
@@ -239,6 +244,25 @@ void MeshGraphic::Load(const nlohmann::json& p) {
 }
 
 // ---- Image --------------------------------------------------------------------------
+
+Image::SizeKey Image::Sizes() const {
+    if (!sprite_) return {};
+    const SpriteBorder b = sprite_->border();
+    return {type_ == Type::Sliced || type_ == Type::Tiled, sprite_->rect().width, sprite_->rect().height,
+            sprite_->pixelsPerUnit(), b.left, b.right, b.top, b.bottom};
+}
+
+void Image::SetSprite(SpritePtr s) {
+    const SizeKey before = Sizes();
+    sprite_ = std::move(s);
+    if (!(Sizes() == before)) SetLayoutDirty();
+}
+
+void Image::SetType(Type t) {
+    const SizeKey before = Sizes();
+    type_ = t;
+    if (!(Sizes() == before)) SetLayoutDirty();
+}
 
 float Image::TexelsPerUnit() const {
     float ref = 100;
@@ -468,16 +492,36 @@ void CanvasGroup::Load(const nlohmann::json& p) {
     props::Get(p, "ignoreParentGroups", ignoreParentGroups_);
 }
 
+namespace {
+
+// Drawing clips a mask's children to the upright screen box around its rect
+// (a turned mask too), so touches go by the very same box: what shows through
+// a mask can be touched, and nothing it hides.
+bool InsideMaskArea(const RectTransform* rt, Vec2 sp, const Camera* cam) {
+    Vec3 corners[4];
+    rt->GetWorldCorners(corners);
+    Vec2 lo = RectTransformUtility::WorldToScreenPoint(cam, corners[0]), hi = lo;
+    for (int i = 1; i < 4; ++i) {
+        const Vec2 p = RectTransformUtility::WorldToScreenPoint(cam, corners[i]);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    // The maximum edges belong to the next rect over, as for any rect.
+    return sp.x >= lo.x && sp.x < hi.x && sp.y >= lo.y && sp.y < hi.y;
+}
+
+}  // namespace
+
 bool Mask::IsRaycastLocationValid(Vec2 sp, const Camera* cam) {
     auto* rt = dynamic_cast<RectTransform*>(transform());
-    return !rt || RectTransformUtility::RectangleContainsScreenPoint(rt, sp, cam);
+    return !rt || InsideMaskArea(rt, sp, cam);
 }
 
 void Mask::Load(const nlohmann::json& p) { props::Get(p, "showMaskGraphic", showMaskGraphic); }
 
 bool RectMask2D::IsRaycastLocationValid(Vec2 sp, const Camera* cam) {
     auto* rt = dynamic_cast<RectTransform*>(transform());
-    return !rt || RectTransformUtility::RectangleContainsScreenPoint(rt, sp, cam);
+    return !rt || InsideMaskArea(rt, sp, cam);
 }
 
 }  // namespace engine

@@ -2,21 +2,59 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "LayoutDirty.h"
 #include "Props.h"
 #include "engine/RectTransform.h"
 
 namespace engine {
 namespace {
 
-template <class T>
-T* Enabled(const GameObject* go) {
-    for (auto& c : go->components())
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled()) return t;
-    return nullptr;
-}
+// > 0 while a layout pass runs one axis; lets groups keep their totals for
+// that axis until the pass ends (what they sum does not change during it).
+std::uint64_t g_axisPass = 0;
+std::uint64_t g_axisPassCount = 0;
+bool g_inAxisPass = false;
+
+}  // namespace
+
+// The first enabled component of each kind the layout reads, found once per
+// change of the object's components rather than on every question.
+struct LayoutNode {
+    static const RectTransform::LayoutParts& Parts(const RectTransform* rt) {
+        auto& p = rt->layoutParts_;
+        const GameObject* go = rt->gameObject();
+        if (p.valid && p.version == go->componentsVersion()) return p;
+        p = {};
+        p.valid = true;
+        p.version = go->componentsVersion();
+        for (auto& c : go->components()) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (!b || !b->enabled()) continue;
+            if (!p.element)
+                if (auto* x = dynamic_cast<LayoutElement*>(b)) p.element = x;
+            if (!p.group)
+                if (auto* x = dynamic_cast<LayoutGroup*>(b)) p.group = x;
+            if (!p.fitter)
+                if (auto* x = dynamic_cast<ContentSizeFitter*>(b)) p.fitter = x;
+            if (!p.text)
+                if (auto* x = dynamic_cast<Text*>(b)) p.text = x;
+            if (!p.image)
+                if (auto* x = dynamic_cast<Image*>(b)) p.image = x;
+        }
+        return p;
+    }
+};
+
+namespace {
+
+const auto& PartsOf(const RectTransform* rt) { return LayoutNode::Parts(rt); }
 
 void LoadOffset(const nlohmann::json& p, RectOffset& o) {
     auto* v = props::Find(p, "padding");
@@ -44,48 +82,131 @@ const std::initializer_list<std::pair<const char*, TextAnchor>> kAnchors = {
 
 float Axis(Vec2 v, int axis) { return axis == 0 ? v.x : v.y; }
 
+// ---- watched fields ----
+
+struct Watched {
+    const Behaviour* part;
+    std::uint64_t seen;  // 0: not looked at yet
+};
+// Every live layout component of the process (one runtime at a time).
+std::vector<Watched> g_watched;
+
+struct Hasher {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    void Bits(std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0x100000001b3ull;
+    }
+    void Add(float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        Bits(u);
+    }
+    void Add(int i) { Bits(static_cast<std::uint32_t>(i)); }
+    void Add(bool b) { Bits(b ? 1 : 2); }
+    void Add(Vec2 v) {
+        Add(v.x);
+        Add(v.y);
+    }
+    template <class E>
+        requires std::is_enum_v<E>
+    void Add(E e) {
+        Add(static_cast<int>(e));
+    }
+    template <class... T>
+    void All(const T&... v) {
+        (Add(v), ...);
+    }
+};
+
+std::uint64_t ParamsOf(const Behaviour* b) {
+    Hasher h;
+    if (auto* e = dynamic_cast<const LayoutElement*>(b)) {
+        h.All(e->ignoreLayout, e->minWidth, e->minHeight, e->preferredWidth, e->preferredHeight, e->flexibleWidth,
+              e->flexibleHeight);
+    } else if (auto* f = dynamic_cast<const ContentSizeFitter*>(b)) {
+        h.All(f->horizontalFit, f->verticalFit);
+    } else if (auto* g = dynamic_cast<const LayoutGroup*>(b)) {
+        h.All(g->padding.left, g->padding.right, g->padding.top, g->padding.bottom, g->childAlignment);
+        if (auto* hv = dynamic_cast<const HorizontalOrVerticalLayoutGroup*>(g))
+            h.All(hv->spacing, hv->childForceExpandWidth, hv->childForceExpandHeight, hv->childControlWidth,
+                  hv->childControlHeight, hv->reverseArrangement);
+        else if (auto* grid = dynamic_cast<const GridLayoutGroup*>(g))
+            h.All(grid->cellSize, grid->spacing, grid->startCorner, grid->startAxis, grid->constraint, grid->constraintCount);
+    }
+    return h.h == 0 ? 1 : h.h;
+}
+
 }  // namespace
+
+namespace ui {
+
+void WatchLayoutParams(const Behaviour* b) { g_watched.push_back({b, 0}); }
+
+void UnwatchLayoutParams(const Behaviour* b) {
+    std::erase_if(g_watched, [b](const Watched& w) { return w.part == b; });
+}
+
+void CheckLayoutParams() {
+    for (auto& w : g_watched) {
+        const std::uint64_t now = ParamsOf(w.part);
+        if (now == w.seen) continue;
+        w.seen = now;
+        if (w.part->gameObject()) MarkLayoutDirty(w.part->transform());
+    }
+}
+
+}  // namespace ui
+
+LayoutElement::LayoutElement() { ui::WatchLayoutParams(this); }
+LayoutElement::~LayoutElement() { ui::UnwatchLayoutParams(this); }
+LayoutGroup::LayoutGroup() { ui::WatchLayoutParams(this); }
+LayoutGroup::~LayoutGroup() { ui::UnwatchLayoutParams(this); }
+ContentSizeFitter::ContentSizeFitter() { ui::WatchLayoutParams(this); }
+ContentSizeFitter::~ContentSizeFitter() { ui::UnwatchLayoutParams(this); }
 
 // ---- LayoutUtility --------------------------------------------------------------------
 
-float LayoutUtility::GetMinSize(const RectTransform* rt, int axis) {
-    if (!rt) return 0;
-    const GameObject* go = rt->gameObject();
-    if (auto* le = Enabled<LayoutElement>(go)) {
-        const float v = axis == 0 ? le->minWidth : le->minHeight;
-        if (v >= 0) return v;
+namespace {
+
+struct ElementSizes {
+    float min = 0, preferred = 0, flexible = 0;
+};
+
+// Min, preferred and flexible size of an element along an axis, in one look.
+ElementSizes SizesOf(const RectTransform* rt, int axis) {
+    ElementSizes out;
+    if (!rt) return out;
+    const auto& p = PartsOf(rt);
+    const LayoutElement* le = p.element;
+    const float leMin = le ? (axis == 0 ? le->minWidth : le->minHeight) : -1;
+    const float lePref = le ? (axis == 0 ? le->preferredWidth : le->preferredHeight) : -1;
+    const float leFlex = le ? (axis == 0 ? le->flexibleWidth : le->flexibleHeight) : -1;
+    if (leMin >= 0) {
+        out.min = leMin;
+    } else {
+        if (p.group) out.min = std::max(out.min, p.group->MinSize(axis));
+        if (p.image) out.min = std::max(out.min, axis == 0 ? p.image->minWidth() : p.image->minHeight());
     }
-    float v = 0;
-    if (auto* g = Enabled<LayoutGroup>(go)) v = std::max(v, g->MinSize(axis));
-    if (auto* img = Enabled<Image>(go)) v = std::max(v, axis == 0 ? img->minWidth() : img->minHeight());
-    return v;
+    if (lePref >= 0) {
+        out.preferred = std::max(out.min, lePref);
+    } else {
+        float v = 0;
+        if (p.group) v = std::max(v, p.group->PreferredSize(axis));
+        if (p.text) v = std::max(v, axis == 0 ? p.text->preferredWidth() : p.text->preferredHeight());
+        if (p.image) v = std::max(v, axis == 0 ? p.image->preferredWidth() : p.image->preferredHeight());
+        out.preferred = std::max(out.min, v);
+    }
+    if (leFlex >= 0) out.flexible = leFlex;
+    else if (p.group) out.flexible = p.group->FlexibleSize(axis);
+    return out;
 }
 
-float LayoutUtility::GetPreferredSize(const RectTransform* rt, int axis) {
-    if (!rt) return 0;
-    const GameObject* go = rt->gameObject();
-    const float mn = GetMinSize(rt, axis);
-    if (auto* le = Enabled<LayoutElement>(go)) {
-        const float v = axis == 0 ? le->preferredWidth : le->preferredHeight;
-        if (v >= 0) return std::max(mn, v);
-    }
-    float v = 0;
-    if (auto* g = Enabled<LayoutGroup>(go)) v = std::max(v, g->PreferredSize(axis));
-    if (auto* t = Enabled<Text>(go)) v = std::max(v, axis == 0 ? t->preferredWidth() : t->preferredHeight());
-    if (auto* img = Enabled<Image>(go)) v = std::max(v, axis == 0 ? img->preferredWidth() : img->preferredHeight());
-    return std::max(mn, v);
-}
+}  // namespace
 
-float LayoutUtility::GetFlexibleSize(const RectTransform* rt, int axis) {
-    if (!rt) return 0;
-    const GameObject* go = rt->gameObject();
-    if (auto* le = Enabled<LayoutElement>(go)) {
-        const float v = axis == 0 ? le->flexibleWidth : le->flexibleHeight;
-        if (v >= 0) return v;
-    }
-    if (auto* g = Enabled<LayoutGroup>(go)) return g->FlexibleSize(axis);
-    return 0;
-}
+float LayoutUtility::GetMinSize(const RectTransform* rt, int axis) { return SizesOf(rt, axis).min; }
+float LayoutUtility::GetPreferredSize(const RectTransform* rt, int axis) { return SizesOf(rt, axis).preferred; }
+float LayoutUtility::GetFlexibleSize(const RectTransform* rt, int axis) { return SizesOf(rt, axis).flexible; }
 
 // ---- LayoutGroup ----------------------------------------------------------------------
 
@@ -94,10 +215,12 @@ RectTransform* LayoutGroup::Rect() const { return dynamic_cast<RectTransform*>(t
 std::vector<RectTransform*> LayoutGroup::Children() const {
     std::vector<RectTransform*> out;
     Transform* t = transform();
+    out.reserve(static_cast<std::size_t>(t->childCount()));
     for (int i = 0; i < t->childCount(); ++i) {
-        auto* c = dynamic_cast<RectTransform*>(t->GetChild(i));
-        if (!c || !c->gameObject()->activeSelf()) continue;
-        if (auto* le = Enabled<LayoutElement>(c->gameObject()); le && le->ignoreLayout) continue;
+        Transform* ct = t->GetChild(i);
+        if (!ct->isRectTransform() || !ct->gameObject()->activeSelf()) continue;
+        auto* c = static_cast<RectTransform*>(ct);
+        if (auto* le = PartsOf(c).element; le && le->ignoreLayout) continue;
         out.push_back(c);
     }
     return out;
@@ -136,14 +259,27 @@ void HorizontalOrVerticalLayoutGroup::ChildSizes(RectTransform* child, int axis,
         min = pref = Axis(child->sizeDelta(), axis);
         flex = 0;
     } else {
-        min = LayoutUtility::GetMinSize(child, axis);
-        pref = LayoutUtility::GetPreferredSize(child, axis);
-        flex = LayoutUtility::GetFlexibleSize(child, axis);
+        const ElementSizes e = SizesOf(child, axis);
+        min = e.min;
+        pref = e.preferred;
+        flex = e.flexible;
     }
     if (expand) flex = std::max(flex, 1.0f);
 }
 
 HorizontalOrVerticalLayoutGroup::Totals HorizontalOrVerticalLayoutGroup::Calc(int axis) const {
+    // Within one axis of a pass the children's sizes hold: sum them once.
+    if (g_inAxisPass && cachedPass_ == g_axisPass && cachedAxis_ == axis) return cachedTotals_;
+    const Totals t = Sum(axis);
+    if (g_inAxisPass) {
+        cachedPass_ = g_axisPass;
+        cachedAxis_ = axis;
+        cachedTotals_ = t;
+    }
+    return t;
+}
+
+HorizontalOrVerticalLayoutGroup::Totals HorizontalOrVerticalLayoutGroup::Sum(int axis) const {
     const float pad = axis == 0 ? padding.horizontal() : padding.vertical();
     const bool control = axis == 0 ? childControlWidth : childControlHeight;
     const bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
@@ -360,7 +496,8 @@ namespace {
 void LayoutAxis(RectTransform* rt, int axis) {
     GameObject* go = rt->gameObject();
     if (!go->activeSelf()) return;
-    if (auto* f = Enabled<ContentSizeFitter>(go)) {
+    const auto& parts = PartsOf(rt);
+    if (auto* f = parts.fitter) {
         const auto mode = axis == 0 ? f->horizontalFit : f->verticalFit;
         if (mode != ContentSizeFitter::FitMode::Unconstrained) {
             const float size = mode == ContentSizeFitter::FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis)
@@ -368,17 +505,30 @@ void LayoutAxis(RectTransform* rt, int axis) {
             rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
         }
     }
-    if (auto* g = Enabled<LayoutGroup>(go)) g->SetLayout(axis);
+    if (auto* g = parts.group) g->SetLayout(axis);
     for (int i = 0; i < rt->childCount(); ++i)
-        if (auto* c = dynamic_cast<RectTransform*>(rt->GetChild(i))) LayoutAxis(c, axis);
+        if (Transform* c = rt->GetChild(i); c->isRectTransform()) LayoutAxis(static_cast<RectTransform*>(c), axis);
+}
+
+// One axis over a tree; nested passes (a callback forcing a layout) count as
+// their own.
+void LayoutPassAxis(RectTransform* root, int axis) {
+    const bool outer = g_inAxisPass;
+    const std::uint64_t saved = g_axisPass;
+    g_axisPass = ++g_axisPassCount;
+    g_inAxisPass = true;
+    LayoutAxis(root, axis);
+    g_inAxisPass = outer;
+    g_axisPass = saved;
 }
 
 }  // namespace
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
     if (!root) return;
-    LayoutAxis(root, 0);
-    LayoutAxis(root, 1);
+    ui::LayoutPassScope pass;  // what the pass sets is its result, not a change to lay out again
+    LayoutPassAxis(root, 0);
+    LayoutPassAxis(root, 1);
 }
 
 }  // namespace engine

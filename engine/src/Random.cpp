@@ -1,5 +1,8 @@
 #include "engine/Random.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 namespace {
 
@@ -52,7 +55,16 @@ int Random::Range(int minInclusive, int maxExclusive) {
 float Random::Value() { return static_cast<float>(Next() >> 40) / 16777215.0f; }
 
 float Random::Range(float minInclusive, float maxInclusive) {
-    return minInclusive + (maxInclusive - minInclusive) * Value();
+    const float v = Value();
+    // The ends are the ends, exactly: rounding in the sum could otherwise land
+    // one unit past the top (about once in 17 million draws).
+    if (v <= 0) return minInclusive;
+    if (v >= 1) return maxInclusive;
+    float r = minInclusive + (maxInclusive - minInclusive) * v;
+    if (!std::isfinite(r))  // a span wider than a float holds
+        r = static_cast<float>(double(minInclusive) + (double(maxInclusive) - double(minInclusive)) * double(v));
+    const float lo = std::min(minInclusive, maxInclusive), hi = std::max(minInclusive, maxInclusive);
+    return std::clamp(r, lo, hi);
 }
 
 }  // namespace engine

@@ -2,18 +2,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include "LayoutDirty.h"
 #include "Props.h"
 #include "engine/Camera.h"
 
 namespace engine {
 
+void RectTransform::LayoutChanged() const { ui::MarkLayoutDirty(this); }
+
+namespace {
+const RectTransform* RectParent(const Transform* t) {
+    const Transform* p = t->parent();
+    return p && p->isRectTransform() ? static_cast<const RectTransform*>(p) : nullptr;
+}
+}  // namespace
+
 Vec2 RectTransform::ParentSize() const {
-    if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect().size();
+    if (auto* p = RectParent(this)) return p->rect().size();
     return {0, 0};
 }
 
 Vec2 RectTransform::AnchorReference() const {
-    const auto* p = dynamic_cast<const RectTransform*>(parent());
+    const auto* p = RectParent(this);
     if (!p) return {0, 0};
     const Rect pr = p->rect();
     const Vec2 mn{pr.x + anchorMin_.x * pr.width, pr.y + anchorMin_.y * pr.height};
@@ -44,7 +54,7 @@ Vec2 RectTransform::offsetMin() const {
 
 void RectTransform::SetOffsetMin(Vec2 v) {
     const Vec2 offset = v - offsetMin();
-    sizeDelta_ = sizeDelta_ - offset;
+    Put(sizeDelta_, sizeDelta_ - offset);
     const Vec2 a = anchoredPosition();
     SetAnchoredPosition({a.x + offset.x * (1 - pivot_.x), a.y + offset.y * (1 - pivot_.y)});
 }
@@ -56,7 +66,7 @@ Vec2 RectTransform::offsetMax() const {
 
 void RectTransform::SetOffsetMax(Vec2 v) {
     const Vec2 offset = v - offsetMax();
-    sizeDelta_ = sizeDelta_ + offset;
+    Put(sizeDelta_, sizeDelta_ + offset);
     const Vec2 a = anchoredPosition();
     SetAnchoredPosition({a.x + offset.x * pivot_.x, a.y + offset.y * pivot_.y});
 }
@@ -76,8 +86,10 @@ void RectTransform::GetWorldCorners(Vec3 c[4]) const {
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const Vec2 ps = ParentSize();
-    if (axis == Axis::Horizontal) sizeDelta_.x = size - ps.x * (anchorMax_.x - anchorMin_.x);
-    else sizeDelta_.y = size - ps.y * (anchorMax_.y - anchorMin_.y);
+    Vec2 d = sizeDelta_;
+    if (axis == Axis::Horizontal) d.x = size - ps.x * (anchorMax_.x - anchorMin_.x);
+    else d.y = size - ps.y * (anchorMax_.y - anchorMin_.y);
+    Put(sizeDelta_, d);
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
@@ -85,19 +97,24 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     const bool fromMax = edge == Edge::Right || edge == Edge::Top;
     const float anchor = fromMax ? 1.0f : 0.0f;
     Vec2 a = anchoredPosition();
+    Vec2 mn = anchorMin_, mx = anchorMax_, d = sizeDelta_;
     if (horizontal) {
-        anchorMin_.x = anchorMax_.x = anchor;
-        sizeDelta_.x = size;
+        mn.x = mx.x = anchor;
+        d.x = size;
         a.x = fromMax ? -inset - size * (1 - pivot_.x) : inset + size * pivot_.x;
     } else {
-        anchorMin_.y = anchorMax_.y = anchor;
-        sizeDelta_.y = size;
+        mn.y = mx.y = anchor;
+        d.y = size;
         a.y = fromMax ? -inset - size * (1 - pivot_.y) : inset + size * pivot_.y;
     }
+    Put(anchorMin_, mn);
+    Put(anchorMax_, mx);
+    Put(sizeDelta_, d);
     SetAnchoredPosition(a);
 }
 
 void RectTransform::Load(const nlohmann::json& p) {
+    LayoutChanged();
     bool stretch = false;
     props::Get(p, "stretch", stretch);
     if (stretch) {

@@ -122,7 +122,10 @@ FrameRenderer::FrameRenderer(Runtime& rt) : rt_(rt) {
     hook_ = rt.onRender.Add([this] { OnRender(); });
 }
 
-FrameRenderer::~FrameRenderer() { rt_.onRender.Remove(hook_); }
+FrameRenderer::~FrameRenderer() {
+    rt_.onRender.Remove(hook_);
+    if (inFlight_) FinishRender();
+}
 
 FrameRenderer& FrameRenderer::Get() { return Runtime::Get().Service<FrameRenderer>(); }
 
@@ -130,7 +133,9 @@ void FrameRenderer::RequestCapture(std::filesystem::path file) { captures_.push_
 
 void FrameRenderer::OnRender() {
     if (!everyFrame_ && captures_.empty()) return;
-    Render();
+    BeginRender();
+    if (presenter_) presenter_(frame_);
+    FinishRender();
     auto files = std::move(captures_);
     captures_.clear();
     for (auto& f : files) {
@@ -191,10 +196,27 @@ Affine2 CameraMap(const Camera& cam, int w, int h) {
 }  // namespace
 
 void FrameRenderer::Render() {
+    BeginRender();
+    FinishRender();
+}
+
+void FrameRenderer::FinishRender() {
+    if (!inFlight_) return;
+    painter_->FinishPaint();
+    inFlight_ = false;
+    std::swap(frame_, painting_);
+    ++framesDrawn_;
+}
+
+void FrameRenderer::BeginRender() {
+    if (inFlight_) FinishRender();
     const int w = Screen::width(), h = Screen::height();
-    if (frame_.width() != w || frame_.height() != h) frame_ = Bitmap(w, h);
+    if (painting_.width() != w || painting_.height() != h) painting_ = Bitmap(w, h);
+    if (!painter_) painter_ = std::make_unique<Painter>(painting_);
+    if (!workers_) workers_ = std::make_unique<PaintWorkers>();
     ui::PrepareFrame();
-    Painter painter(frame_);
+    Painter& painter = *painter_;
+    painter.BeginRecording();
 
     Collected all;
     for (auto& root : rt_.roots())
@@ -258,7 +280,8 @@ void FrameRenderer::Render() {
     });
     DrawContext octx{painter, Affine2{1, 0, 0, -1, 0, static_cast<float>(h)}, nullptr, 1};
     for (Canvas* cv : overlays) ui::DrawCanvas(*cv, octx);
-    ++framesDrawn_;
+    painter.StartPaint(*workers_);
+    inFlight_ = true;
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
+#include "LayoutDirty.h"
 #include "TemplateBuilder.h"
 
 namespace engine {
@@ -61,7 +62,10 @@ std::string Prefab::name() const {
 }
 
 std::optional<std::filesystem::path> Resources::Locate(const std::string& path) {
+    // A resource path names a file under assets/Resources and nothing else: no
+    // way up, and no absolute path (joining one would replace the base).
     if (path.empty() || path.find("..") != std::string::npos) return std::nullopt;
+    if (path.front() == '/' || path.front() == '\\' || std::filesystem::path(path).has_root_path()) return std::nullopt;
     const auto base = Paths::AssetsPath() / "Resources";
     static const char* const kExtensions[] = {"", ".json", ".txt", ".csv", ".bytes", ".prefab"};
     for (const char* ext : kExtensions) {
@@ -112,6 +116,9 @@ std::shared_ptr<const Prefab> TemplateBuilder::LoadFile(const std::filesystem::p
     } catch (const nlohmann::json::parse_error& e) {
         throw TemplateError("template ->" + file.string() + "<- is not valid JSON at " + TextPosition(*text, e.byte) + ": " +
                             e.what());
+    } catch (const nlohmann::json::exception& e) {
+        // A number too big for a double (1e999) fails the parse without a position.
+        throw TemplateError("template ->" + file.string() + "<- is not valid JSON: " + e.what());
     }
     if (!prefab->root.is_object()) throw TemplateError("template ->" + file.string() + "<- must be a JSON object");
     return prefab;
@@ -133,6 +140,7 @@ GameObject* TemplateBuilder::Build(Runtime& rt, const std::shared_ptr<const Pref
     auto& list = parent ? parent->children_ : rt.roots_;
     root->transform_->parent_ = parent;
     list.push_back(std::move(root));
+    ui::MarkLayoutDirty(raw->transform_);
     if (raw->activeInHierarchy()) rt.ActivateTree(raw);
     return raw;
 }
@@ -146,6 +154,17 @@ void TemplateBuilder::BuildScene(Runtime& rt, const std::shared_ptr<const Prefab
 
 std::unique_ptr<GameObject> TemplateBuilder::BuildDetached(const std::shared_ptr<const Prefab>& prefab,
                                                            const nlohmann::json& node, int depth) {
+    try {
+        return BuildNode(prefab, node, depth);
+    } catch (const nlohmann::json::exception& e) {
+        // A value of the wrong type ("name": 1, "active": "yes"); the innermost
+        // node catches it, so the file named is the one that holds the value.
+        throw TemplateError("bad template ->" + prefab->file.string() + "<-: " + e.what());
+    }
+}
+
+std::unique_ptr<GameObject> TemplateBuilder::BuildNode(const std::shared_ptr<const Prefab>& prefab,
+                                                       const nlohmann::json& node, int depth) {
     const std::string file = prefab->file.string();
     if (depth > kMaxNesting) throw TemplateError("templates nest too deeply in ->" + file + "<-");
     if (!node.is_object()) throw TemplateError("an object of ->" + file + "<- is not a JSON object");
@@ -231,6 +250,7 @@ GameObject* TemplateBuilder::Copy(Runtime& rt, const GameObject& original, Trans
     auto& list = parent ? parent->children_ : rt.roots_;
     copy->transform_->parent_ = parent;
     list.push_back(std::move(copy));
+    ui::MarkLayoutDirty(raw->transform_);
     if (raw->activeInHierarchy()) rt.ActivateTree(raw);
     return raw;
 }

@@ -11,6 +11,7 @@
 #include "engine/Paths.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "LayoutDirty.h"
 #include "TemplateBuilder.h"
 
 namespace engine {
@@ -65,6 +66,32 @@ struct Runtime::RoutineEntry {
         if (root) root.destroy();
         root = {};
         dead = true;
+    }
+
+    // Whether `id` going (destroyed) or stopping (deactivated) stops this
+    // routine. The object it was started on owns it; each routine it awaits is
+    // owned by the object it is a member of. The outermost routine may be a
+    // member of another object handed to a runner on purpose: that object's
+    // deactivation leaves it running, but its destruction stops it, since it
+    // would go on with a dead `this`.
+    bool StoppedBy(ObjectId id, bool destroyed) const {
+        if (owner == id) return true;
+        for (auto h = root; h; h = h.promise().child)
+            if (h.promise().owner == id && (destroyed || h != root)) return true;
+        return false;
+    }
+
+    // The same rule for objects that went before the routine reached them (a
+    // routine awaited on an object already inactive).
+    bool ChainOwnersLive() const {
+        for (auto h = root; h; h = h.promise().child) {
+            const ObjectId o = h.promise().owner;
+            if (o.IsNull() || o == owner) continue;
+            auto* c = dynamic_cast<Component*>(detail::ResolveObject(o));
+            if (!c) return false;
+            if (h != root && !c->gameObject()->activeInHierarchy()) return false;
+        }
+        return true;
     }
 };
 
@@ -196,7 +223,7 @@ void Runtime::DeactivateTree(GameObject* go) {
     const ObjectId goId = go->id();
     for (auto cid : ComponentIds(go)) {
         if (auto* b = As<Behaviour>(cid)) {
-            StopRoutinesOf(cid);
+            StopRoutinesOf(cid, false);
             CallDisable(b);
         }
     }
@@ -212,7 +239,7 @@ void Runtime::NotifyDestroyTree(GameObject* go) {
         if (auto* c = As<GameObject>(child)) NotifyDestroyTree(c);
     for (auto cid : ComponentIds(go)) {
         if (auto* b = As<Behaviour>(cid)) {
-            StopRoutinesOf(cid);
+            StopRoutinesOf(cid, true);
             if (b->awoken_) Guard("OnDestroy", b, [b] { b->OnDestroy(); });
         }
     }
@@ -229,6 +256,7 @@ void Runtime::DestroyObjectNow(GameObject* go) {
     auto& list = parent ? parent->children_ : roots_;
     auto it = std::find_if(list.begin(), list.end(), [go](auto& p) { return p.get() == go; });
     if (it == list.end()) return;
+    ui::MarkLayoutDirty(go->transform());  // its tree loses a child
     std::unique_ptr<GameObject> doomed = std::move(*it);
     list.erase(it);
     doomed.reset();
@@ -242,7 +270,7 @@ void Runtime::DestroyComponentNow(Component* c) {
     GameObject* go = c->gameObject();
     const ObjectId id = c->id();
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        StopRoutinesOf(id);
+        StopRoutinesOf(id, true);
         CallDisable(b);
         if (!As<Behaviour>(id)) return;
         if (b->awoken_) Guard("OnDestroy", b, [b] { b->OnDestroy(); });
@@ -250,7 +278,11 @@ void Runtime::DestroyComponentNow(Component* c) {
     }
     auto& comps = go->components_;
     auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
-    if (it != comps.end()) comps.erase(it);
+    if (it != comps.end()) {
+        ui::MarkLayoutDirty(go->transform());
+        comps.erase(it);
+        ++go->componentsVersion_;
+    }
 }
 
 void Runtime::QueueDestroy(Object* o, float delay, bool isComponent) {
@@ -314,15 +346,18 @@ void Runtime::Frame(double realDelta) {
     onFrameBegin.InvokeEach(hookGuard);
     StartPending();
 
+    // The whole backlog runs: no step count cap, since the frame's own cap
+    // (maximumDeltaTime on deltaTime above) already bounds the game time one
+    // frame adds. A slow frame therefore never loses fixed time, and the fixed
+    // clock stays with Time.time.
     fixedAccumulator_ += t.deltaTime;
-    for (int steps = 0; fixedAccumulator_ >= t.fixedDeltaTime && steps < 8; ++steps) {
+    while (fixedAccumulator_ >= t.fixedDeltaTime) {
         fixedAccumulator_ -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
         RunBehaviours(&Behaviour::FixedUpdate, "FixedUpdate");
         t.inFixedStep = false;
     }
-    if (fixedAccumulator_ > t.fixedDeltaTime) fixedAccumulator_ = 0;  // fell behind: drop the backlog
 
     RunBehaviours(&Behaviour::Update, "Update");
     TickRoutines(false);
@@ -525,9 +560,9 @@ void Runtime::StopRoutine(unsigned long long id) {
         }
 }
 
-void Runtime::StopRoutinesOf(ObjectId owner) {
+void Runtime::StopRoutinesOf(ObjectId owner, bool destroyed) {
     for (auto& e : routines_)
-        if (e->owner == owner && !e->dead) {
+        if (!e->dead && e->StoppedBy(owner, destroyed)) {
             if (e->running) e->dead = true;
             else e->Kill();
         }
@@ -540,7 +575,7 @@ void Runtime::TickRoutines(bool endOfFrame) {
     for (RoutineEntry* e : snapshot) {
         if (e->dead) continue;
         Object* owner = detail::ResolveObject(e->owner);
-        if (!owner) {
+        if (!owner || !e->ChainOwnersLive()) {
             e->Kill();
             continue;
         }

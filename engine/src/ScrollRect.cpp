@@ -56,6 +56,11 @@ RectTransform* ScrollRect::viewport() const {
     return dynamic_cast<RectTransform*>(transform());
 }
 
+ScrollRect::~ScrollRect() {
+    if (Scrollbar* h = hBar_.Get()) h->onValueChanged.Remove(hBarHook_);
+    if (Scrollbar* v = vBar_.Get()) v->onValueChanged.Remove(vBarHook_);
+}
+
 void ScrollRect::SetHorizontalScrollbar(Scrollbar* s) {
     if (Scrollbar* old = hBar_.Get()) old->onValueChanged.Remove(hBarHook_);
     hBar_ = Ref<Scrollbar>(s);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 
 namespace engine {
@@ -27,15 +28,52 @@ std::string Column(sqlite3_stmt* s, int i) {
 
 }  // namespace
 
+namespace {
+
+// A file that SQLite cannot read as a database at all, as opposed to one it
+// cannot reach (permissions, a missing folder, a full disk).
+bool IsDamage(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+
+// The first free "<file>.damaged", "<file>.damaged-2", ... beside the file.
+std::filesystem::path DamagedName(const std::filesystem::path& file) {
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        auto p = file;
+        p += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
+        if (!std::filesystem::exists(p, ec)) return p;
+    }
+}
+
+}  // namespace
+
 SettingsStore::SettingsStore(const std::filesystem::path& file) : path_(file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::string why;
+    int code = Open(why);
+    if (code != SQLITE_OK && IsDamage(code)) {
+        // A damaged store must not stop every start: the player's game goes on
+        // with a fresh store, and the old file stays beside it for support.
+        const auto kept = DamagedName(file);
+        std::filesystem::rename(file, kept, ec);
+        if (ec) throw SettingsError("cannot open the settings store ->" + file.string() + "<-: " + why +
+                                    "; moving it aside failed: " + ec.message());
+        Log::Error("the settings store ->" + file.string() + "<- is damaged (" + why + "); kept as ->" + kept.string() +
+                   "<-, starting with a fresh store");
+        code = Open(why);
+    }
+    if (code != SQLITE_OK) throw SettingsError("cannot open the settings store ->" + file.string() + "<-: " + why);
+}
+
+int SettingsStore::Open(std::string& why) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    cache_.clear();
+    if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        const int code = db_ ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_NOMEM;
         sqlite3_close(db_);
         db_ = nullptr;
-        throw SettingsError("cannot open the settings store ->" + file.string() + "<-: " + why);
+        return code == SQLITE_OK ? SQLITE_ERROR : code;
     }
     sqlite3_busy_timeout(db_, 2000);
     try {
@@ -49,14 +87,22 @@ SettingsStore::SettingsStore(const std::filesystem::path& file) : path_(file) {
         int rc;
         while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) cache_[Column(q.s, 0)] = Column(q.s, 1);
         if (rc != SQLITE_DONE) throw SettingsError(sqlite3_errmsg(db_));
+        LoadParts();
     } catch (const SettingsError& e) {
+        why = e.what();
+        int code = sqlite3_extended_errcode(db_) & 0xff;
+        if (code == SQLITE_OK) code = SQLITE_ERROR;
         sqlite3_close(db_);
         db_ = nullptr;
-        throw SettingsError("cannot open the settings store ->" + file.string() + "<-: " + e.what());
+        cache_.clear();
+        return code;
     }
+    return SQLITE_OK;
 }
 
 SettingsStore::~SettingsStore() {
+    sqlite3_finalize(upsert_);
+    ClosePartStatements();
     if (db_) sqlite3_close(db_);
 }
 
@@ -80,22 +126,48 @@ std::optional<std::string> SettingsStore::Find(const std::string& name) const {
     return it->second;
 }
 
-void SettingsStore::SetString(const std::string& name, const std::string& value) {
+void SettingsStore::Write(const std::string& name, const std::string& value) {
+    Bump(name);
+    if (value.size() >= kPartsFrom || parts_.count(name)) return WriteWhole(name, &value);
     // One statement is one transaction in SQLite's autocommit mode.
-    Statement q(db_, "INSERT INTO entries(name, value) VALUES(?1, ?2) "
-                     "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
-    if (!q.s) throw SettingsError("settings store ->" + path_.string() + "<-: " + sqlite3_errmsg(db_));
-    q.Bind(1, name);
-    q.Bind(2, value);
-    if (sqlite3_step(q.s) != SQLITE_DONE)
+    if (!upsert_ && sqlite3_prepare_v3(db_,
+                                       "INSERT INTO entries(name, value) VALUES(?1, ?2) "
+                                       "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
+                                       -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(upsert_);
+        upsert_ = nullptr;
+        throw SettingsError("settings store ->" + path_.string() + "<-: " + sqlite3_errmsg(db_));
+    }
+    // The texts are only read during the step, so SQLite need not copy them.
+    sqlite3_bind_text(upsert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    sqlite3_bind_text(upsert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (rc != SQLITE_DONE)
         throw SettingsError("cannot write ->" + name + "<- to the settings store ->" + path_.string() + "<-: " +
                             sqlite3_errmsg(db_));
+}
+
+void SettingsStore::SetString(const std::string& name, const std::string& value) {
+    Write(name, value);
     cache_[name] = value;
+}
+
+void SettingsStore::SetString(const std::string& name, std::string&& value) {
+    Write(name, value);
+    cache_[name] = std::move(value);
 }
 
 bool SettingsStore::HasKey(const std::string& name) const { return cache_.count(name) != 0; }
 
 void SettingsStore::DeleteKey(const std::string& name) {
+    Bump(name);
+    if (parts_.count(name)) {
+        WriteWhole(name, nullptr);
+        cache_.erase(name);
+        return;
+    }
     Statement q(db_, "DELETE FROM entries WHERE name = ?1");
     if (!q.s) throw SettingsError(sqlite3_errmsg(db_));
     q.Bind(1, name);
@@ -105,8 +177,19 @@ void SettingsStore::DeleteKey(const std::string& name) {
 }
 
 void SettingsStore::DeleteAll() {
-    Exec("DELETE FROM entries");
+    Exec("BEGIN IMMEDIATE");
+    try {
+        Exec("DELETE FROM entries");
+        Exec("DELETE FROM parts");
+        Exec("COMMIT");
+    } catch (const SettingsError&) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
     cache_.clear();
+    parts_.clear();
+    revisions_.clear();
+    ++lastRevision_;
 }
 
 int SettingsStore::GetInt(const std::string& name, int def) const {

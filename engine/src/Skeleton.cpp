@@ -52,6 +52,8 @@ std::shared_ptr<const SkeletonData> SkeletonData::Parse(const std::string& text,
         root = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         Bad(source, TextPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + e.what());
+    } catch (const nlohmann::json::exception& e) {
+        Bad(source, e.what());  // a number too big for a double (1e999): no position to give
     }
     if (!root.is_object()) Bad(source, "the top level must be an object");
 

@@ -55,6 +55,7 @@ void DrawSkeletonFigure(Painter& painter, const Affine2& localToTarget, Skeleton
     const Affine2 m = localToTarget * texToLocal;
     painter.DrawTexture(tb->bitmap, all, Affine2{1, 0, 0, 1, 1, 1} * m, {0, 0, 0, 0.6f * alpha});
     painter.DrawTexture(tb->bitmap, all, m, {1, 1, 1, alpha});
+    painter.Keep(tb);  // the text cache may drop it before the frame is painted
 }
 
 }  // namespace engine

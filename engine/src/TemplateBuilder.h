@@ -20,6 +20,11 @@ struct TemplateBuilder {
     static std::unique_ptr<GameObject> BuildDetached(const std::shared_ptr<const Prefab>& prefab,
                                                      const nlohmann::json& node, int depth);
     static std::unique_ptr<GameObject> CopyDetached(const GameObject& original);
+
+private:
+    // BuildDetached without turning JSON type errors into TemplateError.
+    static std::unique_ptr<GameObject> BuildNode(const std::shared_ptr<const Prefab>& prefab, const nlohmann::json& node,
+                                                 int depth);
 };
 
 }  // namespace engine

@@ -127,6 +127,11 @@ std::vector<Token> Tokenize(const std::string& s, bool rich, bool bold) {
                 }
             }
         }
+        if (c == U'\r') {
+            // Texts written on Windows end lines with "\r\n"; the return is no glyph.
+            ++i;
+            continue;
+        }
         if (c == U'\n') {
             flush();
             out.push_back({Token::Newline, "", style(), 0});
@@ -145,13 +150,20 @@ std::vector<Token> Tokenize(const std::string& s, bool rich, bool bold) {
     return out;
 }
 
-std::vector<Line> LayoutText(const Text& t, float maxWidth) {
+// The text's words and spaces with their widths at the font size: measured
+// once per change of the text or its font.
+std::vector<Token> MeasuredTokens(const Text& t) {
     TextEngine& te = TextEngine::Get();
-    const int size = t.fontSize();
     const bool boldAll = t.fontStyle() == Text::FontStyle::Bold || t.fontStyle() == Text::FontStyle::BoldAndItalic;
     auto tokens = Tokenize(t.text(), t.supportRichText(), boldAll);
     for (auto& tk : tokens)
-        if (tk.kind != Token::Newline) tk.width = te.Measure(tk.text, size, tk.style.bold);
+        if (tk.kind != Token::Newline) tk.width = te.Measure(tk.text, t.fontSize(), tk.style.bold);
+    return tokens;
+}
+
+// Breaks measured tokens into lines no wider than maxWidth.
+std::vector<Line> WrapTokens(const std::vector<Token>& tokens, int size, float maxWidth) {
+    TextEngine& te = TextEngine::Get();
 
     std::vector<std::vector<Token>> rows(1);
     float cur = 0;
@@ -215,22 +227,66 @@ std::vector<Line> LayoutText(const Text& t, float maxWidth) {
 
 }  // namespace
 
-float Text::preferredWidth() const {
-    auto lines = LayoutText(*this, std::numeric_limits<float>::infinity());
-    float w = 0;
-    for (auto& l : lines) w = std::max(w, l.width);
-    return std::ceil(w);
+// What a text's layout and drawing reuse until the text or its font changes:
+// the measured words, the lines at the last width asked (and unwrapped), and
+// where the runs of those lines go at the last drawn pixel size.
+struct Text::Measured {
+    bool tokensValid = false;
+    std::vector<Token> tokens;
+    bool wideValid = false;
+    std::vector<Line> wide;  // unwrapped
+    float wideWidth = 0;
+    bool linesValid = false;
+    float linesWidth = 0;
+    std::vector<Line> lines;
+    int drawnPx = 0;  // 0: no drawn layout
+    bool drawnWide = false;
+    std::vector<Line> drawn;
+};
+
+Text::Text() = default;
+Text::~Text() = default;
+
+void Text::Changed() {
+    measured_.reset();
+    SetLayoutDirty();
 }
+
+const Text::Measured& Text::Measure(float maxWidth) const {
+    if (!measured_) measured_ = std::make_unique<Measured>();
+    Measured& m = *measured_;
+    if (!m.tokensValid) {
+        m.tokens = MeasuredTokens(*this);
+        m.tokensValid = true;
+    }
+    if (std::isinf(maxWidth)) {
+        if (!m.wideValid) {
+            m.wide = WrapTokens(m.tokens, fontSize_, maxWidth);
+            m.wideWidth = 0;
+            for (auto& l : m.wide) m.wideWidth = std::max(m.wideWidth, l.width);
+            m.wideValid = true;
+        }
+    } else if (!m.linesValid || m.linesWidth != maxWidth) {
+        m.lines = WrapTokens(m.tokens, fontSize_, maxWidth);
+        m.linesWidth = maxWidth;
+        m.linesValid = true;
+        m.drawnPx = 0;
+    }
+    return m;
+}
+
+float Text::preferredWidth() const { return std::ceil(Measure(std::numeric_limits<float>::infinity()).wideWidth); }
 
 float Text::preferredHeight() const {
     const RectTransform* rt = rectTransform();
     const float maxW = hOverflow_ == HorizontalWrapMode::Wrap && rt ? rt->rect().width
                                                                     : std::numeric_limits<float>::infinity();
     if (text_.empty()) return 0;
-    const auto lines = LayoutText(*this, maxW);
+    const Measured& m = Measure(maxW);
+    const std::size_t count = std::isinf(maxW) ? m.wide.size() : m.lines.size();
     TextEngine& te = TextEngine::Get();
     const float lh = te.LineHeight(fontSize_);
-    return std::ceil(lh + (lines.size() - 1) * lh * lineSpacing_);
+    return std::ceil(lh + (count - 1) * lh * lineSpacing_);
 }
 
 void Text::DrawGraphic(GraphicDrawContext& ctx) {
@@ -238,7 +294,8 @@ void Text::DrawGraphic(GraphicDrawContext& ctx) {
     if (!rt || text_.empty()) return;
     const Rect r = rt->rect();
     const float maxW = hOverflow_ == HorizontalWrapMode::Wrap ? r.width : std::numeric_limits<float>::infinity();
-    const auto lines = LayoutText(*this, maxW);
+    const Measured& measured = Measure(maxW);
+    const auto& lines = std::isinf(maxW) ? measured.wide : measured.lines;
     TextEngine& te = TextEngine::Get();
     const float fontLine = te.LineHeight(fontSize_);
     const float step = fontLine * lineSpacing_;
@@ -261,38 +318,49 @@ void Text::DrawGraphic(GraphicDrawContext& ctx) {
     // Glyphs are drawn at a whole pixel size, texel for frame pixel; runs are
     // placed by their widths at that size so the pieces of a line meet.
     const float k = scale;  // texels per canvas unit
-    for (std::size_t i = 0; i < count; ++i) {
-        // Lines break by the canvas-unit layout; within a line, runs are placed
-        // by their widths at the drawn size, so pieces of one line meet exactly.
-        Line line = lines[i];
-        float at = 0;
-        for (Run& run : line.runs) {
-            run.x = at;
-            at += te.Measure(run.text, px, run.style.bold) / k;
+    // Lines break by the canvas-unit layout; within a line, runs are placed by
+    // their widths at the drawn size, so pieces of one line meet exactly. Kept
+    // while the size and the lines stay.
+    Measured& m = *measured_;
+    const bool wide = std::isinf(maxW);
+    if (m.drawnPx != px || m.drawnWide != wide) {
+        m.drawn = lines;
+        for (Line& line : m.drawn) {
+            float at = 0;
+            for (Run& run : line.runs) {
+                run.x = at;
+                at += te.Measure(run.text, px, run.style.bold) / k;
+            }
+            line.width = at;
         }
-        line.width = at;
+        m.drawnPx = px;
+        m.drawnWide = wide;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const Line& line = m.drawn[i];
         const float baseline = top - ascent - i * step;
         const float x0 = col == 0 ? r.x : col == 1 ? r.center().x - line.width / 2 : r.xMax() - line.width;
         for (const Run& run : line.runs) {
             auto tb = te.Render(run.text, px, run.style.bold);
             if (!tb) continue;
             const Affine2 texToLocal{1 / k, 0, 0, -1 / k, x0 + run.x, baseline + tb->baseline / k};
-            Affine2 m = ctx.localToTarget * texToLocal;
+            Affine2 m2 = ctx.localToTarget * texToLocal;
             // Unrotated text at (nearly) its own size is placed on whole pixels
             // and drawn texel for texel, which keeps it sharp.
-            if (std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f && std::abs(std::abs(m.a) - 1) < 0.06f &&
-                std::abs(std::abs(m.d) - 1) < 0.06f) {
-                m.a = m.a < 0 ? -1.0f : 1.0f;
-                m.d = m.d < 0 ? -1.0f : 1.0f;
-                m.tx = std::round(m.tx);
-                m.ty = std::round(m.ty);
+            if (std::abs(m2.b) < 1e-4f && std::abs(m2.c) < 1e-4f && std::abs(std::abs(m2.a) - 1) < 0.06f &&
+                std::abs(std::abs(m2.d) - 1) < 0.06f) {
+                m2.a = m2.a < 0 ? -1.0f : 1.0f;
+                m2.d = m2.d < 0 ? -1.0f : 1.0f;
+                m2.tx = std::round(m2.tx);
+                m2.ty = std::round(m2.ty);
             }
             Color c = ctx.color;
             if (run.style.hasColor && !ctx.effect)
                 c = {run.style.color.r * ctx.modulate.r, run.style.color.g * ctx.modulate.g,
                      run.style.color.b * ctx.modulate.b, run.style.color.a * ctx.color.a};
             const Bitmap& bmp = tb->bitmap;
-            ctx.painter.DrawTexture(bmp, {0, 0, bmp.width(), bmp.height()}, m, c);
+            ctx.painter.DrawTexture(bmp, {0, 0, bmp.width(), bmp.height()}, m2, c);
+            ctx.painter.Keep(tb);  // the text cache may drop it before the frame is painted
         }
     }
 }
@@ -318,6 +386,7 @@ void Text::Load(const nlohmann::json& p) {
                    {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
     props::GetEnum(p, "verticalOverflow", vOverflow_,
                    {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
+    Changed();
 }
 
 }  // namespace engine

@@ -23,6 +23,7 @@ struct TweenCore {
     bool isSequence = false;
     bool nested = false;   // driven by a sequence
     bool dead = false;     // killed or completed
+    bool finished = false;  // completing: its OnComplete runs or ran; it goes right after
     bool started = false;  // has moved at least once (start values read)
     bool locked = false;   // a sequence that runs or is nested takes no additions
 
@@ -71,6 +72,9 @@ struct TweenManager::Impl {
 
 namespace {
 
+// Neither gone nor completing.
+bool Live(const TweenCore& c) { return !c.dead && !c.finished; }
+
 TweenManager* Manager() {
     Runtime* rt = Runtime::Current();
     return rt ? rt->FindService<TweenManager>() : nullptr;
@@ -102,6 +106,31 @@ LoopPos LoopAt(const TweenCore& c, float total) {
 
 bool Backwards(const TweenCore& c, int loop) { return c.loopType == LoopType::Yoyo && loop % 2 == 1; }
 
+// Where a sequence's timeline stands `local` seconds into a loop (already
+// turned round for a backward loop). An ease given to a whole sequence bends
+// its timeline; without one the timeline runs straight (the tweens' default
+// ease is for tweens).
+float TimelineAt(const TweenCore& c, float local) {
+    if (c.duration <= 0 || (!c.curve && c.ease == Ease::Unset)) return local;
+    return std::clamp(Eased(c, local), 0.0f, 1.0f) * c.duration;
+}
+
+// A sequence plays its parts again later: it has not started, or loops remain.
+bool Replays(const TweenCore& c) {
+    if (!c.started || c.loops < 0) return true;
+    return LoopAt(c, static_cast<float>(c.elapsed)).loop < c.loops - 1;
+}
+
+// In a sequence's last loop, a part it has played through and will not touch
+// again (passed going forward, or rewound to its start going back).
+bool PartDone(const TweenCore& seq, const TweenCore::Item& item) {
+    const TweenCore& t = *item.tween;
+    if (!t.started) return false;
+    const int last = std::max(0, seq.loops - 1);
+    if (Backwards(seq, last)) return seq.position <= item.at;
+    return seq.position >= item.at + t.Span();
+}
+
 }  // namespace
 
 // ---- the stepping engine --------------------------------------------------------
@@ -112,7 +141,7 @@ public:
 
     // Moves a top-level tween by dt seconds of its clock.
     void Step(TweenCore* c, float dt) {
-        if (c->dead) return;
+        if (c->dead || c->finished) return;
         if (!TargetsAlive(c)) {
             Kill(c);
             return;
@@ -135,7 +164,9 @@ public:
     }
 
     void Complete(TweenCore* c) {
-        if (c->dead) return;
+        // Completing it again from its own OnComplete ("finish this object's
+        // tweens") does nothing: a tween completes once.
+        if (c->dead || c->finished) return;
         if (TargetsAlive(c)) {
             c->locked = true;
             float end = c->FullDuration();
@@ -160,7 +191,11 @@ public:
     }
 
 private:
+    // A tween counts as finished before its OnComplete runs, so nothing that
+    // callback does can complete or step it again.
     void Finish(TweenCore* c) {
+        if (c->finished) return;
+        c->finished = true;
         Callback(c, c->onComplete);
         Kill(c);
     }
@@ -178,10 +213,15 @@ private:
             }
     }
 
-    bool TargetsAlive(const TweenCore* c) const {
+    // A tween dies with its target; a sequence with its owner, or with the
+    // target of a part it still has to play. A part it played for the last time
+    // may lose its target ("flash a child, destroy it, close the window").
+    // `every`: the caller will replay this one whole, so every part counts.
+    bool TargetsAlive(const TweenCore* c, bool every = false) const {
         if (!c->target.IsNull() && !detail::ResolveObject(c->target)) return false;
+        every = every || Replays(*c);
         for (auto& item : c->items)
-            if (item.tween && !TargetsAlive(item.tween)) return false;
+            if (item.tween && (every || !PartDone(*c, item)) && !TargetsAlive(item.tween, every)) return false;
         return true;
     }
 
@@ -229,21 +269,30 @@ private:
         }
         c->started = true;
         c->locked = true;
-        const LoopPos a = LoopAt(*c, from), b = LoopAt(*c, to);
-        auto pos = [&](LoopPos p) { return Backwards(*c, p.loop) ? c->duration - p.local : p.local; };
+        if (c->nested) c->elapsed = to;  // a top-level one keeps its own (double) sum
+        // Its first move starts at the very beginning, however far the step goes.
+        const LoopPos a = first ? LoopPos{0, 0} : LoopAt(*c, from), b = LoopAt(*c, to);
+        auto pos = [&](LoopPos p) { return TimelineAt(*c, Backwards(*c, p.loop) ? c->duration - p.local : p.local); };
         auto loopStart = [&](int loop) { return Backwards(*c, loop) ? c->duration : 0.0f; };
         auto loopEnd = [&](int loop) { return Backwards(*c, loop) ? 0.0f : c->duration; };
-        if (first || a.loop == b.loop) return Traverse(c, first ? loopStart(b.loop) : pos(a), pos(b), first, root, silent);
-        if (b.loop > a.loop) {
-            if (!Traverse(c, pos(a), loopEnd(a.loop), false, root, silent)) return false;
-            const float s = loopStart(b.loop);
-            if (s != loopEnd(a.loop) && !Traverse(c, loopEnd(a.loop), s, false, root, true)) return false;
-            return Traverse(c, s, pos(b), s != loopEnd(a.loop), root, silent);
+        if (a.loop == b.loop) return Traverse(c, pos(a), pos(b), first, root, silent);
+        // Every loop between the two is walked whole, so each loop's callbacks
+        // fire however many loops one step spans. Going back (a yoyo parent
+        // rewinding this one) walks the loops in reverse.
+        const int dir = b.loop > a.loop ? 1 : -1;
+        auto exitOf = [&](int loop) { return dir > 0 ? loopEnd(loop) : loopStart(loop); };
+        auto entryOf = [&](int loop) { return dir > 0 ? loopStart(loop) : loopEnd(loop); };
+        if (!Traverse(c, pos(a), exitOf(a.loop), first, root, silent)) return false;
+        for (int loop = a.loop + dir;; loop += dir) {
+            const float left = exitOf(loop - dir), entry = entryOf(loop);
+            // A restart jumps back silently; the loop then counts a callback
+            // standing at its very start again.
+            const bool jumped = entry != left;
+            if (jumped && !Traverse(c, left, entry, false, root, true)) return false;
+            const bool last = loop == b.loop;
+            if (!Traverse(c, entry, last ? pos(b) : exitOf(loop), jumped, root, silent)) return false;
+            if (last) return true;
         }
-        if (!Traverse(c, pos(a), loopStart(a.loop), false, root, silent)) return false;
-        const float e = loopEnd(b.loop);
-        if (e != loopStart(a.loop) && !Traverse(c, loopStart(a.loop), e, false, root, true)) return false;
-        return Traverse(c, e, pos(b), e != loopStart(a.loop), root, silent);
     }
 
     // Moves a sequence from position `from` to `to` in its one-loop timeline.
@@ -268,7 +317,10 @@ private:
             TweenCore* t = item.tween;
             const float span = t->Span();
             const float cf = std::clamp(from - item.at, 0.0f, span) - t->delay;
-            const float ct = std::clamp(to - item.at, 0.0f, span) - t->delay;
+            // At the timeline's end every part stands at its own end: the
+            // timeline's length is a float sum of the parts', and taking a
+            // part's start back off it may leave the part a hair short.
+            const float ct = (forward && to >= seq->duration ? span : std::clamp(to - item.at, 0.0f, span)) - t->delay;
             const bool reached = to - item.at >= t->delay;
             if (!t->started) {
                 if (!reached) continue;
@@ -328,7 +380,7 @@ int TweenManager::Kill(ObjectId target, bool complete) {
     int n = 0;
     const auto snapshot = impl_->running;
     for (TweenCore* c : snapshot) {
-        if (c->dead || c->nested || !(c->target == target)) continue;
+        if (!Live(*c) || c->nested || !(c->target == target)) continue;
         ++n;
         if (complete) stepper.Complete(c);
         else stepper.Kill(c);
@@ -344,7 +396,7 @@ int TweenManager::KillAll(bool complete) {
     int n = 0;
     const auto snapshot = impl_->running;
     for (TweenCore* c : snapshot) {
-        if (c->dead || c->nested) continue;
+        if (!Live(*c) || c->nested) continue;
         ++n;
         if (complete) stepper.Complete(c);
         else stepper.Kill(c);
@@ -357,12 +409,12 @@ int TweenManager::KillAll(bool complete) {
 bool TweenManager::IsTweening(ObjectId target) const {
     if (target.IsNull()) return false;
     return std::any_of(impl_->running.begin(), impl_->running.end(),
-                       [&](TweenCore* c) { return !c->dead && !c->nested && c->target == target; });
+                       [&](TweenCore* c) { return Live(*c) && !c->nested && c->target == target; });
 }
 
 int TweenManager::ActiveCount() const {
     return static_cast<int>(std::count_if(impl_->running.begin(), impl_->running.end(),
-                                          [](TweenCore* c) { return !c->dead && !c->nested; }));
+                                          [](TweenCore* c) { return Live(*c) && !c->nested; }));
 }
 
 namespace {
@@ -425,7 +477,7 @@ struct Resolved {
     TweenCore* name = nullptr;                                                                 \
     if (name##Mgr && slot_ > 0 && slot_ < name##Mgr->impl_->slots.size()) {                    \
         auto& s_ = name##Mgr->impl_->slots[slot_];                                             \
-        if (s_.generation == generation_ && s_.core && !s_.core->dead) name = s_.core.get();   \
+        if (s_.generation == generation_ && s_.core && Live(*s_.core)) name = s_.core.get();   \
     }
 
 Tween Tween::SetEase(Ease ease) const {
@@ -501,7 +553,7 @@ namespace {
 TweenCore* ResolveIn(TweenManager::Impl& m, std::uint32_t slot, std::uint32_t gen) {
     if (slot == 0 || slot >= m.slots.size()) return nullptr;
     auto& s = m.slots[slot];
-    return s.generation == gen && s.core && !s.core->dead ? s.core.get() : nullptr;
+    return s.generation == gen && s.core && Live(*s.core) ? s.core.get() : nullptr;
 }
 
 bool Addable(TweenCore* seq, const char* what) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/Bitmap.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Render.h"
@@ -63,24 +64,25 @@ int MapButton(Uint8 b) {
 struct Window::Impl {
     Runtime* rt = nullptr;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int texW = 0, texH = 0;
     SDL_Rect dest{0, 0, 0, 0};
+    bool bordersClear = false;  // the letterbox bars are black since the last fit
 
     ~Impl() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
+        if (rt) {
+            FrameRenderer& fr = rt->Service<FrameRenderer>();
+            fr.SetPresenter({});
+            fr.SetRenderEveryFrame(false);
+        }
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     // The frame is the largest 9:16 rectangle the window holds, drawn at the
-    // window's own pixels so nothing is scaled twice.
+    // window's own pixels so nothing is scaled.
     void Fit() {
-        int ww = 0, wh = 0;
-        SDL_GetRendererOutputSize(renderer, &ww, &wh);
-        if (ww <= 0 || wh <= 0) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface || surface->w <= 0 || surface->h <= 0) return;
+        const int ww = surface->w, wh = surface->h;
         int h = wh, w = wh * Screen::kReferenceWidth / Screen::kReferenceHeight;
         if (w > ww) {
             w = ww;
@@ -89,14 +91,16 @@ struct Window::Impl {
         w = std::max(w, 9);
         h = std::max(h, 16);
         dest = {(ww - w) / 2, (wh - h) / 2, w, h};
+        bordersClear = false;
         Screen::SetResolution(w, h);
     }
 
     Vec2 ToScreen(int x, int y) const {
-        // Window coordinates may differ from renderer pixels on high-density screens.
-        int ww = 0, wh = 0, rw = 0, rh = 0;
+        // Window coordinates may differ from pixels on high-density screens.
+        int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
-        SDL_GetRendererOutputSize(renderer, &rw, &rh);
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        const int rw = surface ? surface->w : ww, rh = surface ? surface->h : wh;
         const float sx = ww > 0 ? static_cast<float>(rw) / ww : 1, sy = wh > 0 ? static_cast<float>(rh) / wh : 1;
         const float px = x * sx - dest.x, py = y * sy - dest.y;
         const float fx = dest.w > 0 ? px * Screen::width() / dest.w : px;
@@ -104,21 +108,43 @@ struct Window::Impl {
         return {fx, Screen::height() - fy};
     }
 
-    void Present() {
-        const Bitmap& frame = FrameRenderer::Get().frame();
+    // Shows a finished picture: copied into the window's own pixels (the
+    // renderer's picture is the very one shown; no second drawing path), then
+    // handed to the display. The frame renderer calls this while it paints the
+    // next frame, so the copy and the display's work overlap that painting.
+    void Present(const Bitmap& frame) {
         if (frame.empty()) return;
-        if (!texture || texW != frame.width() || texH != frame.height()) {
-            if (texture) SDL_DestroyTexture(texture);
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width(), frame.height());
-            texW = frame.width();
-            texH = frame.height();
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return;
+        // A picture of an older size (the window was just resized) waits for
+        // the next one.
+        if (frame.width() != dest.w || frame.height() != dest.h || dest.x + dest.w > surface->w ||
+            dest.y + dest.h > surface->h)
+            return;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        if (!bordersClear) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            bordersClear = true;
         }
-        if (!texture) return;
-        SDL_UpdateTexture(texture, nullptr, frame.data(), frame.width() * 4);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, &dest);
-        SDL_RenderPresent(renderer);
+        auto* pixels = static_cast<Uint8*>(surface->pixels) + dest.y * surface->pitch +
+                       dest.x * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(frame.width(), frame.height(), SDL_PIXELFORMAT_RGBA32, frame.data(), frame.width() * 4,
+                          surface->format->format, pixels, surface->pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(window);
+    }
+
+    Bitmap Shown() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface || dest.w <= 0 || dest.h <= 0) return {};
+        Bitmap out(dest.w, dest.h);
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
+        const auto* pixels = static_cast<const Uint8*>(surface->pixels) + dest.y * surface->pitch +
+                             dest.x * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(dest.w, dest.h, surface->format->format, pixels, surface->pitch, SDL_PIXELFORMAT_RGBA32,
+                          out.data(), dest.w * 4);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        return out;
     }
 
     bool Pump() {
@@ -165,7 +191,8 @@ Window::~Window() = default;
 std::unique_ptr<Window> Window::Open(Runtime& rt, int width, int height, std::string& why) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wl || !*wl)) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");  // asked for by name: SDL decides
+    if ((!x11 || !*x11) && (!wl || !*wl) && (!driver || !*driver)) {
         why = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
         return nullptr;
     }
@@ -174,7 +201,6 @@ std::unique_ptr<Window> Window::Open(Runtime& rt, int width, int height, std::st
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    impl->rt = &rt;
     impl->window = SDL_CreateWindow("Swapstead", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) {
@@ -182,18 +208,22 @@ std::unique_ptr<Window> Window::Open(Runtime& rt, int width, int height, std::st
         return nullptr;
     }
     SDL_SetWindowMinimumSize(impl->window, 180, 320);
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_ACCELERATED);
-    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!impl->renderer) {
-        why = std::string("no renderer: ") + SDL_GetError();
+    if (!SDL_GetWindowSurface(impl->window)) {
+        why = std::string("no window surface: ") + SDL_GetError();
         return nullptr;
     }
+    impl->rt = &rt;
     float ddpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(impl->window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
     impl->Fit();
-    FrameRenderer::Get().SetRenderEveryFrame(true);
+    FrameRenderer& fr = FrameRenderer::Get();
+    fr.SetRenderEveryFrame(true);
+    Impl* raw = impl.get();
+    fr.SetPresenter([raw](const Bitmap& frame) { raw->Present(frame); });
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
+
+Bitmap Window::Shown() const { return impl_->Shown(); }
 
 int Window::Run(int maxFrames, const std::function<void(int)>& afterFrame) {
     using Clock = std::chrono::steady_clock;
@@ -206,8 +236,8 @@ int Window::Run(int maxFrames, const std::function<void(int)>& afterFrame) {
         const auto now = Clock::now();
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
+        // The frame's drawing shows the previous picture while it paints this one.
         rt.Frame(std::clamp(dt, 0.0, 0.25));
-        impl_->Present();
         ++frames;
         if (afterFrame) afterFrame(frames);
         if (rt.quitRequested()) break;

@@ -326,9 +326,18 @@ std::string ApplicationManager::CompressString(const std::string& text) {
 }
 
 std::string ApplicationManager::DecompressString(const std::string& packedText) {
+    // The packed text comes from a server: no more of it is decoded than a
+    // stored table can pack to (deflate never grows data by more than a few
+    // bytes per block).
+    if (packedText.size() / 4 * 3 > MaxUnpackedSize + MaxUnpackedSize / 64 + 1024)
+        throw std::runtime_error("gzip decompression failed: the packed text is larger than any table packs to");
     const std::string packed = Base64Decode(packedText);
     z_stream zs{};
     if (inflateInit2(&zs, 15 + 16) != Z_OK) throw std::runtime_error("gzip decompressor could not start");
+    auto fail = [&zs](const std::string& why) {
+        inflateEnd(&zs);
+        return std::runtime_error("gzip decompression failed: " + why);
+    };
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
     zs.avail_in = static_cast<uInt>(packed.size());
     std::string out;
@@ -338,17 +347,15 @@ std::string ApplicationManager::DecompressString(const std::string& packedText) 
         zs.avail_out = sizeof buf;
         const int rc = inflate(&zs, Z_NO_FLUSH);
         out.append(buf, sizeof buf - zs.avail_out);
+        // Checked as it grows: a small text may unpack to gigabytes.
+        if (out.size() > MaxUnpackedSize)
+            throw fail("the text unpacks to more than " + std::to_string(MaxUnpackedSize) + " bytes");
         if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK) {
-            const std::string why = zs.msg ? zs.msg : "the data is not gzip";
-            inflateEnd(&zs);
-            throw std::runtime_error("gzip decompression failed: " + why);
-        }
-        if (zs.avail_in == 0 && zs.avail_out != 0) {
-            inflateEnd(&zs);
-            throw std::runtime_error("gzip decompression failed: the data ends early");
-        }
+        if (rc != Z_OK) throw fail(zs.msg ? zs.msg : "the data is not gzip");
+        if (zs.avail_in == 0 && zs.avail_out != 0) throw fail("the data ends early");
     }
+    // One packed text is one gzip member; anything after it is not ours.
+    if (zs.avail_in != 0) throw fail(std::to_string(zs.avail_in) + " bytes follow the gzip data");
     inflateEnd(&zs);
     return out;
 }

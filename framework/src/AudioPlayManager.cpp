@@ -112,27 +112,31 @@ const VolumeFadeData* AudioPlayerBase::FindFade(const AudioAsset& au) const {
     return nullptr;
 }
 
-void AudioPlayerBase::VolumeFade(const AudioAssetPtr& au, VolumeFadeType fadeType, float fadeTime, float delay,
-                                 AudioAssetCallBack fadeCompleteCallBack, AudioAssetCallBack fadeOutCompleteCallBack) {
-    if (!au) return;
+void AudioPlayerBase::SettleFade(const AudioAssetPtr& au) {
     VolumeFadeData* data = nullptr;
     for (auto& d : fadeData)
         if (d->au == au) data = d.get();
-    if (data) {
-        // The running fade is cut short: what it would have done at its end
-        // happens now. Its fade-out action is taken first so that it never
-        // runs twice (it is cleared once it has run at the end of a fade-out).
-        auto fadeOutDone = std::move(data->fadeOutCompleteCallBack);
-        auto complete = std::move(data->fadeCompleteCallBack);
-        data->fadeOutCompleteCallBack = nullptr;
-        data->fadeCompleteCallBack = nullptr;
-        if (fadeOutDone) fadeOutDone(*au);
-        if (complete) complete(*au);
-        // An action may itself have replaced or ended this source's fade.
-        data = nullptr;
-        for (auto& d : fadeData)
-            if (d->au == au) data = d.get();
-    }
+    if (!data) return;
+    // What the running fade would have done at its end happens now. Its
+    // fade-out action is taken first so that it never runs twice (it is
+    // cleared once it has run at the end of a fade-out).
+    auto fadeOutDone = std::move(data->fadeOutCompleteCallBack);
+    auto complete = std::move(data->fadeCompleteCallBack);
+    data->fadeOutCompleteCallBack = nullptr;
+    data->fadeCompleteCallBack = nullptr;
+    if (fadeOutDone) fadeOutDone(*au);
+    if (complete) complete(*au);
+}
+
+void AudioPlayerBase::VolumeFade(const AudioAssetPtr& au, VolumeFadeType fadeType, float fadeTime, float delay,
+                                 AudioAssetCallBack fadeCompleteCallBack, AudioAssetCallBack fadeOutCompleteCallBack) {
+    if (!au) return;
+    // The running fade is cut short; its record, when an action left it in
+    // place, is used again.
+    SettleFade(au);
+    VolumeFadeData* data = nullptr;
+    for (auto& d : fadeData)
+        if (d->au == au) data = d.get();
     if (!data) {
         std::unique_ptr<VolumeFadeData> made;
         if (!catcheData.empty()) {
@@ -259,6 +263,10 @@ void AudioPlayerBase::StartMusic(const AudioAssetPtr& music, const std::string& 
         VolumeFade(music, VolumeFadeType::FadeIn, fadeTime, delay);
         if (auto* s = music->audioSource.Get()) s->Play();
     } else if (music->playState != AudioPlayState::Playing) {
+        // A stop or pause still fading out on this source belongs to the clip
+        // it was started for: its last act (stopping or pausing the source)
+        // happens before the new clip starts, never after.
+        SettleFade(music);
         music->playState = AudioPlayState::Playing;
         PlayClip(*music, audioName, isLoop, volumeScale, delay);
         VolumeFade(music, VolumeFadeType::FadeIn, fadeTime, delay);

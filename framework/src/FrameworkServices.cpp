@@ -6,15 +6,15 @@
 
 namespace {
 
-struct ServicesState {
-    explicit ServicesState(engine::Runtime&) {}
+struct FrameworkServicesState {
+    explicit FrameworkServicesState(engine::Runtime&) {}
     std::shared_ptr<ShopServices> shop = std::make_shared<ShopServices>();
     std::shared_ptr<WindowServices> windows = std::make_shared<WindowServices>();
     std::shared_ptr<PlayerServices> player = std::make_shared<PlayerServices>();
     std::shared_ptr<EntryServices> entry = std::make_shared<EntryServices>();
 };
 
-ServicesState& State() { return engine::Runtime::Get().Service<ServicesState>(); }
+FrameworkServicesState& State() { return engine::Runtime::Get().Service<FrameworkServicesState>(); }
 
 template <class T>
 void Put(std::shared_ptr<T>& slot, std::shared_ptr<T> s) {

@@ -1,6 +1,7 @@
 #include "framework/Json.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 namespace FrameWork {
 namespace {
@@ -88,6 +89,12 @@ private:
     std::optional<JsonValue> Object(int depth) {
         ++pos_;  // {
         JsonValue obj = JsonValue::object();
+        // The ordered object finds a name by walking its members; a big object
+        // (a player's record table) keeps positions by name here instead, so
+        // reading it stays linear. A repeated name keeps its first place and
+        // takes the last value.
+        auto& members = obj.get_ref<JsonValue::object_t&>();
+        std::unordered_map<std::string, std::size_t> where;
         SkipSpace();
         if (pos_ < s_.size() && s_[pos_] == '}') {
             ++pos_;
@@ -103,7 +110,9 @@ private:
             ++pos_;
             auto v = Value(depth + 1);
             if (!v) return std::nullopt;
-            obj[*name] = std::move(*v);
+            auto [at, fresh] = where.try_emplace(*name, members.size());
+            if (fresh) members.emplace_back(std::move(*name), std::move(*v));
+            else (members.begin() + static_cast<std::ptrdiff_t>(at->second))->second = std::move(*v);
             SkipSpace();
             if (pos_ >= s_.size()) return std::nullopt;
             if (s_[pos_] == ',') {

@@ -1,7 +1,10 @@
 #include "framework/RecordManager.h"
 
+#include <algorithm>
 #include <fstream>
-#include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 #include <sstream>
 
 #include "engine/Log.h"
@@ -11,10 +14,31 @@
 
 namespace {
 
-// Parsed tables of the running game; a new runtime starts with an empty cache.
+// A parsed table of the running game. From its first save on it also keeps the
+// stored text of each member ("key":"{...}", by table position), so a save
+// writes the changed member anew and hands the store only that member's bytes:
+// the cost of a save does not grow with the number of keys in the table.
+struct CachedTable {
+    RecordTable table;
+    std::vector<std::string> members;  // empty until the first save
+    std::size_t memberBytes = 0;
+    // The store's revision of the table's entry when that entry last held
+    // exactly the members joined; 0 when it is not known to.
+    std::uint64_t revision = 0;
+
+    std::size_t TextSize() const { return 2 + memberBytes + (members.empty() ? 0 : members.size() - 1); }
+    // Where member i starts in the stored text.
+    std::size_t Offset(std::size_t i) const {
+        std::size_t at = 1;
+        for (std::size_t j = 0; j < i; ++j) at += members[j].size() + 1;
+        return at;
+    }
+};
+
+// Tables of the running game; a new runtime starts with an empty cache.
 struct RecordState {
     explicit RecordState(engine::Runtime&) {}
-    std::map<std::string, RecordTable> cache;
+    std::unordered_map<std::string, CachedTable> cache;
 };
 
 RecordState& State() { return engine::Runtime::Get().Service<RecordState>(); }
@@ -31,23 +55,259 @@ std::optional<std::string> ReadLegacy(const std::string& table) {
     return s.str();
 }
 
-const RecordTable& Load(const std::string& table) {
+// ---- a field's own text ------------------------------------------------------
+// The platform's object writer gives {"m_type":N,"m_content":"...","m_enumType":"..."}
+// with standard JSON escapes. Written here directly for well-formed UTF-8 (the
+// case of every value the game saves); anything else goes through the general
+// writer, which replaces broken sequences as the platform does.
+
+bool WellFormedUtf8(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) more = 1;
+        else if (c == 0xE0) more = 2, lo = 0xA0;
+        else if (c >= 0xE1 && c <= 0xEC) more = 2;
+        else if (c == 0xED) more = 2, hi = 0x9F;
+        else if (c >= 0xEE && c <= 0xEF) more = 2;
+        else if (c == 0xF0) more = 3, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) more = 3;
+        else if (c == 0xF4) more = 3, hi = 0x8F;
+        else return false;
+        if (n - i <= static_cast<std::size_t>(more)) return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if (t < lo || t > hi) return false;
+            lo = 0x80;
+            hi = 0xBF;
+        }
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+void AppendStandardString(std::string& out, std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 15];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+// The field's object text; `exact` is false when the general writer had to
+// mend the content, so the stored value differs from the one given.
+std::string FieldText(const SingleField& f, bool& exact) {
+    exact = WellFormedUtf8(f.m_content) && WellFormedUtf8(f.m_enumType);
+    if (!exact) return JsonTool::Object2Json(f);
+    std::string out;
+    out.reserve(f.m_content.size() + f.m_enumType.size() + 48);
+    out += "{\"m_type\":";
+    out += std::to_string(static_cast<std::int32_t>(f.m_type));
+    out += ",\"m_content\":";
+    AppendStandardString(out, f.m_content);
+    out += ",\"m_enumType\":";
+    AppendStandardString(out, f.m_enumType);
+    out += '}';
+    return out;
+}
+
+// A member of the stored table: the key and the field's text, each as a string
+// of the framework writer.
+std::string MemberText(const std::string& key, const SingleField& f, bool& exact) {
+    std::string out;
+    FrameWork::Json::WriteString(out, key);
+    out += ':';
+    FrameWork::Json::WriteString(out, FieldText(f, exact));
+    return out;
+}
+
+// Reads a field's text in exactly the writer's form (ASCII, the three members in
+// order, no white space, simple escapes); nullopt for anything else, which the
+// general reader then takes or refuses.
+bool ReadPlainString(std::string_view s, std::size_t& pos, std::string& out) {
+    if (pos >= s.size() || s[pos] != '"') return false;
+    ++pos;
+    while (pos < s.size()) {
+        const auto c = static_cast<unsigned char>(s[pos++]);
+        if (c == '"') return true;
+        if (c < 0x20 || c >= 0x80) return false;
+        if (c != '\\') {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (pos >= s.size()) return false;
+        switch (s[pos++]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            default: return false;
+        }
+    }
+    return false;
+}
+
+std::optional<SingleField> ReadFieldPlain(std::string_view s) {
+    auto take = [&](std::size_t& pos, std::string_view lit) {
+        if (s.substr(pos, lit.size()) != lit) return false;
+        pos += lit.size();
+        return true;
+    };
+    std::size_t pos = 0;
+    if (!take(pos, "{\"m_type\":")) return std::nullopt;
+    int type = 0;
+    if (pos < s.size() && s[pos] == '0') {
+        ++pos;
+    } else {
+        int digits = 0;
+        while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9' && digits < 3) type = type * 10 + (s[pos++] - '0'), ++digits;
+        if (digits == 0) return std::nullopt;
+    }
+    if (type > static_cast<int>(FieldType::Vector3Array)) return std::nullopt;
+    SingleField f;
+    f.m_type = static_cast<FieldType>(type);
+    if (!take(pos, ",\"m_content\":") || !ReadPlainString(s, pos, f.m_content)) return std::nullopt;
+    if (!take(pos, ",\"m_enumType\":") || !ReadPlainString(s, pos, f.m_enumType)) return std::nullopt;
+    if (!take(pos, "}") || pos != s.size()) return std::nullopt;
+    return f;
+}
+
+SingleField ReadField(std::string_view text) {
+    if (auto f = ReadFieldPlain(text)) return std::move(*f);
+    return JsonObject<SingleField>::FromJson(JsonTool::ParseObjectText(text));
+}
+
+// A string of the framework writer with the escapes it writes for ASCII text
+// (quote, backslash, slash and the control letters); false for anything else.
+bool ReadOuterString(std::string_view s, std::size_t& pos, std::string& out) {
+    if (pos >= s.size() || s[pos] != '"') return false;
+    ++pos;
+    out.clear();
+    while (true) {
+        std::size_t run = pos;
+        while (run < s.size() && s[run] != '"' && s[run] != '\\') ++run;
+        if (run == s.size()) return false;
+        out.append(s.data() + pos, run - pos);
+        pos = run + 1;
+        if (s[run] == '"') return true;
+        if (pos >= s.size()) return false;
+        switch (s[pos++]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            default: return false;  // \u and the rest: the general reader decides
+        }
+    }
+}
+
+// The stored text exactly as the writer gives it (no white space, every value a
+// string, no key twice, no \u escapes); false, with `out` to be thrown away,
+// for any other text, which the general reader then reads.
+bool ParsePlain(std::string_view s, RecordTable& out, std::vector<std::string>& broken) {
+    std::size_t pos = 0;
+    if (s.empty() || s[pos++] != '{') return false;
+    if (pos < s.size() && s[pos] == '}') return pos + 1 == s.size();
+    std::string key, value;
+    while (true) {
+        if (!ReadOuterString(s, pos, key)) return false;
+        if (pos >= s.size() || s[pos++] != ':') return false;
+        if (!ReadOuterString(s, pos, value)) return false;
+        if (out.Contains(key) || std::find(broken.begin(), broken.end(), key) != broken.end()) return false;
+        try {
+            out.Set(key, ReadField(value));
+        } catch (const std::exception&) {
+            broken.push_back(key);
+        }
+        if (pos >= s.size()) return false;
+        const char c = s[pos++];
+        if (c == '}') return pos == s.size();
+        if (c != ',') return false;
+    }
+}
+
+// ---- tables ------------------------------------------------------------------
+
+CachedTable& Load(const std::string& table) {
     auto& cache = State().cache;
     if (auto it = cache.find(table); it != cache.end()) return it->second;
     std::string text;
     if (auto v = Store().Find(table)) text = std::move(*v);
     else if (auto legacy = ReadLegacy(table)) text = std::move(*legacy);
-    RecordTable parsed = text.empty() ? RecordTable{} : RecordManager::Parse(table, text);
+    CachedTable parsed;
+    if (!text.empty()) parsed.table = RecordManager::Parse(table, text);
     return cache.emplace(table, std::move(parsed)).first->second;
 }
 
-void Write(const std::string& table, const RecordTable& t) {
-    State().cache.erase(table);
-    const std::string text = RecordManager::Serialize(t);
+void EnsureMembers(CachedTable& c) {
+    if (c.members.size() == c.table.size()) return;
+    c.revision = 0;
+    c.members.clear();
+    c.members.reserve(c.table.size());
+    c.memberBytes = 0;
+    for (auto& [key, field] : c.table) {
+        bool exact = true;
+        c.members.push_back(MemberText(key, field, exact));
+        c.memberBytes += c.members.back().size();
+    }
+}
+
+// The stored text of the table with member `at` replaced by `piece` (npos:
+// `piece` appended; null piece: the table as it stands).
+std::string Compose(const CachedTable& c, std::size_t at, const std::string* piece) {
+    std::string text;
+    text.reserve(c.memberBytes + (piece ? piece->size() : 0) + c.members.size() + 3);
+    text += '{';
+    for (std::size_t i = 0; i < c.members.size(); ++i) {
+        if (i) text += ',';
+        text += i == at ? *piece : c.members[i];
+    }
+    if (piece && at == RecordTable::npos) {
+        if (!c.members.empty()) text += ',';
+        text += *piece;
+    }
+    text += '}';
+    return text;
+}
+
+void Put(const char* what, const std::string& table, std::string text) {
     try {
-        Store().SetString(table, text);
+        Store().SetString(table, std::move(text));
     } catch (const std::exception& e) {
-        throw RecordException("SaveRecord ->" + table + "<- did not reach the store: " + e.what());
+        throw RecordException(std::string(what) + " ->" + table + "<- did not reach the store: " + e.what());
     }
 }
 
@@ -57,19 +317,38 @@ std::filesystem::path RecordManager::LegacyFile(const std::string& table) {
     return engine::Paths::PersistentDataPath() / c_directoryName / (table + "." + c_expandName);
 }
 
-std::string RecordManager::Serialize(const RecordTable& table) { return JsonTool::Dictionary2Json(table); }
+std::string RecordManager::Serialize(const RecordTable& table) {
+    std::string text = "{";
+    bool first = true;
+    for (const auto& [key, field] : table) {
+        if (!first) text += ',';
+        first = false;
+        bool exact = true;
+        text += MemberText(key, field, exact);
+    }
+    text += '}';
+    return text;
+}
 
 RecordTable RecordManager::Parse(const std::string& table, const std::string& text) {
     RecordTable out;
+    std::vector<std::string> broken;
+    if (ParsePlain(text, out, broken)) {
+        if (!broken.empty()) KeepBroken(table, text, "has broken values ->" + StringUtils::Join(broken, ", ") + "<-");
+        return out;
+    }
+    out.Clear();
+    broken.clear();
     auto v = FrameWork::Json::Deserialize(text);
     if (!v || !v->is_object()) {
         KeepBroken(table, text, "is not a JSON object");
         return out;
     }
-    std::vector<std::string> broken;
+    out.Reserve(v->size());
     for (const auto& [key, member] : v->items()) {
         try {
-            out.Set(key, JsonObject<SingleField>::FromJson(JsonTool::ParseObjectText(JsonTool::MemberText(member))));
+            if (member.is_string()) out.Set(key, ReadField(member.get_ref<const std::string&>()));
+            else out.Set(key, ReadField(JsonTool::MemberText(member)));
         } catch (const std::exception&) {
             broken.push_back(key);
         }
@@ -98,10 +377,10 @@ void RecordManager::KeepBroken(const std::string& table, const std::string& text
     }
 }
 
-const RecordTable& RecordManager::GetData(const std::string& table) { return Load(table); }
+const RecordTable& RecordManager::GetData(const std::string& table) { return Load(table).table; }
 
 const SingleField* RecordManager::Find(const std::string& table, const std::string& key) {
-    return Load(table).Find(key);
+    return Load(table).table.Find(key);
 }
 
 std::string RecordManager::Where(const std::string& table, const std::string& key) {
@@ -145,9 +424,41 @@ float RecordManager::GetFloatRecord(const std::string& table, const std::string&
 }
 
 void RecordManager::SaveField(const std::string& table, const std::string& key, const SingleField& field) {
-    RecordTable t = Load(table);
-    t.Set(key, field);
-    Write(table, t);
+    CachedTable& c = Load(table);
+    EnsureMembers(c);
+    bool exact = true;
+    std::string piece = MemberText(key, field, exact);
+    const std::size_t at = c.table.Position(key);
+    // Written first: a save that fails leaves the cache as the store has it.
+    engine::SettingsStore& store = Store();
+    try {
+        if (c.revision != 0 && store.Revision(table) == c.revision) {
+            // The store holds exactly our members: only the changed one goes.
+            if (at != RecordTable::npos) store.Splice(table, c.Offset(at), c.members[at].size(), piece);
+            else store.Splice(table, c.TextSize() - 1, 0, c.members.empty() ? piece : "," + piece);
+        } else {
+            store.SetString(table, Compose(c, at, &piece));
+        }
+    } catch (const std::exception& e) {
+        c.revision = 0;
+        throw RecordException("SaveRecord ->" + table + "<- did not reach the store: " + e.what());
+    }
+    c.revision = store.Revision(table);
+    // A content the writer had to mend reads back as it was stored.
+    SingleField stored = field;
+    if (!exact) {
+        const RecordTable back = Parse(table, "{" + piece + "}");
+        if (const SingleField* f = back.Find(key)) stored = *f;
+    }
+    c.memberBytes += piece.size();
+    if (at == RecordTable::npos) {
+        c.table.Set(key, std::move(stored));
+        c.members.push_back(std::move(piece));
+    } else {
+        c.memberBytes -= c.members[at].size();
+        c.table[at].second = std::move(stored);
+        c.members[at] = std::move(piece);
+    }
 }
 
 void RecordManager::SaveRecord(const std::string& table, const std::string& key, const std::string& value) {
@@ -169,7 +480,12 @@ void RecordManager::SaveRecord(const std::string& table, const std::string& key,
     SaveField(table, key, SingleField::FromFloat(value));
 }
 
-void RecordManager::CleanRecord(const std::string& table) { Write(table, RecordTable{}); }
+void RecordManager::CleanRecord(const std::string& table) {
+    Put("SaveRecord", table, "{}");
+    CachedTable empty;
+    empty.revision = Store().Revision(table);
+    State().cache.insert_or_assign(table, std::move(empty));
+}
 
 void RecordManager::CleanAllRecord() {
     const auto folder = engine::Paths::PersistentDataPath() / c_directoryName;
@@ -182,7 +498,10 @@ void RecordManager::CleanAllRecord() {
 
 std::string RecordManager::GetRecordJsonData(const std::string& table) {
     auto& cache = State().cache;
-    if (auto it = cache.find(table); it != cache.end()) return Serialize(it->second);
+    if (auto it = cache.find(table); it != cache.end()) {
+        EnsureMembers(it->second);
+        return Compose(it->second, RecordTable::npos, nullptr);
+    }
     if (auto v = Store().Find(table)) return *v;
     if (auto legacy = ReadLegacy(table)) return *legacy;
     return "";
@@ -190,11 +509,7 @@ std::string RecordManager::GetRecordJsonData(const std::string& table) {
 
 void RecordManager::SaveRecordDataFile(const std::string& table, const std::string& text) {
     State().cache.erase(table);
-    try {
-        Store().SetString(table, text);
-    } catch (const std::exception& e) {
-        throw RecordException("SaveRecordDataFile ->" + table + "<- did not reach the store: " + e.what());
-    }
+    Put("SaveRecordDataFile", table, text);
 }
 
 void RecordManager::CleanCache() { State().cache.clear(); }

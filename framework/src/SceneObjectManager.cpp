@@ -1,6 +1,7 @@
 #include "framework/SceneObjectManager.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/Runtime.h"
@@ -85,6 +86,7 @@ engine::GameObject* SceneObjectManager::GetPoolObject(const std::string& path, e
         if (parent) Attach(go, parent);
         go->SetActive(true);
     }
+    ++po->m_poolGeneration;
     po->OnFetch();
     return po->gameObject();
 }
@@ -102,6 +104,7 @@ void SceneObjectManager::DestroyPoolObject(engine::GameObject* instance) {
         for (auto& r : list)
             if (r == ref) throw std::runtime_error("DestroyPoolObject:-> Repeat Destroy SceneObject !" + instance->name());
     pool.push_back(ref);
+    ++po->m_poolGeneration;
     if (po->SetActive) instance->SetActive(false);
     else instance->transform()->SetPosition(s_OutOfRange);
     po->OnRecycle();
@@ -111,8 +114,18 @@ void SceneObjectManager::DestroyPoolObject(engine::GameObject* instance) {
 
 void SceneObjectManager::DestroyPoolObject(engine::GameObject* instance, float seconds) {
     engine::Ref<engine::GameObject> ref(instance);
-    Timer::DelayCallBack(seconds, [ref] {
-        if (auto* go = ref.Get()) DestroyPoolObject(go);
+    // An instance without a pool component fails when the return is due, as an
+    // immediate return would.
+    auto* po = instance ? instance->GetComponent<PoolObject>() : nullptr;
+    const std::optional<std::uint64_t> asked = po ? std::optional(po->m_poolGeneration) : std::nullopt;
+    Timer::DelayCallBack(seconds, [ref, asked] {
+        auto* go = ref.Get();
+        if (!go) return;
+        if (asked) {
+            auto* now = go->GetComponent<PoolObject>();
+            if (!now || now->m_poolGeneration != *asked) return;
+        }
+        DestroyPoolObject(go);
     });
 }
 

@@ -230,27 +230,36 @@ void UIManager::OpenTreasureChest(int chestType) {
 // ---- closing -------------------------------------------------------------------------
 
 void UIManager::CloseUIWindow(UIWindowBase* window, bool isPlayAnim, UICallBack callBack, ObjectArray args) {
+    Close(window, isPlayAnim, std::move(callBack), std::move(args), true);
+}
+
+void UIManager::Close(UIWindowBase* window, bool isPlayAnim, UICallBack callBack, ObjectArray args,
+                      bool restoreCovered) {
     RemoveUI(window);
     window->RemoveAllListener();
     if (isPlayAnim) {
         window->windowStatus = UIWindowBase::WindowStatus::CloseAnim;
         const std::string name = window->UIName();
-        UICallBack finish = [callBack = std::move(callBack), name](UIWindowBase* w, const ObjectArray& a) {
+        UICallBack finish = [callBack = std::move(callBack), name, restoreCovered](UIWindowBase* w,
+                                                                                  const ObjectArray& a) {
             // The caller's failure must not keep the window out of the cache.
             if (callBack) Guarded(name + " CloseUIWindow callback Exception: ", [&] { callBack(w, a); });
-            CloseFinish(w);
+            CloseFinish(w, restoreCovered);
         };
         s_UIAnimManager()->StartExitAnim(window, std::move(finish), std::move(args));
     } else {
         if (callBack) Guarded(window->UIName() + " CloseUIWindow callback Exception: ", [&] { callBack(window, args); });
-        CloseFinish(window);
+        CloseFinish(window, restoreCovered);
     }
 }
 
 // Both ways of closing end here, so the window always leaves its own place in
-// its layer's stack and the window it covered comes back.
-void UIManager::CloseFinish(UIWindowBase* w) {
+// its layer's stack and the window it covered comes back (unless every window
+// is going: then none is shown again only to be closed).
+void UIManager::CloseFinish(UIWindowBase* w, bool restoreCovered) {
     const std::string name = w->UIName();
+    // An enter or pause still under way ends without reopening a closed window.
+    UIAnimManager::Supersede(w);
     Guarded(name + " OnClose Exception: ", [w] {
         w->windowStatus = UIWindowBase::WindowStatus::Close;
         UISystemEvent::Dispatch(w, UIEvent::OnClose);
@@ -259,7 +268,7 @@ void UIManager::CloseFinish(UIWindowBase* w) {
     UIStackManager* stack = s_UIStackManager();
     stack->OnUIClose(w);
     AddHideUI(w);
-    if (w->m_UIType == UIType::GameUI) return;
+    if (!restoreCovered || w->m_UIType == UIType::GameUI) return;
     if (UIWindowBase* top = stack->GetLastUI(w->m_UIType); top && top->windowStatus == UIWindowBase::WindowStatus::Pause)
         s_UIAnimManager()->StartEnterAnim(top, {}, {});
 }
@@ -277,7 +286,7 @@ void UIManager::CloseAllUI(bool isPlayAnim) {
     std::vector<std::string> names;
     for (auto& [name, list] : State().s_UIs) names.push_back(name);
     for (const auto& name : names)
-        while (UIWindowBase* w = LastOf(State().s_UIs, name)) CloseUIWindow(w, isPlayAnim);
+        while (UIWindowBase* w = LastOf(State().s_UIs, name)) Close(w, isPlayAnim, {}, {}, false);
 }
 
 void UIManager::CloseLastUI(UIType layer) {

@@ -12,6 +12,8 @@
 // The level's obj grid gets the same keys (key#part#0); a down grid the test
 // set before keeps its cells.
 //
+// OwnAssetsBoardTest: a BoardTest on a copy of the shipped assets.
+//
 // LevelFileTest: an assets folder of the test's own with the shipped data
 // tables, into which a test writes level files.
 #include <gtest/gtest.h>
@@ -137,11 +139,36 @@ protected:
         for (Candy* p : list) out.push_back(p ? std::to_string(p->row) + "," + std::to_string(p->col) : "null");
         return out;
     }
+    static std::vector<std::string> Cells(const CandyList& list) {
+        std::vector<Candy*> raw;
+        for (const auto& ref : list) raw.push_back(ref.Get());
+        return Cells(raw);
+    }
 
     std::vector<std::string>& Calls() { return *doubles_.log; }
 
 public:
     RecordingBoardServices doubles_;
+};
+
+// A BoardTest on a copy of the shipped assets, into which a test writes files
+// of its own (a level file the shipped ones lack, a broken one).
+class OwnAssetsBoardTest : public BoardTest {
+protected:
+    OwnAssetsBoardTest() {
+        assetsDir_ = testsupport::MakeTempDir("boardownassets");
+        std::filesystem::copy(SWAPSTEAD_TEST_ASSETS, assetsDir_, std::filesystem::copy_options::recursive);
+    }
+    ~OwnAssetsBoardTest() override {
+        std::error_code ec;
+        std::filesystem::remove_all(assetsDir_, ec);
+    }
+
+    void Write(const std::string& relative, const std::string& text) {
+        const auto file = assetsDir_ / "Resources" / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
 };
 
 class LevelFileTest : public testsupport::EngineTest {

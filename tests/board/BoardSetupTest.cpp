@@ -1,12 +1,20 @@
 // Setting a level's board up layer by layer and tearing it down again.
 #include "BoardFixture.h"
 
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
 #include "board/model/Collect.h"
 #include "board/model/Down.h"
 #include "board/model/Floor.h"
+#include "board/model/ResManage.h"
 #include "board/model/Top.h"
-#include <set>
-
+#include "data/DataTables.h"
+#include "engine/Art.h"
+#include "engine/Camera.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Render.h"
 #include "engine/Screen.h"
 #include "framework/SceneObjectManager.h"
@@ -42,6 +50,7 @@ class BoardSetupTest : public BoardTest {
 protected:
     CandyGameManage* StartLevel(int level) {
         doubles_.player->userLevel = level - 1;
+        doubles_.player->maxLevel = 1200;
         rt().LoadSceneNow("GameScene");
         rt().Step(1);
         return CandyGameManage::InstanceManage();
@@ -52,49 +61,62 @@ protected:
     }
 };
 
-TEST_F(BoardSetupTest, LevelsAreLaidLayerByLayerAsTheirFilesSay) {
-    struct Case {
-        int level;
-        int width, height, holes, tops, downs, collects, collectLines;
-    };
-    // Counts read off the shipped files (holes are floors "N" and "E").
-    const Case cases[] = {
-        {1, 9, 9, 0, 0, 0, 0, 0},   // plain board
-        {3, 9, 9, 0, 0, 12, 4, 0},  // ice over buried items
-        {4, 8, 10, 0, 6, 0, 0, 0},  // the 8 by 10 board with crates on top
-        {5, 9, 9, 7, 6, 0, 0, 2},   // holes and a collect line
-        {8, 9, 9, 0, 9, 10, 0, 0},  // curtains, tracks
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE("level " + std::to_string(k.level));
-        auto* b = StartLevel(k.level);
+TEST_F(BoardSetupTest, EveryShippedLevelIsLaidCellByCellAsItsFileSays) {
+    const auto folder = std::filesystem::path(SWAPSTEAD_TEST_ASSETS) / "Resources/Data/Level";
+    int levels = 0;
+    for (int level = 1; std::filesystem::exists(folder / ("lv" + std::to_string(level) + ".json")); ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ++levels;
+        std::ifstream in(folder / ("lv" + std::to_string(level) + ".json"));
+        const auto file = nlohmann::json::parse(in);
+        const auto& board = file["board"];
+        const int width = board["visibleSize"]["width"], height = board["visibleSize"]["height"];
+        auto* b = StartLevel(level);
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(LevelManage::Instance().iLevelIndex, k.level);
-        EXPECT_EQ(DataManage::GribWidth, k.width);
-        EXPECT_EQ(DataManage::GribHeight, k.height);
-        const auto n = Count(*b);
-        EXPECT_EQ(n.floors, k.width * k.height);
-        EXPECT_EQ(n.masks, k.width * k.height);
-        EXPECT_EQ(n.holes, k.holes);
-        EXPECT_EQ(n.tops, k.tops);
-        EXPECT_EQ(n.downs, k.downs);
-        EXPECT_EQ(n.collects, k.collects);
-        // Every cell that is not a hole holds a piece: presets and random candies.
-        EXPECT_EQ(n.pieces, k.width * k.height - k.holes);
+        EXPECT_EQ(LevelManage::Instance().iLevelIndex, level);
+        ASSERT_EQ(DataManage::GribWidth, width);
+        ASSERT_EQ(DataManage::GribHeight, height);
+        for (int i = 0; i < height; ++i)
+            for (int c = 0; c < width; ++c) {
+                // The first file row is the top row of the board.
+                const int r = height - 1 - i;
+                SCOPED_TRACE("cell " + std::to_string(r) + "," + std::to_string(c));
+                auto cell = [&](const char* grid) { return board[grid][i][c].get<std::string>(); };
+                const std::string floorKey = LevelManage::GetFloorKeyByID(cell("floor"));
+                const bool hole = data::DataGameFloor::Instance().GetContentByKeyAndType(
+                                      *data::DataGameFloor::FindKey(floorKey), data::GameFloorType::isnull) == "Y";
+                Floor* f = b->GetFloor(r, c);
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(f->key, floorKey);
+                EXPECT_EQ(f->IsNull(), hole);
+                EXPECT_NE(b->GetMask(r, c), nullptr);
+                auto keyOf = [](auto* o) { return o ? o->key : std::string("N"); };
+                EXPECT_EQ(keyOf(b->GetTop(r, c)), cell("top"));
+                EXPECT_EQ(keyOf(b->GetDown(r, c)), cell("down"));
+                EXPECT_EQ(keyOf(b->GetCollect(r, c)), cell("collect"));
+                // Presets keep their key (a special takes its own); "@" is a
+                // random candy where the floor takes one at the start.
+                const std::string obj = cell("obj");
+                const std::string pieceKey = LevelManage::GetObjKeyByID(obj);
+                Candy* p = b->GetCandy(r, c);
+                if (hole || (pieceKey == "@" && floorKey == "K")) {
+                    EXPECT_EQ(p, nullptr);
+                } else if (pieceKey == "@") {
+                    ASSERT_NE(p, nullptr);
+                    EXPECT_LE(p->candyType, 5) << p->key;
+                } else {
+                    ASSERT_NE(p, nullptr);
+                    if (LevelManage::GetObjSkillByID(obj) == "0") EXPECT_EQ(p->key, pieceKey);
+                    else EXPECT_NE(p->nowSkillType, SkillType::None);
+                }
+            }
+        // A collect line is two objects, its back and its front.
         int lines = 0;
         for (int i = 0; i < b->FloorObjParent->childCount(); ++i)
             if (b->FloorObjParent->GetChild(i)->gameObject()->name() == "DownCollectObj") ++lines;
-        EXPECT_EQ(lines, k.collectLines);
+        EXPECT_EQ(lines, file["iDownCollectIndex"].get<int>() > 0 ? 2 : 0);
     }
-}
-
-TEST_F(BoardSetupTest, LayersAreBuiltInTheirOrder) {
-    StartLevel(2);
-    // Floors come first (the fill asks them), the idle animations last.
-    std::vector<std::string> order;
-    for (const auto& c : Calls())
-        if (c == "InitGuidData" || c == "InitCandy" || c == "Refresh" || c == "InitGameUI") order.push_back(c);
-    EXPECT_EQ(order, (std::vector<std::string>{"InitGuidData", "InitCandy", "Refresh", "InitGameUI"}));
+    EXPECT_GE(levels, 5);
 }
 
 TEST_F(BoardSetupTest, TearDownLeavesNothingBehindAndSavesTheTasksOnce) {
@@ -128,7 +150,8 @@ TEST_F(BoardSetupTest, PooledPiecesComeBackCleanForTheNextLevel) {
     // The next level takes the same pooled pieces; none keeps a look of the last.
     StartLevel(1);
     auto* next = CandyGameManage::InstanceManage();
-    for (Candy* p : next->AllCandies()) {
+    for (const auto& ref : next->AllCandies()) {
+        Candy* p = ref.Get();
         EXPECT_LE(p->candyType, 5) << p->key;
         EXPECT_EQ(p->fxParent->childCount(), 0) << p->key << " at " << p->row << "," << p->col;
         EXPECT_EQ(p->nowSkillType, SkillType::None);
@@ -136,17 +159,117 @@ TEST_F(BoardSetupTest, PooledPiecesComeBackCleanForTheNextLevel) {
     }
 }
 
-TEST_F(BoardSetupTest, TheBoardIsDrawn) {
+TEST_F(BoardSetupTest, EveryCandyIsDrawnInItsColourOnItsCell) {
     engine::Screen::SetResolution(540, 960);
-    StartLevel(11);
+    auto* b = StartLevel(1);
     const auto shot = engine::ScreenCapture::CaptureScreenshotAsBitmap();
     ASSERT_EQ(shot.width(), 540);
-    // The board covers the middle of the screen with more than the background.
-    std::set<std::uint32_t> colours;
-    for (int y = 300; y < 700; y += 7)
-        for (int x = 40; x < 500; x += 7) {
-            const auto px = shot.At(x, y);
-            colours.insert((std::uint32_t(px.r) << 16) | (std::uint32_t(px.g) << 8) | px.b);
+    auto* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    // The six colours as their art draws them.
+    std::vector<engine::Color> fills;
+    for (const auto& path : ResManage::DefaultPaths("CandySprite")) fills.push_back(engine::Art::Match(path).fill);
+    auto nearest = [&](engine::Color32 px) {
+        int best = -1;
+        float bestDistance = 1e9f;
+        for (int i = 0; i < 6; ++i) {
+            const auto& f = fills[static_cast<std::size_t>(i)];
+            const float dr = px.r / 255.f - f.r, dg = px.g / 255.f - f.g, db = px.b / 255.f - f.b;
+            const float d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance) bestDistance = d, best = i;
         }
-    EXPECT_GT(colours.size(), 20u);
+        return best;
+    };
+    int seen = 0;
+    for (const auto& ref : b->AllCandies()) {
+        Candy* p = ref.Get();
+        if (!p || p->candyType > 5) continue;
+        // A little below the centre, clear of the highlight at the top.
+        const auto world = p->transform()->position() + engine::Vec3{0, -0.1f, 0};
+        const auto screen = camera->WorldToScreenPoint(world);
+        const int x = static_cast<int>(screen.x), y = shot.height() - 1 - static_cast<int>(screen.y);
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < shot.width() && y < shot.height()) << p->row << "," << p->col;
+        EXPECT_EQ(nearest(shot.At(x, y)), p->candyType) << p->key << " at " << p->row << "," << p->col;
+        ++seen;
+    }
+    EXPECT_EQ(seen, DataManage::GribWidth * DataManage::GribHeight);
+}
+
+// The layers are built in their order: floors first (the fill asks them), then
+// the pieces, downs, tops and collect items, the idle animations, and the
+// collect line last. Each layer's objects write down when they are laid.
+class BoardLayerOrderTest : public OwnAssetsBoardTest {
+protected:
+    static inline std::vector<std::string>* s_log = nullptr;
+    static void Note(const char* layer) {
+        if (s_log) s_log->push_back(layer);
+    }
+    struct ProbeFloor : FloorObj {
+        void InitFloorObj() override {
+            Note("floors");
+            FloorObj::InitFloorObj();
+        }
+    };
+    struct ProbeDown : DownObj {
+        void InitRes() override {
+            Note("downs");
+            DownObj::InitRes();
+        }
+    };
+    struct ProbeTop : TopObj {
+        void InitRes() override {
+            Note("tops");
+            TopObj::InitRes();
+        }
+    };
+    struct ProbeCollect : CollectObj {
+        void InitRes(bool setCollect) override {
+            Note("collects");
+            CollectObj::InitRes(setCollect);
+        }
+    };
+    struct ProbeLine : DownCollectObj {
+        void InitRes() override {
+            Note("collect line");
+            DownCollectObj::InitRes();
+        }
+    };
+
+    void SetUp() override {
+        OwnAssetsBoardTest::SetUp();
+        rt().RegisterScene("GameScene");
+        engine::ComponentRegistry::Register<ProbeFloor>("FloorObj");
+        engine::ComponentRegistry::Register<ProbeDown>("DownObj");
+        engine::ComponentRegistry::Register<ProbeTop>("TopObj");
+        engine::ComponentRegistry::Register<ProbeCollect>("CollectObj");
+        engine::ComponentRegistry::Register<ProbeLine>("DownCollectObj");
+        s_log = &Calls();
+    }
+    void TearDown() override {
+        s_log = nullptr;
+        OwnAssetsBoardTest::TearDown();
+        board::RegisterBoardComponents();
+    }
+};
+
+TEST_F(BoardLayerOrderTest, LayersAreBuiltInTheirOrder) {
+    // Level 1 with every layer: a top, a down with an item buried under it,
+    // and a collect line.
+    std::ifstream in(std::filesystem::path(SWAPSTEAD_TEST_ASSETS) / "Resources/Data/Level/lv1.json");
+    auto level = nlohmann::ordered_json::parse(in);
+    level["board"]["top"][0][0] = "A1";
+    level["board"]["down"][4][4] = "ICE1";
+    level["board"]["collect"][4][4] = "I1";
+    level["iDownCollectIndex"] = 1;
+    Write("Data/Level/lv1.json", level.dump());
+    rt().LoadSceneNow("GameScene");
+    rt().Step(1);
+    ASSERT_EQ(LevelManage::Instance().iLevelIndex, 1);
+    const std::vector<std::string> steps = {"InitGuidData", "floors", "InitCandy", "downs", "tops",
+                                            "collects",     "Refresh", "collect line", "InitGameUI"};
+    std::vector<std::string> order;
+    for (const auto& c : Calls())
+        if (std::find(steps.begin(), steps.end(), c) != steps.end() && (order.empty() || order.back() != c))
+            order.push_back(c);
+    EXPECT_EQ(order, steps);
 }

@@ -144,7 +144,7 @@ TEST_F(BoardStepTest, TheEndOfASwapAndTheEndOfTheMove) {
     auto& swap = BoardServices::Mechanics().candyChange;
     swap.isSwitch = true;
     swap.checkRemove = true;
-    swap.SelectCandy = engine::Ref<Candy>(b->AllCandies()[0]);
+    swap.SelectCandy = b->AllCandies()[0];
     Frame();
     EXPECT_TRUE(swap.isSwitch);  // the match check is still pending
     swap.checkRemove = false;
@@ -199,7 +199,7 @@ TEST_F(BoardStepTest, AMoveThatClearedNoBubbleGrowsOne) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         auto* b = Play(7);  // bubbles are goal slot 2 of level 7
-        ASSERT_EQ(LevelManage::Instance().TargetIndex(9), 2);
+        ASSERT_EQ(LevelManage::Instance().TargetIndex(LevelTargetType::Bubbles), 2);
         doubles_.scene->targetNum[2] = k.collected;
         doubles_.scene->targetMax[2] = k.required;
         auto bubbles = [&] {

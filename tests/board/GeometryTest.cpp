@@ -28,6 +28,17 @@ TEST_F(GeometryTest, CellCentres) {
     }
 }
 
+TEST_F(GeometryTest, OneCellOfMovementTakesTheSameTimeOnEveryBoard) {
+    // 0.76 units at 0.18 s a unit, plus 0.02 s.
+    BoardMechanics mechanics;
+    for (int width : {9, 8, 7}) {
+        DataManage::SetSize(width, 10);
+        EXPECT_NEAR(mechanics.GetOneTime(), 0.1568f, 1e-5) << width << " wide";
+    }
+    DataManage::Instance().fSpeed = 0.1f;
+    EXPECT_NEAR(mechanics.GetOneTime(), 0.096f, 1e-5);
+}
+
 TEST_F(GeometryTest, CellsOffTheBoardReadAsNothing) {
     auto* b = TextBoard({"A B C", "D E F"});
     struct Case {

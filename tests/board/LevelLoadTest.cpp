@@ -154,6 +154,25 @@ TEST_F(LevelLoadTest, ReservedRefillsAreHandedOutFromTheBottomOfEachColumn) {
     EXPECT_EQ(b->GetYuliuKey(1), "@");
 }
 
+TEST_F(LevelLoadTest, ReadingALevelLeavesTheLiveOneAlone) {
+    Write("Data/Level/lv1.json", LevelText(9, 9));
+    Lv().LoadLevelData(1, 0, false);
+    Write("Data/Level/lv6.json", LevelText(8, 10));
+    Write("Data/CandyList/lv6.json",
+          nlohmann::json{{"candy", std::vector<std::vector<std::string>>(10, std::vector<std::string>(8, "CD"))}}.dump());
+    const LevelData read = LevelManage::ReadLevel(6, 0, false);
+    EXPECT_EQ(read.iLevelIndex, 6);
+    ASSERT_EQ(read.obj.size(), 10u);
+    EXPECT_EQ(read.obj[0].size(), 8u);
+    ASSERT_EQ(read.YuliuObj.size(), 10u);
+    EXPECT_EQ(read.YuliuObj[9][7], "CD");
+    EXPECT_EQ(read.YuliuObjBool.size(), 10u);
+    EXPECT_EQ(Lv().iLevelIndex, 1);
+    EXPECT_EQ(Lv().obj.size(), 9u);
+    EXPECT_EQ(DataManage::GribWidth, 9);
+    EXPECT_EQ(DataManage::GribHeight, 9);
+}
+
 TEST_F(LevelLoadTest, ALevelWithoutReservedRefillsAnswersAtSignEverywhere) {
     Write("Data/Level/lv5.json", LevelText(4, 3));
     Lv().LoadLevelData(5, 0, false);
@@ -167,6 +186,9 @@ TEST_F(LevelLoadTest, MalformedFilesFailNamingTheFileAndThePlace) {
         const char* name;
         std::function<std::string()> text;  // empty text: no file at all
         const char* where;
+        // The level's reserved refills ("" none); when given, the error names
+        // that file.
+        std::string refill = "";
     };
     auto patched = [](std::function<void(nlohmann::json&)> f) {
         return [f] {
@@ -175,13 +197,38 @@ TEST_F(LevelLoadTest, MalformedFilesFailNamingTheFileAndThePlace) {
             return j.dump();
         };
     };
+    // The level file with one piece of its text replaced, for numbers JSON
+    // itself cannot hold.
+    auto replaced = [](std::string from, std::string to) {
+        return [from, to] {
+            std::string t = LevelText(9, 9);
+            const auto at = t.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            return at == std::string::npos ? t : t.replace(at, from.size(), to);
+        };
+    };
+    // An 8 by 10 level, so a half-done load would show in the board size.
+    auto other = [] { return LevelText(8, 10); };
+    auto refill = [](const std::string& cell) {
+        nlohmann::json rows = std::vector<std::vector<std::string>>(10, std::vector<std::string>(8, "@"));
+        rows[3][2] = cell;
+        return nlohmann::json{{"candy", rows}}.dump();
+    };
     const std::vector<Case> cases = {
         {"no file", [] { return std::string(); }, "not found"},
         {"not JSON", [] { return std::string("{\n  \"Objective\": \n}"); }, "line 3, column 1"},
         {"a member missing", patched([](auto& j) { j.erase("levelMasteryScore2"); }), "levelMasteryScore2"},
         {"moves as text", patched([](auto& j) { j["Objective"]["imove"] = "20"; }), "Objective.imove"},
+        {"moves past every int", replaced("\"imove\":20", "\"imove\":18446744073709551615"), "Objective.imove: is out of range"},
+        {"moves past a 32-bit int", replaced("\"imove\":20", "\"imove\":4294967296"), "Objective.imove: is out of range"},
+        {"a number past every float", replaced("\"imove\":20", "\"imove\":5E555"), "line 1, column"},
+        {"a star score past every float", replaced("\"levelMasteryScore1\":100", "\"levelMasteryScore1\":1e999"),
+         "number"},
         {"five targets", patched([](auto& j) { j["Objective"]["target"] = nlohmann::json::array({{{"A", 1}}, {{"A", 1}}, {{"A", 1}}, {{"A", 1}}, {{"A", 1}}}); }),
          "Objective.target"},
+        {"a weight naming no piece", patched([](auto& j) { j["gemSpawnChance"]["Q"] = 100; }), "gemSpawnChance.Q"},
+        {"no weights", patched([](auto& j) { j["gemSpawnChance"] = nlohmann::json::object(); }), "gemSpawnChance"},
+        {"a negative weight", patched([](auto& j) { j["gemSpawnChance"]["B"] = -5; }), "gemSpawnChance.B"},
         {"too few rows", patched([](auto& j) { j["board"]["down"].erase(0); }), "board.down"},
         {"too few cells", patched([](auto& j) { j["board"]["obj"][2].erase(0); }), "board.obj file row 2"},
         {"a piece cell without its fields", patched([](auto& j) { j["board"]["obj"][0][3] = "A#1"; }), "obj cell [8,3]"},
@@ -194,26 +241,41 @@ TEST_F(LevelLoadTest, MalformedFilesFailNamingTheFileAndThePlace) {
         {"a cell that is neither text nor number", patched([](auto& j) { j["board"]["collect"][0][0] = nullptr; }),
          "collect cell [8,0]"},
         {"a board of no size", patched([](auto& j) { j["board"]["visibleSize"]["width"] = 0; }), "board.visibleSize"},
+        {"refills that are not JSON", other, "line 1, column", "{\"candy\": ["},
+        {"refills of an unknown piece", other, "candy cell [6,2]", refill("ZZ9")},
+        {"refills short of a row", other, "candy",
+         nlohmann::json{{"candy", std::vector<std::vector<std::string>>(9, std::vector<std::string>(8, "@"))}}.dump()},
+        {"refills past every float", other, "number", "{\"candy\": [[1e999]]}"},
     };
     Write("Data/Level/lv1.json", LevelText(9, 9));
+    Write("Data/CandyList/lv1.json", nlohmann::json{{"candy", std::vector<std::vector<std::string>>(9, std::vector<std::string>(9, "CD"))}}.dump());
     Lv().LoadLevelData(1, 0, false);
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         std::filesystem::remove(assetsDir_ / "Resources/Data/Level/lv3.json");
+        std::filesystem::remove(assetsDir_ / "Resources/Data/CandyList/lv3.json");
         const std::string text = k.text();
         if (!text.empty()) Write("Data/Level/lv3.json", text);
+        if (!k.refill.empty()) Write("Data/CandyList/lv3.json", k.refill);
+        const std::string file = k.refill.empty() ? "Data/Level/lv3" : "Data/CandyList/lv3";
         engine::Resources::ClearCache();
         try {
             Lv().LoadLevelData(3, 0, false);
             ADD_FAILURE() << "loaded";
         } catch (const LevelFileError& e) {
-            EXPECT_EQ(e.file(), "Data/Level/lv3");
-            EXPECT_NE(std::string(e.what()).find("->Data/Level/lv3<-"), std::string::npos) << e.what();
+            EXPECT_EQ(e.file(), file);
+            EXPECT_NE(std::string(e.what()).find("->" + file + "<-"), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(k.where), std::string::npos) << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not the level reader's error: " << e.what();
         }
-        // The level loaded before is untouched.
+        // The level loaded before is untouched, its refills included.
         EXPECT_EQ(Lv().iLevelIndex, 1);
         EXPECT_EQ(DataManage::GribWidth, 9);
+        EXPECT_EQ(DataManage::GribHeight, 9);
+        ASSERT_EQ(Lv().YuliuObj.size(), 9u);
+        EXPECT_EQ(Lv().YuliuObj[0], std::vector<std::string>(9, "CD"));
+        EXPECT_EQ(Lv().YuliuObjBool.size(), 9u);
     }
 }
 

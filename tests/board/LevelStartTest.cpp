@@ -1,6 +1,10 @@
 // A level's start: the life it costs and which level it plays.
 #include "BoardFixture.h"
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "data/UserData.h"
 #include "engine/Time.h"
 #include "framework/StringUtils.h"
@@ -117,5 +121,65 @@ TEST_F(LevelStartTest, TheLevelsTaskCountersGoToThePlayer) {
         doubles_.player->winsToday = k.wins;
         doubles_.player->lossesToday = k.losses;
         EXPECT_EQ(b->GetSutong(), k.fast) << k.wins << " wins, " << k.losses << " losses";
+    }
+}
+
+TEST_F(LevelStartTest, TheFastTrackReadsTodaysResultsOfTheRealPlayer) {
+    BoardServices::SetPlayer(nullptr);  // the real player state
+    auto& user = UserData::Instance();
+    user.InitUserData();
+    auto* b = Start();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(LevelManage::Instance().iLevelIndex, 1);
+    EXPECT_FALSE(b->GetSutong());
+    for (int i = 0; i < 20; ++i) user.AddGameWinNum();
+    user.AddGameLoseNum();
+    EXPECT_TRUE(b->GetSutong()) << "20 wins and one loss today";
+    user.AddGameLoseNum();
+    EXPECT_FALSE(b->GetSutong()) << "a second loss";
+    user.RestarGameLoseNum();
+    EXPECT_TRUE(b->GetSutong()) << "a win clears the losses";
+}
+
+// Level 1 rewritten with a broken part; the start must refuse it before it
+// spends anything.
+class BrokenLevelStartTest : public OwnAssetsBoardTest {
+protected:
+    void SetUp() override {
+        OwnAssetsBoardTest::SetUp();
+        rt().RegisterScene("GameScene");
+    }
+    static nlohmann::ordered_json ShippedLevel1() {
+        std::ifstream in(std::filesystem::path(SWAPSTEAD_TEST_ASSETS) / "Resources/Data/Level/lv1.json");
+        return nlohmann::ordered_json::parse(in);
+    }
+};
+
+TEST_F(BrokenLevelStartTest, ALevelWhoseWeightsDropNothingStartsNotAndCostsNothing) {
+    struct Case {
+        const char* name;
+        nlohmann::ordered_json weights;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"a weight naming no piece", {{"A", 100}, {"Q", 100}}, "gemSpawnChance.Q"},
+        {"no weights at all", nlohmann::ordered_json::object(), "gemSpawnChance"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto level = ShippedLevel1();
+        level["gemSpawnChance"] = k.weights;
+        Write("Data/Level/lv1.json", level.dump());
+        engine::Resources::ClearCache();
+        log_->Clear();
+        Calls().clear();
+        rt().LoadSceneNow("GameScene");
+        rt().Step(3);
+        EXPECT_TRUE(log_->Contains("->Data/Level/lv1<- " + std::string(k.where))) << "the error names the file";
+        EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "DelUserLife 1"), 0) << "no life spent";
+        EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "InitGameUI"), 0);
+        auto* b = CandyGameManage::InstanceManage();
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->AllCandies().empty());
     }
 }

@@ -4,12 +4,14 @@
 #include "BoardFixture.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "board/model/Collect.h"
 #include "data/DataTables.h"
 #include "data/UserDataDifficult.h"
 
@@ -41,15 +43,30 @@ std::string ObjCell(const std::string& key, data::GameObjType t) {
     return k ? Obj(*k, t) : std::string();
 }
 
-// What a loaded level holds, counted once.
+std::string FloorCell(const std::string& key, data::GameFloorType t) {
+    auto k = data::DataGameFloor::FindKey(key);
+    return k ? data::DataGameFloor::Instance().GetContentByKeyAndType(*k, t) : std::string();
+}
+std::string CollectCell(const std::string& key, data::GameCollectType t) {
+    auto k = data::DataGameCollect::FindKey(key);
+    return k ? data::DataGameCollect::Instance().GetContentByKeyAndType(*k, t) : std::string();
+}
+int IntOf(const std::string& cell) { return StringUtils::ParseInt(cell).value_or(0); }
+std::string At(int r, int c) { return std::to_string(r) + "," + std::to_string(c); }
+
+// What a level holds, counted once.
 struct Board {
+    int height = 0, width = 0;
     std::map<std::string, int> pieces, tops, downs, collects;
     std::map<std::pair<int, int>, std::pair<std::string, int>> obj;  // cell -> key, part
     bool goalSpawnFloor = false;
+    int playable = 0;  // cells that are no hole
 };
 
-Board Read(const LevelManage& lv) {
+Board Read(const LevelData& lv) {
     Board b;
+    b.height = static_cast<int>(lv.obj.size());
+    b.width = b.height ? static_cast<int>(lv.obj[0].size()) : 0;
     for (std::size_t r = 0; r < lv.obj.size(); ++r)
         for (std::size_t c = 0; c < lv.obj[r].size(); ++c) {
             const auto key = LevelManage::GetObjKeyByID(lv.obj[r][c]);
@@ -61,6 +78,7 @@ Board Read(const LevelManage& lv) {
             if (lv.down[r][c] != "N") ++b.downs[lv.down[r][c]];
             if (lv.collect[r][c] != "N") ++b.collects[lv.collect[r][c]];
             b.goalSpawnFloor = b.goalSpawnFloor || LevelManage::GetFloorKeyByFunction(lv.floor[r][c]) == "1";
+            if (FloorCell(LevelManage::GetFloorKeyByID(lv.floor[r][c]), data::GameFloorType::isnull) != "Y") ++b.playable;
         }
     return b;
 }
@@ -82,11 +100,14 @@ int ReachingKey(const Board& b, const std::string& last) {
     return n;
 }
 
-// One problem per line; empty when the level is sound.
-std::vector<std::string> GoalProblems(const LevelManage& lv, const Board& b) {
+// One problem per line; empty when the level is sound: the loader's checks
+// passed, and these are what a level needs beyond them to be playable and
+// winnable.
+std::vector<std::string> LevelProblems(const LevelData& lv) {
+    using T = LevelTargetType;
+    const Board b = Read(lv);
     std::vector<std::string> out;
     auto fail = [&](int kind, const std::string& what) { out.push_back("goal " + std::to_string(kind) + ": " + what); };
-    static const std::set<int> known = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16, 18, 19, 20, 21, 22, 23, 24, 25, 26};
     const auto& kinds = lv.iLevelType;
     if (kinds.empty() || kinds.size() > 4) out.push_back(std::to_string(kinds.size()) + " goal kinds");
     if (std::set<int>(kinds.begin(), kinds.end()).size() != kinds.size())
@@ -95,74 +116,129 @@ std::vector<std::string> GoalProblems(const LevelManage& lv, const Board& b) {
     for (const auto& w : lv.gemSpawnChance) {
         if (!(w.key.size() == 1 && w.key[0] >= 'A' && w.key[0] <= 'F')) out.push_back("weight of a non-colour " + w.key);
         if (w.value <= 0) out.push_back("weight " + std::to_string(w.value) + " of " + w.key);
-        colours.insert(w.key);
+        else colours.insert(w.key);
     }
+    // One colour alone matches wherever it falls; the fill could never lay a
+    // board without ready-made lines.
+    if (colours.size() < 2) out.push_back(std::to_string(colours.size()) + " colours drop: a board needs two at least");
+    if (b.playable == 0) out.push_back("a board of holes only");
     for (std::size_t i = 0; i < kinds.size() && i < 4; ++i) {
         const int kind = kinds[i];
         const auto& [key, count] = lv.target[i];
-        if (!known.count(kind)) fail(kind, "the level scene counts no such goal");
+        const auto known = ToLevelTargetType(kind);
+        if (!known) {
+            fail(kind, "the level scene counts no such goal");
+            continue;
+        }
         if (key.empty() || count <= 0) fail(kind, "no key or count in slot " + std::to_string(i));
         const std::regex candy("CANDY_([1-6])");
         std::smatch m;
-        if (kind == 11 || (kind >= 21 && kind <= 26)) {
-            if (!std::regex_match(key, m, candy)) {
-                fail(kind, "key " + key + " is no CANDY_1..6");
-                continue;
+        switch (*known) {
+            case T::CandiesOfAColour:
+            case T::CandiesRed:
+            case T::CandiesYellow:
+            case T::CandiesBlue:
+            case T::CandiesGreen:
+            case T::CandiesPurple:
+            case T::CandiesOrange: {
+                if (!std::regex_match(key, m, candy)) {
+                    fail(kind, "key " + key + " is no CANDY_1..6");
+                    break;
+                }
+                const int n = std::stoi(m[1]);
+                if (*known != T::CandiesOfAColour && kind != static_cast<int>(T::CandiesRed) - 1 + n)
+                    fail(kind, "code and " + key + " disagree");
+                if (!colours.count(std::string(1, static_cast<char>('A' + n - 1)))) fail(kind, key + " never drops");
+                break;
             }
-            const int n = std::stoi(m[1]);
-            if (kind != 11 && kind != 20 + n) fail(kind, "code and " + key + " disagree");
-            if (!colours.count(std::string(1, static_cast<char>('A' + n - 1)))) fail(kind, key + " never drops");
-        } else if (kind == 1) {
-            if (key != "D" || Count(b.downs, "D") == 0) fail(kind, "needs key D and jam on the board");
-        } else if (kind == 2) {
-            int items = 0;
-            for (const auto& [k, n] : b.collects) items += n;
-            if (!data::DataGameCollect::FindKey(key) || items != count)
-                fail(kind, "key " + key + ", " + std::to_string(items) + " items for " + std::to_string(count));
-        } else if (kind == 3) {
-            if (key != "J" || Count(b.pieces, "J") != count) fail(kind, "cherries do not match the count");
-        } else if (kind == 4) {
-            if (key != "H" || lv.iDownCollectIndex < 1 || !b.goalSpawnFloor) fail(kind, "needs H, a collect line and a spawn floor");
-        } else if (kind == 5) {
-            if (!ObjCell(key, data::GameObjType::s_NextLevelKey).empty() || !data::DataGameObj::FindKey(key))
-                fail(kind, key + " is not a last level");
-            else if (ReachingKey(b, key) < count) fail(kind, "the board holds too few " + key);
-        } else if (kind == 6) {
-            if (key != "CM" || 8 * (Count(b.pieces, "CM") / 4) < count) fail(kind, "too few strawberries");
-        } else if (kind == 7) {
-            if (ObjCell(key, data::GameObjType::i_Function) != "4") fail(kind, key + " is no full fish box");
-        } else if (kind == 8) {
-            if (key != "MB" || Count(b.pieces, "MB") == 0) fail(kind, "no bread maker");
-        } else if (kind == 9) {
-            if (key != "PP" || Count(b.downs, "PP") != count) fail(kind, "bubbles do not match the count");
-        } else if (kind == 10) {
-            if (key != "HCT" || Count(b.pieces, "HCT") < count) fail(kind, "too few trains");
-        } else if (kind == 12) {
-            if (key != "CD") fail(kind, "key must be CD");
-        } else if (kind == 13) {
-            if (key != "HP2") fail(kind, "key must be HP2");
-        } else if (kind == 16) {
-            int crates = 0;
-            for (const auto& [k, n] : b.pieces) crates += k.rfind("Crate", 0) == 0 ? n : 0;
-            if (key.rfind("Crate", 0) != 0 || crates != count) fail(kind, std::to_string(crates) + " crates");
-        } else if (kind == 18) {
-            if (key != "JZ01") fail(kind, "key must be JZ01");
-        } else if (kind == 19) {
-            const int heads = Count(b.pieces, "WDP1") + Count(b.pieces, "WDT1") + Count(b.pieces, "WDS1") + Count(b.pieces, "WDR1");
-            if (!data::DataGameObj::FindKey(key) || heads < count) fail(kind, std::to_string(heads) + " wood chippers");
-        } else if (kind == 20) {
-            if (key != "Lantern" || 4 * (Count(b.pieces, "Lantern") / 4) < count) fail(kind, "too few lantern panes");
+            case T::CoverWithJam:
+                if (key != "D" || Count(b.downs, "D") == 0) fail(kind, "needs key D and jam on the board");
+                if (count > b.playable)
+                    fail(kind, std::to_string(count) + " cells to cover, the board has " + std::to_string(b.playable));
+                break;
+            case T::Collectibles: {
+                // The goal counts every buried item, whatever its key.
+                int items = 0;
+                for (const auto& [k, n] : b.collects) items += n;
+                if (!data::DataGameCollect::FindKey(key) || items != count)
+                    fail(kind, "key " + key + ", " + std::to_string(items) + " items for " + std::to_string(count));
+                break;
+            }
+            case T::Cherries:
+                if (key != "J" || Count(b.pieces, "J") != count) fail(kind, "cherries do not match the count");
+                break;
+            case T::BringDown:
+                if (key != "H" || lv.iDownCollectIndex < 1 || !b.goalSpawnFloor) fail(kind, "needs H, a collect line and a spawn floor");
+                break;
+            case T::PiecesByKey:
+                if (!ObjCell(key, data::GameObjType::s_NextLevelKey).empty() || !data::DataGameObj::FindKey(key))
+                    fail(kind, key + " is not a last level");
+                else if (ReachingKey(b, key) < count) fail(kind, "the board holds too few " + key);
+                break;
+            case T::Strawberries:
+                if (key != "CM" || 8 * (Count(b.pieces, "CM") / 4) < count) fail(kind, "too few strawberries");
+                break;
+            case T::Fish:
+                if (ObjCell(key, data::GameObjType::i_Function) != "4") fail(kind, key + " is no full fish box");
+                break;
+            case T::Bread:
+                if (key != "MB" || Count(b.pieces, "MB") == 0) fail(kind, "no bread maker");
+                break;
+            case T::Bubbles:
+                if (key != "PP" || Count(b.downs, "PP") != count) fail(kind, "bubbles do not match the count");
+                break;
+            case T::Trains:
+                if (key != "HCT" || Count(b.pieces, "HCT") < count) fail(kind, "too few trains");
+                break;
+            case T::CD:
+                if (key != "CD") fail(kind, "key must be CD");
+                break;
+            case T::Vases:
+                if (key != "HP2") fail(kind, "key must be HP2");
+                break;
+            case T::Crates: {
+                int crates = 0;
+                for (const auto& [k, n] : b.pieces) crates += k.rfind("Crate", 0) == 0 ? n : 0;
+                if (key.rfind("Crate", 0) != 0 || crates != count) fail(kind, std::to_string(crates) + " crates");
+                break;
+            }
+            case T::Rings:
+                if (key != "JZ01") fail(kind, "key must be JZ01");
+                break;
+            case T::WoodChippers: {
+                const int heads = Count(b.pieces, "WDP1") + Count(b.pieces, "WDT1") + Count(b.pieces, "WDS1") + Count(b.pieces, "WDR1");
+                if (!data::DataGameObj::FindKey(key) || heads < count) fail(kind, std::to_string(heads) + " wood chippers");
+                break;
+            }
+            case T::LanternLights:
+                if (key != "Lantern" || 4 * (Count(b.pieces, "Lantern") / 4) < count) fail(kind, "too few lantern panes");
+                break;
         }
     }
     if (lv.iMove <= 0) out.push_back("no moves");
     if (!(0 < lv.levelMasteryScore1 && lv.levelMasteryScore1 < lv.levelMasteryScore2 &&
           lv.levelMasteryScore2 < lv.levelMasteryScore3))
         out.push_back("star scores do not rise");
-    // Blocks of several cells have every part where part 1 expects it.
+    // Pieces brought down count below the line: on the top row every new piece
+    // would count the moment it drops in.
+    if (lv.iDownCollectIndex >= b.height) out.push_back("the collect line lies on the top row or above it");
     for (const auto& [cell, kp] : b.obj) {
         const auto& [key, part] = kp;
-        if (part != 1) continue;
         const auto [r, c] = cell;
+        // Every train must reach a station along its track, or it never
+        // delivers (and a train level could never be won).
+        if (key == "HCT") {
+            const auto path = Candy::TrainPath(lv, r, c);
+            const auto& end = path.back();
+            const std::string last = path.size() > 1 ? LevelManage::GetObjKeyByID(lv.obj[end.row][end.col]) : "";
+            if (last.rfind("HCZD", 0) != 0)
+                out.push_back("the train at " + At(r, c) + " reaches no station: its track ends at " + At(end.row, end.col));
+        }
+        // A cherry is freed by taking its top away; without one it stays.
+        if (ObjCell(key, data::GameObjType::i_Function) == "2" && lv.top[r][c] == "N")
+            out.push_back(key + " at " + At(r, c) + " has no top to free it");
+        // Blocks of several cells have every part where part 1 expects it.
+        if (part != 1) continue;
         const std::string fn = ObjCell(key, data::GameObjType::i_Function);
         std::vector<std::pair<std::pair<int, int>, int>> want;
         if (key == "CM" || key == "HZ" || key == "Lantern") want = {{{r, c + 1}, 2}, {{r - 1, c}, 3}, {{r - 1, c + 1}, 4}};
@@ -171,9 +247,21 @@ std::vector<std::string> GoalProblems(const LevelManage& lv, const Board& b) {
         for (const auto& [at, p] : want) {
             auto it = b.obj.find(at);
             if (it == b.obj.end() || it->second != std::make_pair(key, p))
-                out.push_back(key + " at " + std::to_string(r) + "," + std::to_string(c) + " lacks part " + std::to_string(p));
+                out.push_back(key + " at " + At(r, c) + " lacks part " + std::to_string(p));
         }
     }
+    // A buried item lies whole on the board.
+    for (int r = 0; r < b.height; ++r)
+        for (int c = 0; c < b.width; ++c) {
+            const auto& key = lv.collect[r][c];
+            if (key == "N") continue;
+            for (const auto& cell : CollectObj::Footprint(IntOf(CollectCell(key, data::GameCollectType::i_Num)),
+                                                          IntOf(CollectCell(key, data::GameCollectType::i_Direction)), r, c))
+                if (cell.row < 0 || cell.col < 0 || cell.row >= b.height || cell.col >= b.width) {
+                    out.push_back(key + " at " + At(r, c) + " reaches past the edge");
+                    break;
+                }
+        }
     return out;
 }
 
@@ -189,9 +277,9 @@ TEST_F(LevelValidatorTest, EveryShippedLevelLoadsAndItsGoalsCanBeMet) {
         for (int n : numbers) {
             const std::string where = folder + "/lv" + std::to_string(n);
             SCOPED_TRACE(where);
-            auto& lv = LevelManage::Instance();
+            LevelData lv;
             try {
-                lv.LoadLevelData(n, 0, ladder);
+                lv = LevelManage::ReadLevel(n, 0, ladder);
             } catch (const LevelFileError& e) {
                 ADD_FAILURE() << e.what();
                 continue;
@@ -201,13 +289,188 @@ TEST_F(LevelValidatorTest, EveryShippedLevelLoadsAndItsGoalsCanBeMet) {
             const auto raw = nlohmann::json::parse(in);
             for (const char* g : {"floor", "top", "obj", "down", "chuansong", "collect"}) {
                 const auto& grid = raw["board"][g];
-                EXPECT_EQ(static_cast<int>(grid.size()), DataManage::GribHeight) << g;
-                for (const auto& row : grid) EXPECT_EQ(static_cast<int>(row.size()), DataManage::GribWidth) << g;
+                EXPECT_EQ(grid.size(), lv.obj.size()) << g;
+                for (const auto& row : grid) EXPECT_EQ(row.size(), lv.obj[0].size()) << g;
             }
             EXPECT_EQ(raw["Objective"]["target"].size(), lv.iLevelType.size()) << "one target per goal kind";
-            const auto problems = GoalProblems(lv, Read(lv));
+            const auto problems = LevelProblems(lv);
             EXPECT_TRUE(problems.empty()) << StringUtils::Join(problems, "\n");
         }
+    }
+}
+
+namespace {
+
+// A small sound level: a 6 by 6 board of random candies of five colours, one
+// goal of red candies.
+LevelData SoundLevel() {
+    LevelData lv;
+    lv.iLevelIndex = 1;
+    lv.iMove = 20;
+    lv.iLevelType = {static_cast<std::int32_t>(LevelTargetType::CandiesRed)};
+    lv.target[0] = {"CANDY_1", 10};
+    lv.levelMasteryScore1 = 100;
+    lv.levelMasteryScore2 = 200;
+    lv.levelMasteryScore3 = 300;
+    for (const char* k : {"A", "B", "C", "D", "E"}) lv.gemSpawnChance.push_back({k, 100});
+    auto grid = [](const char* cell) { return CellGrid(6, std::vector<std::string>(6, cell)); };
+    lv.floor = grid("X#0#0");
+    lv.obj = grid("@#1#0");
+    lv.top = grid("N");
+    lv.down = grid("N");
+    lv.chuansong = grid("N#0");
+    lv.collect = grid("N");
+    return lv;
+}
+
+void Goal(LevelData& lv, LevelTargetType kind, const std::string& key, int count) {
+    lv.iLevelType = {static_cast<std::int32_t>(kind)};
+    lv.target[0] = {key, count};
+}
+
+// A train at [2,1] on a track of two cells to its station at [2,4].
+void Train(LevelData& lv) {
+    Goal(lv, LevelTargetType::Trains, "HCT", 1);
+    lv.obj[2][1] = "HCT#1#0";
+    lv.down[2][2] = lv.down[2][3] = "HCGD1";
+    lv.obj[2][4] = "HCZD2#1#0";
+}
+
+void Cherry(LevelData& lv) {
+    Goal(lv, LevelTargetType::Cherries, "J", 1);
+    lv.obj[1][1] = "J#1#0";
+    lv.top[1][1] = "A1";
+}
+
+void Buried(LevelData& lv, int row, int col) {
+    Goal(lv, LevelTargetType::Collectibles, "I1", 1);
+    lv.collect[row][col] = "I4";
+    lv.down[row][col] = "ICE1";
+}
+
+void CollectLine(LevelData& lv, int index) {
+    Goal(lv, LevelTargetType::BringDown, "H", 5);
+    lv.iDownCollectIndex = index;
+    lv.floor[5][2] = "X#0#1";
+}
+
+}  // namespace
+
+TEST_F(LevelValidatorTest, SoundBoardsOfEveryKindPass) {
+    const std::vector<std::pair<const char*, std::function<void(LevelData&)>>> sound = {
+        {"plain", [](LevelData&) {}},
+        {"two colours", [](LevelData& lv) { lv.gemSpawnChance = {{"A", 100}, {"B", 50}}; }},
+        {"a train with its station", Train},
+        {"a cherry under its top", Cherry},
+        {"an item on the board", [](LevelData& lv) { Buried(lv, 1, 4); }},
+        {"a collect line on the bottom row", [](LevelData& lv) { CollectLine(lv, 1); }},
+        {"jam on every cell", [](LevelData& lv) {
+             Goal(lv, LevelTargetType::CoverWithJam, "D", 36);
+             lv.down[0][0] = "D";
+         }},
+    };
+    for (const auto& [name, make] : sound) {
+        LevelData lv = SoundLevel();
+        make(lv);
+        EXPECT_EQ(LevelProblems(lv), std::vector<std::string>{}) << name;
+    }
+}
+
+TEST_F(LevelValidatorTest, FaultyLevelsAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(LevelData&)> spoil;
+        const char* problem;  // a part of the problem it must report
+    };
+    const std::vector<Case> cases = {
+        {"no colour weights", [](LevelData& lv) { lv.gemSpawnChance.clear(); }, "0 colours drop"},
+        {"one colour", [](LevelData& lv) { lv.gemSpawnChance = {{"A", 100}}; }, "1 colours drop"},
+        {"a colour without weight", [](LevelData& lv) { lv.gemSpawnChance = {{"A", 100}, {"B", 0}}; }, "weight 0 of B"},
+        {"a weight of a piece that is no colour", [](LevelData& lv) { lv.gemSpawnChance.push_back({"CM", 5}); },
+         "non-colour CM"},
+        {"a colour goal of a colour that never drops", [](LevelData& lv) { Goal(lv, LevelTargetType::CandiesOrange, "CANDY_6", 5); },
+         "CANDY_6 never drops"},
+        {"a goal the level scene does not count", [](LevelData& lv) { Goal(lv, LevelTargetType{14}, "A", 5); },
+         "goal 14: the level scene counts no such goal"},
+        {"a goal kind twice",
+         [](LevelData& lv) {
+             lv.iLevelType = {21, 21};
+             lv.target[1] = {"CANDY_1", 3};
+         },
+         "repeats"},
+        {"jam on more cells than the board has",
+         [](LevelData& lv) {
+             Goal(lv, LevelTargetType::CoverWithJam, "D", 500);
+             lv.down[0][0] = "D";
+         },
+         "500 cells to cover, the board has 36"},
+        {"a train whose station is gone",
+         [](LevelData& lv) {
+             Train(lv);
+             lv.obj[2][4] = "@#1#0";
+         },
+         "the train at 2,1 reaches no station: its track ends at 2,3"},
+        {"a train whose track is cut",
+         [](LevelData& lv) {
+             Train(lv);
+             lv.down[2][3] = "N";
+         },
+         "the train at 2,1 reaches no station: its track ends at 2,2"},
+        {"a train on a closed loop of track",
+         [](LevelData& lv) {
+             Train(lv);
+             lv.down[2][1] = "HCGD4";
+             lv.down[3][1] = "HCGD5";
+             lv.down[3][2] = "HCGD3";
+             lv.down[2][2] = "HCGD6";
+             lv.down[2][3] = "N";
+         },
+         "the train at 2,1 reaches no station: its track ends at 2,2"},
+        {"more trains to deliver than stand on the board",
+         [](LevelData& lv) {
+             Train(lv);
+             lv.target[0].value = 2;
+         },
+         "too few trains"},
+        {"a board of holes only", [](LevelData& lv) { lv.floor = CellGrid(6, std::vector<std::string>(6, "N#0#0")); },
+         "holes only"},
+        {"a cherry without its top",
+         [](LevelData& lv) {
+             Cherry(lv);
+             lv.top[1][1] = "N";
+         },
+         "J at 1,1 has no top"},
+        {"an item laid past the right edge", [](LevelData& lv) { Buried(lv, 3, 5); }, "I4 at 3,5 reaches past the edge"},
+        {"an item laid past the bottom", [](LevelData& lv) { Buried(lv, 0, 2); }, "I4 at 0,2 reaches past the edge"},
+        {"more items to collect than are buried",
+         [](LevelData& lv) {
+             Buried(lv, 1, 4);
+             lv.target[0].value = 2;
+         },
+         "1 items for 2"},
+        {"a collect line on the top row", [](LevelData& lv) { CollectLine(lv, 6); }, "collect line lies on the top row"},
+        {"pieces to bring down without a spawn floor",
+         [](LevelData& lv) {
+             CollectLine(lv, 1);
+             lv.floor[5][2] = "X#0#0";
+         },
+         "spawn floor"},
+        {"a strawberry box without its parts",
+         [](LevelData& lv) {
+             lv.obj[3][1] = "CM#1#0";
+             lv.obj[3][2] = "CM#2#0";
+         },
+         "CM at 3,1 lacks part 3"},
+        {"no moves", [](LevelData& lv) { lv.iMove = 0; }, "no moves"},
+        {"star scores that fall", [](LevelData& lv) { lv.levelMasteryScore3 = 150; }, "star scores do not rise"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        LevelData lv = SoundLevel();
+        k.spoil(lv);
+        const auto problems = LevelProblems(lv);
+        const std::string all = StringUtils::Join(problems, "\n");
+        EXPECT_NE(all.find(k.problem), std::string::npos) << all;
     }
 }
 

@@ -175,16 +175,42 @@ TEST_F(PieceQueryTest, ASquarePieceIsHitOnceBySweep) {
     const int parts[2][2] = {{3, 4}, {1, 2}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c) b->GetCandy(r, c + 1)->iIndex = parts[r][c];
-    std::vector<Candy*> seen;
+    CandyList seen;
     std::vector<bool> answers;
     for (int r = 1; r >= 0; --r)
         for (int c = 1; c <= 2; ++c) answers.push_back(b->CheckRepeatRemove(b->GetCandy(r, c), seen));
     EXPECT_EQ(answers, (std::vector<bool>{false, true, true, true}));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0], b->GetCandy(1, 1));
+    EXPECT_EQ(seen[0].Get(), b->GetCandy(1, 1));
     // Plain pieces are never repeats.
     EXPECT_FALSE(b->CheckRepeatRemove(b->GetCandy(0, 0), seen));
     EXPECT_FALSE(b->CheckRepeatRemove(nullptr, seen));
+    // A sweep's list may outlive the block: its entry then reads null.
+    engine::DestroyImmediate(b->GetCandy(1, 1)->gameObject());
+    EXPECT_EQ(seen[0].Get(), nullptr);
+}
+
+TEST_F(PieceQueryTest, ListsKeptPastAFrameForgetPiecesThatAreGone) {
+    auto* b = TextBoard({"B A B", "A A A"});
+    Candy* p = b->GetCandy(0, 1);
+    // What a delayed callback may keep: query results and the piece's own
+    // scratch lists.
+    const CandyList row = p->GetRow(p, false);
+    const CandyList round = p->GetRound(false, 1);
+    const CandyList area = b->GetRound(0, 1, 1);
+    const CandyList all = b->AllCandies();
+    p->GetLeft(false);
+    p->GetUpCandy(false, false);
+    ASSERT_EQ(Cells(row), (std::vector<std::string>{"0,0", "0,1", "0,2"}));
+    engine::DestroyImmediate(b->GetCandy(0, 0)->gameObject());
+    engine::DestroyImmediate(b->GetCandy(1, 1)->gameObject());
+    EXPECT_EQ(Cells(row), (std::vector<std::string>{"null", "0,1", "0,2"}));
+    auto gone = [](const CandyList& list) { return std::count(list.begin(), list.end(), nullptr); };
+    EXPECT_EQ(gone(round), 2);
+    EXPECT_EQ(gone(area), 2);
+    EXPECT_EQ(gone(all), 2);
+    EXPECT_EQ(Cells(p->tmpLeft), (std::vector<std::string>{"null"}));
+    EXPECT_EQ(p->tmpCandy.Get(), nullptr);
 }
 
 TEST_F(PieceQueryTest, GridMovesAndPlainPieces) {

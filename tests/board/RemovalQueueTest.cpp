@@ -1,6 +1,8 @@
 // The queue of delayed removals the board step works off.
 #include "BoardFixture.h"
 
+#include <functional>
+
 #include "board/model/Down.h"
 #include "board/model/DownManage.h"
 
@@ -16,7 +18,10 @@ struct ProbeCandy : Candy {
         log->push_back(Name() + " WaitRemove delay=" + (delayRemove ? "yes" : "no") + " by=" + std::to_string(byCandyType) +
                        " after=" + std::to_string(static_cast<int>(delayTime * 10)) + " jam=" + (isAffectD ? "yes" : "no") +
                        " state=" + EnumName(state) + " skill=" + EnumName(removeBySkil) + (isLock ? " locked" : ""));
+        if (onRemove) onRemove();
     }
+    // What the removal does besides writing it down.
+    std::function<void()> onRemove;
     std::string Name() const { return std::to_string(row) + "," + std::to_string(col); }
 };
 
@@ -167,4 +172,45 @@ TEST_F(RemovalQueueTest, AnEntryWhosePieceIsGoneIsDropped) {
     board_->StepBoard();
     EXPECT_TRUE(board_->vecWaitRemoveQueneInfos.empty());
     EXPECT_TRUE(probeLog_.empty());
+}
+
+TEST_F(RemovalQueueTest, EntriesQueuedWhileTheQueueIsWorkedWaitForTheNextFrame) {
+    // A removal that leaves its piece idle and queues it again, up to five
+    // times: one call a frame, never all in one.
+    int requeues = 0;
+    probes_[0]->onRemove = [&] {
+        probes_[0]->state = CandyState::None;
+        if (++requeues <= 5) board_->AddWaitRemoveQueue(Entry(0), false);
+    };
+    board_->AddWaitRemoveQueue(Entry(0), false);
+    for (int frame = 1; frame <= 3; ++frame) {
+        board_->StepBoard();
+        EXPECT_EQ(requeues, frame) << "removals handed out by frame " << frame;
+        EXPECT_EQ(board_->vecWaitRemoveQueneInfos.size(), 1u);
+    }
+}
+
+TEST_F(RemovalQueueTest, AnEntryDroppedWhileTheQueueIsWorkedMakesNoneBehindItWait) {
+    // The queue: 0 (falling), 1, 2. The removal of 1 queues 0 again with the
+    // repeat check, which drops 0's waiting entry; 2 still goes this frame and
+    // the new entry of 0 waits for the next.
+    probes_[0]->moveState = CandyMoveState::Move;
+    probes_[1]->onRemove = [&] {
+        probes_[0]->moveState = CandyMoveState::None;
+        board_->AddWaitRemoveQueue(Entry(0), true);
+    };
+    board_->AddWaitRemoveQueue(Entry(0), false);
+    board_->AddWaitRemoveQueue(Entry(1), false);
+    board_->AddWaitRemoveQueue(Entry(2), false);
+    board_->StepBoard();
+    std::vector<std::string> removed;
+    for (const auto& line : probeLog_)
+        if (line.find("WaitRemove") != std::string::npos) removed.push_back(line.substr(0, 3));
+    EXPECT_EQ(removed, (std::vector<std::string>{"0,1", "0,2"}));
+    ASSERT_EQ(board_->vecWaitRemoveQueneInfos.size(), 1u);
+    EXPECT_EQ(board_->vecWaitRemoveQueneInfos[0].candy.Get(), probes_[0]);
+    probeLog_.clear();
+    board_->StepBoard();
+    ASSERT_EQ(probeLog_.size(), 2u);
+    EXPECT_EQ(probeLog_[1].substr(0, 3), "0,0");
 }

@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 #include "data/DataTables.h"
 #include "engine/Resources.h"
+#include "framework/StringUtils.h"
 
 using namespace data;
 
@@ -136,6 +137,18 @@ TEST_F(TableFormat, RowsByPositionCellsUntrimmedExtrasIgnored) {
     EXPECT_EQ(t.dDataObj.size(), 100u);
 }
 
+TEST_F(TableFormat, IntegerCellsTheReadersTakeAreTaken) {
+    std::string text = ChampionRows(100);
+    text.replace(text.find("A5,5"), 4, "A5,+5");
+    text.replace(text.find("A6,6"), 4, "A6, -6 ");
+    Write("ChampionLevel", text);
+    auto& t = DataChampionLevel::Instance();
+    for (auto key : {ChampionLevelKey::A5, ChampionLevelKey::A6}) {
+        const auto cell = t.GetContentByKeyAndType(key, ChampionLevelType::Level);
+        EXPECT_TRUE(StringUtils::ParseInt(cell).has_value()) << cell;
+    }
+}
+
 TEST_F(TableFormat, ShortTablesAndBadCellsNameTableRowAndColumn) {
     struct Case {
         const char* what;
@@ -149,6 +162,13 @@ TEST_F(TableFormat, ShortTablesAndBadCellsNameTableRowAndColumn) {
          "row ->A7<- (line 9) has 1 cells; column ->Level<- is missing"},
         {"integer column", ChampionRows(100).replace(ChampionRows(100).find("A5,5"), 4, "A5,x"),
          "row ->A5<- (line 7) column ->Level<-: 'x"},
+        // Exactly what the readers' integer parse refuses.
+        {"two signs", ChampionRows(100).replace(ChampionRows(100).find("A5,5"), 4, "A5,+-1"),
+         "row ->A5<- (line 7) column ->Level<-: '+-1"},
+        {"past 32 bits", ChampionRows(100).replace(ChampionRows(100).find("A5,5"), 4, "A5,2147483648"),
+         "row ->A5<- (line 7) column ->Level<-: '2147483648"},
+        {"a sign alone", ChampionRows(100).replace(ChampionRows(100).find("A5,5"), 4, "A5,+"),
+         "row ->A5<- (line 7) column ->Level<-: '+"},
     };
     for (const auto& c : cases) {
         Write("ChampionLevel", c.text);

@@ -101,6 +101,24 @@ TEST_F(DayChange, MidnightWhileRunningStartsEveryCountAgain) {
             EXPECT_EQ(key.find("1_1"), std::string::npos) << table << "/" << key;
 }
 
+// A win or an advert counted in the first second of a day, before the frame
+// that notices the new day: neither that frame nor the next start drops it.
+TEST_F(DayChange, CountsMadeAfterMidnightBeforeTheDaysFirstSweepStay) {
+    SetNow(2026, 1, 1, 23, 59, 59);
+    rt().Step(1);
+    SetNow(2026, 1, 2, 0, 0, 1);
+    WriteAll();
+    rt().Step(1);
+    ExpectAll(true, "after the day's first frame");
+
+    SetNow(2026, 1, 3, 0, 0, 1);
+    WriteAll();
+    RestartGameAt(At(2026, 1, 3, 0, 0, 5));  // closed before the frame that would have swept
+    ExpectAll(true, "after a restart on the same day");
+    rt().Step(1);
+    ExpectAll(true, "after the restarted game's first frame");
+}
+
 TEST_F(DayChange, TheSameDateAYearLaterReadsNothingOfLastYear) {
     SetNow(2026, 3, 7, 10);
     rt().Step(1);

@@ -63,6 +63,51 @@ TEST_F(Startup, TheFrameworkAsksThePlayerStateAndCountdownsHaveTheirManager) {
     EXPECT_EQ(engine::GameObject::Find("[GameEntry]")->GetComponents<CountDownTimerManager>().size(), 1u);
 }
 
+// A player's store never stops the game: a value that does not read as its
+// kind reads as absent, its table's text is kept aside, and the start goes on.
+TEST_F(Startup, UnreadableStoredValuesReadAsAbsentAndTheStartGoesOn) {
+    struct Case {
+        const char* key;
+        FieldType type;
+        const char* content;
+        std::int32_t level, gold, lives;  // after the start
+    };
+    // The first-run flag lost: the player keeps what was earned.
+    const Case cases[] = {
+        {"UserLevel", FieldType::Int, "", 0, 40, 3},      {"UserLevel", FieldType::Int, "seven", 0, 40, 3},
+        {"InitUserData", FieldType::Bool, "", 7, 40, 3}, {"UserGold", FieldType::Int, "", 7, 0, 3},
+        {"UserLife", FieldType::Int, "1.5", 7, 40, 0},
+    };
+    for (const auto& c : cases) {
+        RestartAt(T);
+        RecordManager::CleanAllRecord();
+        RecordManager::SaveRecord("UserData", "InitUserData", true);
+        RecordManager::SaveRecord("UserData", "UserLevel", 7);
+        RecordManager::SaveRecord("UserData", "UserGold", 40);
+        RecordManager::SaveRecord("UserData", "UserLife", 3);
+        // Installed long ago: the hub's launch reads the select level too.
+        RecordManager::SaveRecord("AdjustEvent", "FirstInstall", static_cast<std::int64_t>(T - 30 * kDay));
+        RecordManager::SaveField("UserData", c.key, SingleField(c.type, c.content));
+        const std::string what = std::string(c.key) + " = '" + c.content + "'";
+        const std::string stored = engine::Settings::GetString("UserData");
+        RestartAt(T + 60);
+        log_->Clear();
+
+        EXPECT_NO_THROW({
+            data::RegisterServices();
+            ApplicationManager::Init();
+            data::RunStartupSteps();
+            rt().Step(2);
+        }) << what;
+        EXPECT_EQ(U().GetUserLevel(), c.level) << what;
+        EXPECT_EQ(U().GetUserGold(), c.gold) << what;
+        EXPECT_EQ(U().GetUserLife(), c.lives) << what;
+        EXPECT_TRUE(RecordManager::GetBoolRecord("UserData", "InitUserData", false)) << what;
+        EXPECT_EQ(engine::Settings::GetString("UserData.broken"), stored) << what;
+        EXPECT_TRUE(log_->Contains(c.key)) << what;
+    }
+}
+
 TEST_F(StartupFiles, AMissingLevelCountStopsTheStartBeforeAnythingIsWritten) {
     RemoveMaxLevel();
     ApplicationManager::Init();

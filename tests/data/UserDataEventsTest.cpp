@@ -48,16 +48,16 @@ TEST_F(CalendarEvents, WeekdayScheduleAndTimeLeft) {
     EXPECT_EQ(U().GetKitchenTime(), "00:00:09");
 }
 
-TEST_F(CalendarEvents, WeekKeyKeepsAWeekTogetherAcrossNewYear) {
+TEST_F(CalendarEvents, WeekKeyStartsAgainOnMondayAndOnFirstJanuary) {
     struct Case {
         int y, m, d;
         std::int32_t week, weekOfYear;
     };
     const Case cases[] = {
         {2026, 1, 1, 20261, 1},    {2026, 1, 4, 20261, 1},     {2026, 1, 5, 20262, 2},     {2026, 1, 26, 20265, 5},
-        {2026, 3, 16, 202612, 12}, {2026, 12, 28, 202653, 53}, {2026, 12, 31, 202653, 53}, {2027, 1, 1, 202653, 1},
-        {2027, 1, 3, 202653, 1},   {2027, 1, 4, 20271, 2},     {2022, 12, 31, 202252, 53}, {2023, 1, 1, 202252, 1},
-        {2023, 1, 2, 20231, 2},
+        {2026, 3, 16, 202612, 12}, {2026, 12, 28, 202653, 53}, {2026, 12, 31, 202653, 53}, {2027, 1, 1, 20271, 1},
+        {2027, 1, 3, 20271, 1},    {2027, 1, 4, 20272, 2},     {2022, 12, 31, 202253, 53}, {2023, 1, 1, 20231, 1},
+        {2023, 1, 2, 20232, 2},
     };
     for (const auto& c : cases) {
         for (int hour : {0, 23}) {
@@ -68,27 +68,36 @@ TEST_F(CalendarEvents, WeekKeyKeepsAWeekTogetherAcrossNewYear) {
         }
     }
 
-    // A weekend from Saturday 31 December to Sunday 1 January is one garden week.
+    // A weekend from Saturday 31 December to Sunday 1 January counts its wins
+    // under two week keys; the day change while the game runs drops the old one.
+    StartGame();
     SetSelectLevel(19);
-    SetNow(2022, 12, 31);
+    SetNow(2022, 12, 31, 23, 50);
+    rt().Step(1);
     U().AddMiniGardenWinNum(1);
     U().AddMiniGardenWinNum(1);
-    SetNow(2023, 1, 1);
+    EXPECT_EQ(U().GetMiniGardenWinNum(), 2);
+    SetNow(2023, 1, 1, 0, 10);
+    rt().Step(1);
+    EXPECT_FALSE(Has("UserData", "MiniGardenWinNum_202253"));
+    EXPECT_EQ(U().GetMiniGardenWinNum(), 0);
     U().AddMiniGardenWinNum(1);
-    EXPECT_EQ(U().GetMiniGardenWinNum(), 3);
-    EXPECT_TRUE(U().GetFlowerOpen());
-    SetNow(2023, 1, 2);  // Monday: a new week
+    EXPECT_EQ(U().GetMiniGardenWinNum(), 1);
+    EXPECT_FALSE(U().GetFlowerOpen());  // no stage finished under either key
+    SetNow(2023, 1, 2);                 // Monday: a new week
     EXPECT_EQ(U().GetMiniGardenWinNum(), 0);
 
-    // The kitchen week from Wednesday 30 December 2026 to Friday 1 January.
+    // The kitchen from Wednesday 30 December 2026 to Friday 1 January: the
+    // ingredients of December are last year's week on New Year's Day.
     SetSelectLevel(29);
     const std::map<int, int> ingredientOnDay = {{30, 7}, {31, 8}, {1, 9}};
     for (const auto& [day, ingredient] : ingredientOnDay) {
         SetNow(day == 1 ? 2027 : 2026, day == 1 ? 1 : 12, day);
         U().AddMyKitchenFoodInWin(1, ingredient);
     }
-    EXPECT_TRUE(U().MyKitchenIsCanComposed());
-    EXPECT_EQ(Int("Kitchen", "KitchenFood_202653_9"), 1);
+    EXPECT_FALSE(U().MyKitchenIsCanComposed());
+    EXPECT_EQ(Int("Kitchen", "KitchenFood_202653_8"), 1);
+    EXPECT_EQ(Int("Kitchen", "KitchenFood_20271_9"), 1);
 }
 
 TEST_F(CalendarEvents, GardenAndPaintStageTexts) {

@@ -159,6 +159,9 @@ class ScrollViews : public testsupport::UITest {
 protected:
     void SetUp() override {
         UITest::SetUp();
+        BuildView();
+    }
+    void BuildView() {
         auto* canvas = MakeCanvas();
         view = MakeRect(canvas->transform(), "View", {0, 0}, {200, 200});
         view->gameObject()->AddComponent<engine::Image>();
@@ -226,6 +229,46 @@ TEST_F(ScrollViews, ElasticContentStretchesPastTheEdgeAndSpringsBack) {
     rt().Step(60);
     EXPECT_NEAR(Y(), 0, 0.5);
     EXPECT_EQ(scroll->velocity().y, 0);
+}
+
+// A scrollbar beside the view (not under it) lives on when the view goes; its
+// listener must go with the view, or moving the bar calls into freed memory.
+TEST_F(ScrollViews, ScrollbarsOutliveTheirScrollView) {
+    struct Row {
+        const char* what;
+        bool destroyObject;
+        bool immediate;
+    };
+    const Row rows[] = {
+        {"scroll rect destroyed", false, false},
+        {"scroll rect destroyed at once", false, true},
+        {"its object destroyed", true, false},
+        {"its object destroyed at once", true, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto* bar = MakeRect(view->parent(), std::string("Bar ") + r.what, {150, 0}, {20, 200})
+                        ->gameObject()
+                        ->AddComponent<engine::Scrollbar>();
+        const auto listeners = bar->onValueChanged.Count();
+        scroll->SetVerticalScrollbar(bar);
+        bar->SetValue(0.5f);  // while both live, the bar scrolls the view
+        EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.5f, 1e-3);
+        if (r.destroyObject) {
+            if (r.immediate) engine::DestroyImmediate(view->gameObject());
+            else engine::Destroy(view->gameObject());
+        } else {
+            if (r.immediate) engine::DestroyImmediate(scroll);
+            else engine::Destroy(scroll);
+        }
+        rt().Step(1);
+        EXPECT_EQ(bar->onValueChanged.Count(), listeners);
+        bar->SetValue(0.25f);
+        rt().Step(1);
+        // A fresh view for the next row.
+        engine::DestroyImmediate(bar->gameObject());
+        BuildView();
+    }
 }
 
 TEST_F(ScrollViews, InertiaGlidesAfterReleaseAndSlowsToAStop) {

@@ -133,26 +133,60 @@ TEST_F(Templates, InstantiateBuildsTheTreeThenWakesIt) {
 }
 
 TEST_F(Templates, BadTemplatesFailLoudlyAndLeaveNothing) {
-    Write("UI/Unknown.json", R"({"name":"X","children":[{"name":"Y","components":[{"type":"NoSuchThing"}]}]})");
-    const auto before = rt().ObjectCount();
-    try {
-        engine::Instantiate("UI/Unknown");
-        FAIL() << "expected a TemplateError";
-    } catch (const engine::TemplateError& e) {
-        const std::string what = e.what();
-        EXPECT_NE(what.find("->NoSuchThing<-"), std::string::npos) << what;
-        EXPECT_NE(what.find("Unknown.json"), std::string::npos) << what;
+    struct Row {
+        const char* file;  // under Resources/UI, or Scenes/ for a scene
+        const char* text;
+        const char* mentions;
+    };
+    const Row rows[] = {
+        {"Unknown", R"({"name":"X","children":[{"name":"Y","components":[{"type":"NoSuchThing"}]}]})", "->NoSuchThing<-"},
+        {"Broken", "{\n  \"name\": \"X\",\n  oops\n}", "line 3"},
+        {"Overflow", R"({"name":"X","position":[5E555,0]})", "Overflow.json"},
+        {"Overflow2", R"({"name":"X","children":[{"scale":[1e999,1]}]})", "Overflow2.json"},
+        {"NumberName", R"({"name":1})", "NumberName.json"},
+        {"NumberComponent", R"({"name":"X","components":[1]})", "NumberComponent.json"},
+        {"NumberTemplate", R"({"name":"X","children":[{"template":7}]})", "NumberTemplate.json"},
+        {"TextActive", R"({"name":"X","active":"yes"})", "TextActive.json"},
+        {"Scenes/NumberObject", R"({"objects":[{"name":1}]})", "NumberObject.json"},
+    };
+    std::filesystem::create_directories(assetsDir_ / "Scenes");
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        const std::string file = r.file;
+        const bool scene = file.rfind("Scenes/", 0) == 0;
+        if (scene) {
+            std::ofstream(assetsDir_ / (file + ".json")) << r.text;
+            rt().RegisterScene(file.substr(7));
+        } else {
+            Write("UI/" + file + ".json", r.text);
+        }
+        const auto before = rt().ObjectCount();
+        try {
+            if (scene) rt().LoadSceneNow(file.substr(7));
+            else engine::Instantiate("UI/" + file);
+            ADD_FAILURE() << "expected a TemplateError";
+        } catch (const engine::TemplateError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(r.mentions), std::string::npos) << what;
+            EXPECT_NE(what.find(file + ".json"), std::string::npos) << what;
+        }
+        if (!scene) {
+            EXPECT_EQ(rt().ObjectCount(), before);
+        }
     }
-    EXPECT_EQ(rt().ObjectCount(), before);
+}
 
-    Write("UI/Broken.json", "{\n  \"name\": \"X\",\n  oops\n}");
-    try {
-        engine::Resources::LoadPrefab("UI/Broken");
-        FAIL() << "expected a TemplateError";
-    } catch (const engine::TemplateError& e) {
-        EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+TEST_F(Templates, ResourcePathsStayUnderResources) {
+    Write("UI/Panel.json", R"({"name":"Panel"})");
+    const auto absolute = (assetsDir_ / "Resources" / "UI" / "Panel.json").string();
+    ASSERT_NE(engine::Resources::LoadText("UI/Panel"), nullptr);
+    for (const std::string& path : {std::string("../etc/passwd"), std::string("UI/../UI/Panel"), absolute,
+                                   absolute.substr(0, absolute.size() - 5), std::string("/etc/passwd")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(engine::Resources::Locate(path), std::nullopt);
+        EXPECT_EQ(engine::Resources::LoadText(path), nullptr);
+        EXPECT_EQ(engine::Resources::LoadPrefab(path), nullptr);
     }
-    EXPECT_EQ(engine::Resources::LoadText("../etc/passwd"), nullptr);
 }
 
 TEST_F(Templates, NestedTemplateWithOverrides) {

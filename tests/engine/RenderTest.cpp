@@ -127,6 +127,65 @@ TEST_F(Drawing, PngWinsOverStyleRulesAndTheMostSpecificRuleWins) {
     EXPECT_THROW(engine::Art::AddRules(nlohmann::json::parse(R"([{"pattern": "x", "shape": "blob"}])")), std::runtime_error);
 }
 
+TEST_F(Drawing, ArtRulesKeepSizesSaneAndBadOnesNameTheirSource) {
+    struct Sized {
+        const char* rule;
+        const char* path;
+        int width, height;
+        float labelSize;
+    };
+    const Sized sized[] = {
+        {R"({"pattern":"Huge/a","shape":"rect","size":[1e10,8]})", "Huge/a", 2048, 8, 0},
+        {R"({"pattern":"Tiny/a","shape":"circle","size":[2,2]})", "Tiny/a", 4, 4, 0},
+        {R"({"pattern":"Below/a","shape":"rounded","size":[-5,10]})", "Below/a", 4, 10, 0},
+        {R"({"pattern":"Label/a","shape":"rect","size":[100,50],"label":"Hi","labelSize":1e10})", "Label/a", 100, 50, 512},
+    };
+    for (const auto& r : sized) {
+        SCOPED_TRACE(r.rule);
+        engine::Art::AddRules(nlohmann::json::array({nlohmann::json::parse(r.rule)}), "sized");
+        const engine::ArtRule rule = engine::Art::Match(r.path);
+        EXPECT_EQ(rule.width, r.width);
+        EXPECT_EQ(rule.height, r.height);
+        EXPECT_EQ(rule.labelSize, r.labelSize);
+        auto sprite = engine::Sprite::Load(r.path);
+        ASSERT_TRUE(sprite);
+        const Bitmap& bmp = sprite->texture()->bitmap();
+        EXPECT_EQ(bmp.width(), r.width);
+        EXPECT_EQ(bmp.height(), r.height);
+        EXPECT_GT(bmp.At(r.width / 2, r.height / 2).a, 0);  // the middle is painted
+    }
+
+    const char* refused[] = {
+        R"({"pattern":"x","shape":"blob"})",
+        R"({"pattern":"x","size":"big"})",
+        R"({"pattern":"x","size":[1]})",
+        R"({"pattern":"x","labelSize":"big"})",
+    };
+    for (const char* rule : refused) {
+        SCOPED_TRACE(rule);
+        try {
+            engine::Art::AddRules(nlohmann::json::array({nlohmann::json::parse(rule)}), "refused-rules");
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("refused-rules"), std::string::npos) << e.what();
+        }
+    }
+
+    // A file whose number is too big for a double fails naming the file.
+    for (const char* text : {R"({"rules":[{"pattern":"x","size":[5E555,1]}]})", R"({"rules":[{"pattern":"x","radius":1e999}]})"}) {
+        SCOPED_TRACE(text);
+        std::ofstream(assetsDir_ / "art" / "zz-overflow.json") << text;
+        Restart();
+        try {
+            engine::Art::Match("x");
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("zz-overflow.json"), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove(assetsDir_ / "art" / "zz-overflow.json");
+}
+
 TEST_F(Drawing, SpritesLandWhereTheCameraSaysAndSortByOrder) {
     auto* halves = MakeSprite("Halves", "Test/halves", {1, 1, 0});
     Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
@@ -178,6 +237,43 @@ TEST_F(Drawing, CanvasesDrawOverSpritesAndMasksClip) {
     // Touches outside the mask miss what it hides.
     EXPECT_FALSE(engine::EventSystem::current()->Raycast({270 - 30, 480}).isValid());
     EXPECT_TRUE(engine::EventSystem::current()->Raycast({270, 480}).isValid());
+}
+
+// Whatever a mask lets show takes touches, and nothing else does, turned or not.
+TEST_F(Drawing, MasksTakeTouchesWhereTheyLetDrawingShow) {
+    struct Row {
+        const char* what;
+        float angle;
+        bool rectMask;
+    };
+    const Row rows[] = {{"upright mask", 0, false}, {"turned mask", 45, false}, {"turned rect mask", 30, true}};
+    const engine::Vec2 probes[] = {{0, 0}, {10, 0}, {0, -26}, {25, 25}, {-24, 24}, {19, -19}, {35, 0}, {0, 40}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto* canvas = MakeCanvas(r.what);
+        auto* mask = MakeRect(canvas->transform(), "Mask", {0, 0}, {40, 40});
+        mask->SetLocalEulerAngles({0, 0, r.angle});
+        if (r.rectMask) {
+            mask->gameObject()->AddComponent<engine::RectMask2D>();
+        } else {
+            mask->gameObject()->AddComponent<engine::Image>();
+            mask->gameObject()->AddComponent<engine::Mask>()->showMaskGraphic = false;
+        }
+        auto* inner = MakeRect(mask, "Inner", {0, 0}, {200, 200});
+        inner->gameObject()->AddComponent<engine::Image>()->SetColor({1, 1, 0, 1});
+        const Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+        int shown = 0;
+        for (const auto& p : probes) {
+            SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+            const engine::Vec2 at{270 + p.x, 480 + p.y};
+            const bool drawn = Pixel(frame, at) == (Color32{255, 255, 0, 255});
+            const auto hit = engine::EventSystem::current()->Raycast(at);
+            EXPECT_EQ(hit.isValid() && hit.gameObject.Get() == inner->gameObject(), drawn);
+            shown += drawn;
+        }
+        EXPECT_GE(shown, 3);  // the probes do land in the mask
+        engine::DestroyImmediate(canvas->gameObject());
+    }
 }
 
 TEST_F(Drawing, CameraCanvasesSortWithSpritesAndTakeTouchesThroughTheCamera) {

@@ -40,6 +40,16 @@ struct Runner : engine::Behaviour {
         co_await Throws();
         out->push_back("never");
     }
+    Routine Later() {
+        out->push_back("later-a");
+        co_await engine::WaitForSeconds{0.1f};
+        out->push_back("later-b " + name());
+    }
+    // Waits on another object's routine, as "co_await helper->Wait()" does.
+    Routine AwaitOther(Runner* other) {
+        co_await other->Later();
+        out->push_back("outer");
+    }
 };
 
 class Routines : public testsupport::EngineTest {
@@ -92,6 +102,55 @@ TEST_F(Routines, OwnerDeathOrDeactivationDropsTheRoutineWithoutResuming) {
     r2->SetEnabled(false);
     rt().Step(1);
     EXPECT_EQ(out, (std::vector<std::string>{"inner-a", "inner-b"}));
+}
+
+// Each routine of a chain belongs to its own object. The helper's routine uses
+// its `this` after the wait, so running it after the helper went reads freed
+// memory.
+TEST_F(Routines, RoutinesOfAnotherObjectStopWithTheirOwner) {
+    enum class Fate { Lives, Destroyed, DestroyedAtOnce, ComponentDestroyed, Deactivated };
+    struct Row {
+        const char* what;
+        Fate helper;
+        bool helpersOwnRoutineOnMain;  // main->StartRoutine(helper->Inner()) instead of awaiting it
+        std::vector<std::string> want;
+    };
+    const Row rows[] = {
+        {"helper lives", Fate::Lives, false, {"later-a", "later-b H", "outer"}},
+        {"helper destroyed", Fate::Destroyed, false, {"later-a"}},
+        {"helper destroyed at once", Fate::DestroyedAtOnce, false, {"later-a"}},
+        {"helper's component destroyed", Fate::ComponentDestroyed, false, {"later-a"}},
+        {"helper deactivated", Fate::Deactivated, false, {"later-a"}},
+        // Handed to another runner on purpose: it runs there while its object is
+        // hidden, but never once that object is gone.
+        {"on a runner, helper deactivated", Fate::Deactivated, true, {"later-a", "later-b H"}},
+        {"on a runner, helper destroyed", Fate::Destroyed, true, {"later-a"}},
+        {"on a runner, helper destroyed at once", Fate::DestroyedAtOnce, true, {"later-a"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        out.clear();
+        auto* main = MakeRunner();
+        auto* helper = GameObject::Create("H")->AddComponent<Runner>(&out);
+        if (r.helpersOwnRoutineOnMain) main->StartRoutine(helper->Later());
+        else main->StartRoutine(main->AwaitOther(helper));
+        switch (r.helper) {
+            case Fate::Lives: break;
+            case Fate::Destroyed: engine::Destroy(helper->gameObject()); break;
+            case Fate::DestroyedAtOnce: engine::DestroyImmediate(helper->gameObject()); break;
+            case Fate::ComponentDestroyed: engine::DestroyImmediate(helper); break;
+            case Fate::Deactivated: helper->gameObject()->SetActive(false); break;
+        }
+        rt().Step(12);
+        EXPECT_EQ(out, r.want);
+        if (r.helper == Fate::Deactivated) {
+            helper->gameObject()->SetActive(true);
+            rt().Step(12);
+            EXPECT_EQ(out, r.want);  // stopped, not paused
+        }
+        engine::DestroyImmediate(main->gameObject());
+        if (GameObject* h = GameObject::Find("H")) engine::DestroyImmediate(h);
+    }
 }
 
 TEST_F(Routines, StopRoutineAndExceptions) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "EngineFixture.h"
 #include "Recorder.h"
@@ -84,6 +85,25 @@ TEST_F(Scenes, ServicesAreMadeOnceAndGoWithTheRuntime) {
     Restart();
     EXPECT_EQ(CountingService::alive, 0);
     EXPECT_EQ(rt().FindService<CountingService>(), nullptr);
+}
+
+struct SameNamedState {
+    explicit SameNamedState(engine::Runtime&) {}
+    std::string mine = "scene test";
+};
+
+}  // namespace
+
+const void* SameNamedStateOfTheOtherFile(engine::Runtime& rt);
+
+namespace {
+
+TEST_F(Scenes, SameNamedServicesOfTwoFilesStayApart) {
+    auto& mine = rt().Service<SameNamedState>();
+    const void* other = SameNamedStateOfTheOtherFile(rt());
+    EXPECT_NE(static_cast<const void*>(&mine), other);
+    EXPECT_EQ(SameNamedStateOfTheOtherFile(rt()), other);
+    EXPECT_EQ(rt().Service<SameNamedState>().mine, "scene test");
 }
 
 }  // namespace

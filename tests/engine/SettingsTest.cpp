@@ -2,10 +2,13 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "EngineFixture.h"
+#include "engine/Runtime.h"
 #include "engine/Settings.h"
 
 using engine::SettingsStore;
@@ -39,16 +42,62 @@ TEST_F(SettingsStoreTest, ValuesSurviveReopen) {
     EXPECT_TRUE(s.All().empty());
 }
 
-TEST_F(SettingsStoreTest, AFileThatIsNotADatabaseIsAClearError) {
-    const auto file = dir / "settings.db";
-    std::ofstream(file) << std::string(4096, 'x');
-    try {
-        SettingsStore s(file);
-        FAIL() << "expected SettingsError";
-    } catch (const engine::SettingsError& e) {
-        EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsideAndAFreshStoreStarts) {
+    struct Row {
+        const char* what;
+        std::string content;
+    };
+    const Row rows[] = {
+        {"not a database at all", std::string(4096, 'x')},
+        {"a database header over garbage", std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a')},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const auto sub = dir / r.what;
+        std::filesystem::create_directories(sub);
+        const auto file = sub / "settings.db";
+        std::ofstream(file, std::ios::binary) << r.content;
+        testsupport::LogCapture log;
+        {
+            SettingsStore s(file);
+            EXPECT_TRUE(s.All().empty());
+            s.SetString("fresh", "1");
+        }
+        EXPECT_TRUE(log.Contains("settings.db.damaged")) << "the player's support needs to know where it went";
+        std::ifstream kept(sub / "settings.db.damaged", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), r.content);
+        EXPECT_EQ(SettingsStore(file).GetString("fresh"), "1");
+
+        // Damaged again: the first copy stays, the second gets its own name.
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << r.content;
+        EXPECT_TRUE(SettingsStore(file).All().empty());
+        EXPECT_TRUE(std::filesystem::exists(sub / "settings.db.damaged"));
+        EXPECT_TRUE(std::filesystem::exists(sub / "settings.db.damaged-2"));
     }
+
+    // A store that cannot be reached at all is still a clear error, and nothing moves.
+    std::filesystem::create_directories(dir / "blocked" / "settings.db");
+    try {
+        SettingsStore s(dir / "blocked" / "settings.db");
+        ADD_FAILURE() << "expected SettingsError";
+    } catch (const engine::SettingsError& e) {
+        EXPECT_NE(std::string(e.what()).find("blocked"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "blocked" / "settings.db.damaged"));
     EXPECT_THROW(SettingsStore(dir / "no" / "such" / "\0bad"), engine::SettingsError);
+}
+
+TEST_F(SettingsStoreTest, TheGameStartsOverADamagedStore) {
+    std::ofstream(dir / "settings.db") << std::string(4096, 'x');
+    engine::RuntimeOptions o;
+    o.dataDir = dir;
+    o.seed = 1;
+    o.now = testsupport::EngineTest::kStartTime;
+    testsupport::LogCapture log;
+    engine::Runtime rt(o);
+    rt.settings().SetString("k", "v");
+    EXPECT_EQ(rt.settings().GetString("k"), "v");
+    EXPECT_TRUE(std::filesystem::exists(dir / "settings.db.damaged"));
 }
 
 // A child process writes long values under many names and is killed with SIGKILL

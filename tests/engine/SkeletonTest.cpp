@@ -74,6 +74,8 @@ TEST_F(Skeletons, MalformedDataFailsNamingWhere) {
         {R"({"animations":{"a":{"duration":1,"events":[{"name":"e","time":2}]}}})", "outside the animation"},
         {R"({"animations":{"a":{}}})", "a.json"},
         {R"({"animations":{"a":{"duration":-1}}})", "duration"},
+        {R"({"animations":{"a":{"duration":1e999}}})", "a.json"},
+        {R"({"events":{"e":{"float":5E555}}})", "a.json"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "EngineFixture.h"
 #include "engine/Clock.h"
+#include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 
@@ -78,6 +81,70 @@ TEST_F(TimeAndClock, RandomRangesAndRepeatability) {
     const auto a = engine::Random::Next();
     engine::Random::Seed(7);
     EXPECT_EQ(engine::Random::Next(), a);
+}
+
+struct FixedCounter : engine::Behaviour {
+    int steps = 0;
+    void FixedUpdate() override { ++steps; }
+};
+
+// Slow frames lose no fixed steps: the fixed clock keeps up with game time,
+// which a frame advances by at most maximumDeltaTime.
+TEST_F(TimeAndClock, FixedStepsKeepUpAtLowFrameRates) {
+    struct Row {
+        double fps;
+        int frames;
+        int steps;  // 0.02 s each
+    };
+    const Row rows[] = {
+        {60, 600, 500},
+        {20, 200, 500},
+        {3, 30, 500},   // a frame of 1/3 s: about 17 steps each
+        {1, 10, 166},   // game time is capped at 1/3 s a frame: 10 frames are 3.33 s
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.fps);
+        Restart();
+        auto* c = engine::GameObject::Create("Fixed")->AddComponent<FixedCounter>();
+        for (int i = 0; i < r.frames; ++i) rt().Frame(1.0 / r.fps);
+        EXPECT_NEAR(c->steps, r.steps, 1);
+        EXPECT_NEAR(engine::Time::fixedDeltaTime() * c->steps, engine::Time::timeAsDouble(), 0.021);
+    }
+}
+
+// Seeds whose first few thousand draws include the generator's very top or
+// very bottom value, over ranges where plain arithmetic lands past the top.
+TEST_F(TimeAndClock, FloatRangesHoldBothEndsExactly) {
+    struct Row {
+        std::uint64_t seed;
+        float lo, hi;
+        bool reachesLo, reachesHi;
+    };
+    const Row rows[] = {
+        {12841, -0.3f, 0.9f, false, true},
+        {3718, -1.7f, 0.2f, false, true},
+        {12950, -5.5f, 3.3f, false, true},
+        {156, -5.5f, 3.3f, true, false},
+        {12841, -3e38f, 3e38f, false, true},  // wider than a float can span
+        {156, -3e38f, 3e38f, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.seed << ": " << r.lo << ".." << r.hi);
+        engine::Random::Seed(r.seed);
+        float lowest = r.hi, highest = r.lo;
+        for (int i = 0; i < 3000; ++i) {
+            const float f = engine::Random::Range(r.lo, r.hi);
+            ASSERT_TRUE(f >= r.lo && f <= r.hi) << "draw " << i << " gave " << f;
+            lowest = std::min(lowest, f);
+            highest = std::max(highest, f);
+        }
+        if (r.reachesLo) {
+            EXPECT_EQ(lowest, r.lo);
+        }
+        if (r.reachesHi) {
+            EXPECT_EQ(highest, r.hi);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -193,6 +194,25 @@ TEST_F(Tweening, SequenceRunsAppendsJoinsInsertsAndCallbacksInTimeOrder) {
     EXPECT_FALSE(seq.IsActive());
 }
 
+// The timeline's end is the sum of its parts' lengths in float; however that
+// sum rounds, the last part still ends on its end value, exactly.
+TEST_F(Tweening, EverySequencePartEndsExactlyOnItsEndValue) {
+    for (int m = 0; m <= 7; ++m) {
+        SCOPED_TRACE(m);
+        auto* t = MakeObject();
+        const float k = static_cast<float>(std::min(m, 5));
+        auto seq = Tweens::Sequence(t->gameObject())
+                       .Append(Tweens::LocalMoveY(t, 0.03f + 0.003f * k, 0.08f + 0.01f * k).SetEase(Ease::OutSine))
+                       .Append(Tweens::LocalMoveY(t, 0, 0.07f + 0.01f * k).SetEase(Ease::InSine))
+                       .Append(Tweens::LocalMoveY(t, 0.003f + 0.002f * k, 0.03f + 0.01f * k).SetEase(Ease::OutSine))
+                       .Append(Tweens::LocalMoveY(t, 0, 0.02f + 0.004f * k).SetEase(Ease::InSine));
+        Seconds(1);
+        EXPECT_FALSE(seq.IsActive());
+        EXPECT_EQ(t->localPosition().y, 0);
+        engine::DestroyImmediate(t->gameObject());
+    }
+}
+
 TEST_F(Tweening, ABigStepStillRunsEveryPartInOrder) {
     auto* t = MakeObject();
     auto seq = Tweens::Sequence();
@@ -301,6 +321,61 @@ TEST_F(Tweening, EndlessLoopsAndLoopingSequencesReplayTheirCallbacks) {
     EXPECT_FALSE(endless.IsActive());
 }
 
+// Every loop's callbacks fire, however many loops one step spans, and an ease
+// given to the whole sequence bends its timeline.
+TEST_F(Tweening, LoopedAndEasedSequencesAtAnyStepSize) {
+    const double steps[] = {1.0 / 60, 0.25, 1.0 / 3, 0.7};
+    for (double step : steps) {
+        SCOPED_TRACE(step);
+        for (LoopType type : {LoopType::Restart, LoopType::Yoyo}) {
+            SCOPED_TRACE(static_cast<int>(type));
+            int begins = 0, ends = 0, completes = 0;
+            auto* t = MakeObject();
+            auto seq = Tweens::Sequence()
+                           .AppendCallback([&] { ++begins; })
+                           .Append(Tweens::MoveX(t, 1, 0.1f).SetEase(Ease::Linear))
+                           .AppendCallback([&] { ++ends; })
+                           .SetLoops(10, type)
+                           .OnComplete([&] { ++completes; });
+            for (int i = 0; i < 200 && seq.IsActive(); ++i) rt().Frame(std::min(step, 1.0 / 3));
+            EXPECT_FALSE(seq.IsActive());
+            EXPECT_EQ(completes, 1);
+            if (type == LoopType::Restart) {
+                EXPECT_EQ(begins, 10);
+                EXPECT_EQ(ends, 10);
+                EXPECT_EQ(t->position().x, 1);
+            } else {
+                // Forward loops pass the end, backward ones the start; a turn
+                // counts the callback standing there once.
+                EXPECT_EQ(begins, 6);
+                EXPECT_EQ(ends, 5);
+                EXPECT_EQ(t->position().x, 0);
+            }
+            engine::DestroyImmediate(t->gameObject());
+        }
+
+        // In-quad over the whole sequence: half the time is a quarter of the way.
+        auto* t = MakeObject();
+        std::vector<double> firedAt;
+        auto eased = Tweens::Sequence()
+                         .Append(Tweens::MoveX(t, 8, 2).SetEase(Ease::Linear))
+                         .InsertCallback(0.5f, [&] { firedAt.push_back(engine::Time::timeAsDouble()); })
+                         .SetEase(Ease::InQuad);
+        const double start = engine::Time::timeAsDouble();
+        while (engine::Time::timeAsDouble() - start < 1 - 1e-6) rt().Frame(std::min(step, 1 - (engine::Time::timeAsDouble() - start)));
+        EXPECT_NEAR(t->position().x, 2, 1e-3);
+        // The callback at 0.5 of 2 s waits until the eased timeline gets there: 1 s.
+        ASSERT_EQ(firedAt.size(), 1u);
+        EXPECT_NEAR(firedAt[0] - start, 1, step + 1e-3);
+        rt().Frame(1.0 / 3);
+        rt().Frame(1.0 / 3);
+        rt().Frame(1.0 / 3);
+        EXPECT_FALSE(eased.IsActive());
+        EXPECT_EQ(t->position().x, 8);
+        engine::DestroyImmediate(t->gameObject());
+    }
+}
+
 // ---- time --------------------------------------------------------------------
 
 TEST_F(Tweening, UnscaledTweensIgnoreTimeScale) {
@@ -342,6 +417,53 @@ TEST_F(Tweening, KillWithOrWithoutCompletion) {
     Seconds(1);
     EXPECT_EQ(t->position().y, 3);
     EXPECT_EQ(calls.size(), 3u);
+}
+
+// The usual clean-up "finish this object's tweens" run from a completion: a
+// tween completes once, and counts as finished while its OnComplete runs.
+TEST_F(Tweening, CompletingATweenFromItsOwnOnComplete) {
+    enum class How { ByTarget, ByHandle, ByTargetAfterKill };
+    struct Row {
+        const char* what;
+        How how;
+        bool sequence;
+    };
+    const Row rows[] = {
+        {"tween, kill its target's tweens", How::ByTarget, false},
+        {"tween, kill its handle", How::ByHandle, false},
+        {"tween completed by a kill, then again", How::ByTargetAfterKill, false},
+        {"sequence, kill its owner's tweens", How::ByTarget, true},
+        {"sequence, kill its handle", How::ByHandle, true},
+        {"sequence completed by a kill, then again", How::ByTargetAfterKill, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto* t = MakeObject();
+        int completes = 0, kills = 0;
+        bool activeInside = true;
+        Tween tw = r.sequence ? Tweens::Sequence(t->gameObject()).Append(Tweens::MoveX(t, 3, 0.5f)).AppendInterval(0.1f)
+                              : Tweens::MoveX(t, 3, 0.5f);
+        tw.OnComplete([&, t] {
+              ++completes;
+              activeInside = tw.IsActive() || Tweens::IsTweening(r.sequence ? static_cast<const engine::Object*>(t->gameObject())
+                                                                            : static_cast<const engine::Object*>(t));
+              if (r.how == How::ByHandle) tw.Kill(true);
+              else if (r.sequence) Tweens::Kill(t->gameObject(), true);
+              else Tweens::Kill(t, true);
+          }).OnKill([&] { ++kills; });
+        if (r.how == How::ByTargetAfterKill) {
+            Seconds(0.25f);
+            tw.Kill(true);
+        } else {
+            Seconds(1);
+        }
+        EXPECT_EQ(completes, 1);
+        EXPECT_EQ(kills, 1);
+        EXPECT_FALSE(activeInside);
+        EXPECT_FALSE(tw.IsActive());
+        EXPECT_EQ(t->position().x, 3);
+        engine::DestroyImmediate(t->gameObject());
+    }
 }
 
 TEST_F(Tweening, KillByTargetTakesOnlyThatTargetsTweens) {
@@ -404,6 +526,53 @@ TEST_F(Tweening, ADestroyedTargetKillsItsTweensWithoutTouchingIt) {
     EXPECT_FALSE(seq.IsActive());
     EXPECT_EQ(calls, std::vector<std::string>{"sequence killed"});
     EXPECT_EQ(rt().Service<engine::TweenManager>().ActiveCount(), 0);
+}
+
+// "Flash a child, destroy the child, then close the window": a part already
+// played may lose its target; a part still to play, or the owner, may not.
+TEST_F(Tweening, OnlyPartsStillToPlayOrTheOwnerKillASequence) {
+    enum class Gone { PlayedPart, PartOfALaterLoop, PartToPlay, Owner };
+    struct Row {
+        const char* what;
+        Gone gone;
+        bool completes;
+    };
+    const Row rows[] = {
+        {"a part already played", Gone::PlayedPart, true},
+        {"a played part that the next loop plays again", Gone::PartOfALaterLoop, false},
+        {"a part still to play", Gone::PartToPlay, false},
+        {"the owner", Gone::Owner, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        calls.clear();
+        auto* window = GameObject::Create("Window");
+        auto* child = GameObject::Create("Child", window->transform());
+        auto* later = GameObject::Create("Later", window->transform());
+        auto* image = child->AddComponent<FakeImage>();
+        auto seq = Tweens::Sequence(window)
+                       .Append(Tweens::Fade(image, 0, 0.2f))
+                       .AppendCallback(Note("flashed"))
+                       .AppendInterval(0.3f)
+                       .Append(Tweens::MoveX(later->transform(), 1, 0.2f))
+                       .AppendCallback(Note("close"))
+                       .OnComplete(Note("complete"))
+                       .OnKill(Note("kill"));
+        if (r.gone == Gone::PartOfALaterLoop) seq.SetLoops(2);
+        Seconds(0.3f);
+        switch (r.gone) {
+            case Gone::PlayedPart:
+            case Gone::PartOfALaterLoop: engine::Destroy(child); break;
+            case Gone::PartToPlay: engine::Destroy(later); break;
+            case Gone::Owner: engine::Destroy(window); break;
+        }
+        Seconds(2);
+        const auto want = r.completes ? std::vector<std::string>{"flashed", "close", "complete", "kill"}
+                                      : std::vector<std::string>{"flashed", "kill"};
+        EXPECT_EQ(calls, want);
+        EXPECT_FALSE(seq.IsActive());
+        if (GameObject* w = GameObject::Find("Window")) engine::DestroyImmediate(w);
+    }
 }
 
 TEST_F(Tweening, ACallbackThatDestroysTheTargetAtOnceStopsTheSequenceThere) {

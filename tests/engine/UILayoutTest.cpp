@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "UIFixture.h"
+#include "engine/Screen.h"
 
 using engine::RectTransform;
 using engine::Vec2;
@@ -179,6 +184,123 @@ TEST_F(Layouts, TextPreferredSizeFollowsFontAndWrapping) {
     const float single = t->preferredHeight();
     t->SetText("one two three four five six");
     EXPECT_GE(t->preferredHeight(), 3 * single * 0.9f);
+
+    // A carriage return (Windows line ends) is no glyph: it takes no room.
+    t->SetText("ab\ncd");
+    const float plainWidth = t->preferredWidth(), plainHeight = t->preferredHeight();
+    t->SetText("ab\r\ncd\r");
+    EXPECT_EQ(t->preferredWidth(), plainWidth);
+    EXPECT_EQ(t->preferredHeight(), plainHeight);
+}
+
+// A frame lays out only the UI trees where something changed. Whatever the
+// change, the layout after the next frame must be the one a full layout gives.
+class IncrementalLayout : public testsupport::UITest {
+public:
+    void Frame() { rt().Step(1); }
+    void Build() {
+        canvas = MakeCanvas();
+        list = MakeRect(canvas->transform(), "List", {0, 0}, {200, 10});
+        group = list->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
+        group->padding = {10, 10, 10, 10};
+        group->spacing = 5;
+        group->childForceExpandHeight = false;
+        fitter = list->gameObject()->AddComponent<engine::ContentSizeFitter>();
+        fitter->verticalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+        for (int i = 0; i < 4; ++i) rows.push_back(AddRow("Row" + std::to_string(i), "label " + std::to_string(i)));
+        rows[1]->gameObject()->AddComponent<engine::LayoutElement>()->preferredHeight = 40;
+        rt().Step(1);
+    }
+    RectTransform* AddRow(const std::string& name, const std::string& text) {
+        auto* r = MakeRect(list, name, {0, 0}, {10, 10});
+        auto* t = r->gameObject()->AddComponent<engine::Text>();
+        t->SetFontSize(20);
+        t->SetText(text);
+        return r;
+    }
+    // Every rect of the list, as a full layout would leave it.
+    std::vector<float> Snapshot() const {
+        std::vector<float> out{list->rect().width, list->rect().height};
+        for (int i = 0; i < list->childCount(); ++i) {
+            auto* c = static_cast<RectTransform*>(list->GetChild(i));
+            out.insert(out.end(), {c->anchoredPosition().x, c->anchoredPosition().y, c->rect().width, c->rect().height});
+        }
+        return out;
+    }
+    engine::Canvas* canvas = nullptr;
+    RectTransform* list = nullptr;
+    engine::VerticalLayoutGroup* group = nullptr;
+    engine::ContentSizeFitter* fitter = nullptr;
+    std::vector<RectTransform*> rows;
+};
+
+TEST_F(IncrementalLayout, EveryKindOfChangeIsLaidOutByTheNextFrame) {
+    struct Row {
+        const char* what;
+        std::function<void(IncrementalLayout&)> change;
+    };
+    const Row changes[] = {
+        {"nothing", [](IncrementalLayout&) {}},
+        {"a text wraps onto more lines",
+         [](IncrementalLayout& f) { f.rows[0]->GetComponent<engine::Text>()->SetText("a label long enough to wrap twice over"); }},
+        {"a font size", [](IncrementalLayout& f) { f.rows[2]->GetComponent<engine::Text>()->SetFontSize(40); }},
+        {"a row added", [](IncrementalLayout& f) { f.AddRow("Added", "new row"); }},
+        {"a row deactivated", [](IncrementalLayout& f) { f.rows[2]->gameObject()->SetActive(false); }},
+        {"a row destroyed", [](IncrementalLayout& f) { engine::DestroyImmediate(f.rows[3]->gameObject()); }},
+        {"a row moved first", [](IncrementalLayout& f) { f.rows[3]->SetAsFirstSibling(); }},
+        {"a row moved elsewhere", [](IncrementalLayout& f) { f.rows[0]->SetParent(f.canvas->transform()); }},
+        {"the group's spacing", [](IncrementalLayout& f) { f.group->spacing = 30; }},
+        {"the group's padding", [](IncrementalLayout& f) { f.group->padding.top = 50; }},
+        {"an element's preferred height", [](IncrementalLayout& f) {
+             f.rows[1]->GetComponent<engine::LayoutElement>()->preferredHeight = 90;
+         }},
+        {"an element disabled", [](IncrementalLayout& f) { f.rows[1]->GetComponent<engine::LayoutElement>()->SetEnabled(false); }},
+        {"an element added", [](IncrementalLayout& f) {
+             f.rows[2]->gameObject()->AddComponent<engine::LayoutElement>()->minHeight = 70;
+         }},
+        {"the list's width", [](IncrementalLayout& f) { f.list->SetSizeDelta({90, f.list->sizeDelta().y}); }},
+        {"the fitter's mode", [](IncrementalLayout& f) {
+             f.fitter->horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+         }},
+        {"the group disabled", [](IncrementalLayout& f) { f.group->SetEnabled(false); }},
+        {"the screen", [](IncrementalLayout& f) {
+             f.list->SetAnchorMin({0, 0});
+             f.list->SetAnchorMax({1, 0});
+             f.list->SetSizeDelta({-40, 10});
+             f.Frame();
+             engine::Screen::SetResolution(400, 960);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        Build();
+        const auto before = Snapshot();
+        c.change(*this);
+        rt().Step(1);
+        const auto next = Snapshot();
+        engine::LayoutRebuilder::ForceRebuildLayoutImmediate(canvas->rectTransform());
+        EXPECT_EQ(next, Snapshot());
+        if (std::string(c.what) != "nothing") {
+            EXPECT_NE(next, before) << "the change should show";
+        }
+        engine::Screen::SetResolution(540, 960);
+        engine::DestroyImmediate(canvas->gameObject());
+        rows.clear();
+        rt().Step(1);
+    }
+}
+
+TEST_F(IncrementalLayout, AStillTreeIsNotLaidOutAgain) {
+    Build();
+    // Placed by hand after the layout (a tween, say): no layout input changed,
+    // so frames leave it where it was put.
+    rows[2]->SetAnchoredPosition({3, -7});
+    rt().Step(3);
+    EXPECT_EQ(rows[2]->anchoredPosition(), (engine::Vec2{3, -7}));
+    // Any change in the tree lays it out again, the hand-placed row included.
+    rows[0]->GetComponent<engine::Text>()->SetText("changed");
+    rt().Step(1);
+    EXPECT_NE(rows[2]->anchoredPosition(), (engine::Vec2{3, -7}));
 }
 
 }  // namespace

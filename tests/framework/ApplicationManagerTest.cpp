@@ -214,8 +214,22 @@ TEST_F(Hub, PackingRoundTripsAnyText) {
     }
     // gzip of "hello" made elsewhere (another writer's header bytes).
     EXPECT_EQ(ApplicationManager::DecompressString("H4sIAAAAAAACA8tIzcnJBwCGphA2BQAAAA=="), "hello");
-    for (const char* bad : {"not base64!", "aGVsbG8=", "H4sIAAAAAAACA8tIzcnJ"})
-        EXPECT_THROW(ApplicationManager::DecompressString(bad), std::runtime_error) << bad;
+    // A text that unpacks to exactly the limit is still a table.
+    const std::string largest(ApplicationManager::MaxUnpackedSize, 'x');
+    EXPECT_EQ(ApplicationManager::DecompressString(ApplicationManager::CompressString(largest)), largest);
+
+    // Packed texts come from a server.
+    const std::string bad[] = {
+        "not base64!",
+        "aGVsbG8=",
+        "H4sIAAAAAAACA8tIzcnJ",
+        "H4sIAAAAAAACA8tIzcnJBwCGphA2BQAAAGp1bms=",  // "hello", then "junk"
+        "H4sIAAAAAAACA8tIzcnJBwCGphA2BQAAAB+LCAAAAAAAAgPLSM3JyQcAhqYQNgUAAAA=",  // "hello" twice
+        ApplicationManager::CompressString(largest + "x"),  // unpacks past the limit (a few KB packed)
+        std::string(ApplicationManager::MaxUnpackedSize * 2, 'A'),  // more than any table packs to
+    };
+    for (const auto& b : bad)
+        EXPECT_THROW(ApplicationManager::DecompressString(b), std::runtime_error) << b.substr(0, 80);
 }
 
 TEST_F(Hub, StoryBundleLoadsOnce) {

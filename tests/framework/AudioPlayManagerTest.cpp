@@ -284,6 +284,26 @@ TEST_F(AudioManagerTest, StopMusicFadesOutThenStops) {
     EXPECT_TRUE(log_->Contains("StopMusicControl Stop fade CallBack"));
 }
 
+// The lobby takes the channel over while the opening's music still fades out.
+TEST_F(AudioManagerTest, MusicStartedDuringAStopFadeKeepsPlaying) {
+    for (const char* next : {"bg_b", "bg_a"}) {
+        AudioPlayManager::PlayMusic2D("bg_a", 0, 1, true, 1.0f);
+        rt().Step(1);
+        auto au = Music(0);
+        AudioPlayManager::StopMusic2D(0, 1.0f);
+        rt().Step(10);
+        AudioPlayManager::PlayMusic2D(next, 0, 1, true, 1.0f);
+        rt().Step(90);  // well past the end the stop's fade would have had
+        EXPECT_EQ(au->playState, AudioPlayState::Playing) << next;
+        EXPECT_TRUE(au->IsPlaying()) << next;
+        EXPECT_EQ(au->audioSource->clip()->name(), next);
+        EXPECT_FLOAT_EQ(au->Volume(), 1.0f) << next;
+        EXPECT_EQ(Player().FindFade(*au), nullptr) << next;
+        AudioPlayManager::StopMusic2D(0, 0);
+        rt().Step(2);
+    }
+}
+
 TEST_F(AudioManagerTest, StopMusicOnAStoppedOrUnusedChannelDoesNothing) {
     AudioPlayManager::StopMusic2D(3, 1.0f);
     EXPECT_FALSE(Music(3));

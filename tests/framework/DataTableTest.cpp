@@ -66,12 +66,16 @@ TEST_F(Tables, CrLfLinesParseLikeLf) {
 
 TEST_F(Tables, CachedUntilCleaned) {
     WriteResource("Lang.txt", kTable);
-    const DataTable* first = &DataManager::GetData("Lang");
-    EXPECT_EQ(&DataManager::GetData("Lang"), first);
+    EXPECT_EQ(DataManager::GetData("Lang").TableIDs.size(), 3u);
+    // A new text on disk is not read while the parsed table is cached ...
+    WriteResource("Lang.txt", "Key\tEN\nOnly\tone\n");
+    engine::Resources::ClearCache();
+    EXPECT_EQ(DataManager::GetData("Lang").TableIDs.size(), 3u);
+    // ... and is once the cache is cleaned.
     MemoryManager::FreeHeapMemory();
-    const DataTable* again = &DataManager::GetData("Lang");
-    EXPECT_NE(again, first);
-    EXPECT_EQ(again->TableIDs.size(), 3u);
+    const DataTable& again = DataManager::GetData("Lang");
+    EXPECT_EQ(again.TableIDs, (std::vector<std::string>{"Only"}));
+    EXPECT_EQ(again.Find("Only")->GetString("EN"), "one");
 }
 
 TEST_F(Tables, ErrorTexts) {

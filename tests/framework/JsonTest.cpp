@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/Json.h"
 #include "framework/ParseTool.h"
 #include "framework/SingleField.h"
@@ -71,9 +73,30 @@ TEST(FrameworkJson, TypedWriterAndReader) {
     EXPECT_EQ(Deserializer::Deserialize<Fruit>("\"Pear\""), Fruit::Pear);
     EXPECT_EQ(Deserializer::Deserialize<float>(Serializer::Serialize(1e20f)), 1e20f);
     EXPECT_EQ(Deserializer::Deserialize<double>(Serializer::Serialize(0.1)), 0.1);
-    EXPECT_THROW(Deserializer::Deserialize<std::int32_t>("4102444800"), JsonError);
-    EXPECT_THROW(Deserializer::Deserialize<Fruit>("\"Plum\""), JsonError);
-    EXPECT_THROW(Deserializer::Deserialize<int>("undefined"), JsonError);
+    // Floats read as integers keep their whole part while it fits.
+    EXPECT_EQ(Deserializer::Deserialize<std::int32_t>("2147483647.9"), 2147483647);
+    EXPECT_EQ(Deserializer::Deserialize<std::int32_t>("-2147483648.5"), -2147483647 - 1);
+    EXPECT_EQ(Deserializer::Deserialize<std::uint32_t>("-0.5"), 0u);
+
+    // Texts that do not fit the type asked for.
+    struct Misfit {
+        const char* text;
+        std::function<void(std::string_view)> read;
+    };
+    const auto as = []<class T>(T*) { return [](std::string_view t) { Deserializer::Deserialize<T>(t); }; };
+    const Misfit misfits[] = {
+        {"4102444800", as(static_cast<std::int32_t*>(nullptr))},
+        {"3.0e9", as(static_cast<std::int32_t*>(nullptr))},
+        {"-3.0e9", as(static_cast<std::int32_t*>(nullptr))},
+        {"2147483648.0", as(static_cast<std::int32_t*>(nullptr))},
+        {"-1.0", as(static_cast<std::uint32_t*>(nullptr))},
+        {"9.3e18", as(static_cast<std::int64_t*>(nullptr))},
+        {"1.0e20", as(static_cast<std::uint64_t*>(nullptr))},
+        {"[1.0e10]", as(static_cast<std::vector<int>*>(nullptr))},
+        {"\"Plum\"", as(static_cast<Fruit*>(nullptr))},
+        {"undefined", as(static_cast<int*>(nullptr))},
+    };
+    for (const auto& m : misfits) EXPECT_THROW(m.read(m.text), JsonError) << m.text;
 
     enum class Bare { X = 7 };  // no value names: its number stands in
     EXPECT_EQ(EnumName(Bare::X), "7");

@@ -169,6 +169,28 @@ TEST_F(Pools, PoolsSurviveSceneChangesAndTimedReturns) {
     EXPECT_EQ(SceneObjectManager::PoolCount("A"), 0u);
 }
 
+TEST_F(Pools, ATimedReturnActsOnlyOnTheTakingItWasAskedFor) {
+    ApplicationManager::Init();  // timers
+    auto* go = SceneObjectManager::GetPoolObject("FXPre/A");
+    SceneObjectManager::DestroyPoolObject(go, 0.5f);
+    SceneObjectManager::DestroyPoolObject(go);  // its owner returns it at once
+    auto* taken = SceneObjectManager::GetPoolObject("FXPre/A");
+    ASSERT_EQ(taken, go);                       // and another owner takes it
+    rt().Step(40);
+    EXPECT_TRUE(taken->activeSelf());
+    EXPECT_EQ(SceneObjectManager::PoolCount("A"), 0u);
+    EXPECT_EQ(Piece(taken)->recycled, 1);
+
+    // Returned early and left in the pool: the timer has nothing to return.
+    SceneObjectManager::DestroyPoolObject(taken, 0.2f);
+    SceneObjectManager::DestroyPoolObject(taken);
+    log_->Clear();
+    rt().Step(20);
+    EXPECT_FALSE(log_->Contains("Repeat Destroy"));
+    EXPECT_EQ(SceneObjectManager::PoolCount("A"), 1u);
+    EXPECT_EQ(Piece(taken)->recycled, 2);
+}
+
 namespace {
 struct Record : IHeapObjectInterface {
     int inits = 0, pops = 0, pushes = 0;

@@ -121,7 +121,7 @@ TEST_F(Timers, ThrowingCallbackCountsAsFiredAndArgumentsComeBack) {
 }
 
 TEST_F(Timers, ATimerAddedByACallbackRunsInTheSameStep) {
-    TimerHandle outer = Timer::CallBackOfIntervalTimer(0, [this, &outer] {
+    TimerHandle outer = Timer::CallBackOfIntervalTimer(0, [this] {
         calls.push_back("outer");
         Timer::DelayCallBack(0, Note("inner"));
     });

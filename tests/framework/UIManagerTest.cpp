@@ -191,6 +191,62 @@ TEST_F(UIManagerTest, OpenCallbackRunsWhenTheEnterAnimationCompletes) {
     EXPECT_EQ(cached->windowStatus, Status::Open);
 }
 
+// The enter animation runs on the runner: the pause that hides the window
+// under a cover leaves it running, and its end leaves the status to the pause.
+TEST_F(UIManagerTest, AnEnterAnimationThatWaitsCompletesUnderACoveringWindow) {
+    WriteWindow("A");
+    WriteWindow("B");
+    Open("A");
+    rt().Step(1);
+    UIManager::CloseUIWindow("A", false);
+    auto* a = static_cast<TestWindow*>(UIManager::GetHideUIs("A").at(0));
+    a->animDelay = 0.25f;
+    int called = 0;
+    UIManager::OpenUIWindow("A", [&](UIWindowBase*, const ObjectArray&) { ++called; });
+    Seconds(0.1f);
+    TestWindow* b = Open("B");
+    rt().Step(1);
+    ASSERT_FALSE(a->gameObject()->activeSelf());
+    Seconds(0.25f);
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(a->windowStatus, Status::Pause);
+
+    a->animDelay = 0;
+    UIManager::CloseUIWindow(b, false);
+    rt().Step(1);
+    EXPECT_EQ(a->windowStatus, Status::Open);
+    EXPECT_TRUE(a->gameObject()->activeSelf());
+    EXPECT_EQ(called, 1);
+}
+
+TEST_F(UIManagerTest, AnAnimationEndsWithItsWindowOrLeavesAClosedWindowClosed) {
+    WriteWindow("A");
+    Open("A");
+    rt().Step(1);
+    UIManager::CloseUIWindow("A", false);
+    auto* a = static_cast<TestWindow*>(UIManager::GetHideUIs("A").at(0));
+    a->animDelay = 0.25f;
+    int called = 0;
+    const UICallBack count = [&](UIWindowBase*, const ObjectArray&) { ++called; };
+
+    // Closed at once while entering: the late end tells its caller, and the
+    // window stays closed.
+    UIManager::OpenUIWindow("A", count);
+    Seconds(0.1f);
+    UIManager::CloseUIWindow(a, false);
+    Seconds(0.25f);
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(a->windowStatus, Status::Close);
+    EXPECT_FALSE(a->gameObject()->activeSelf());
+
+    // Destroyed while entering: the animation goes with it.
+    UIManager::OpenUIWindow("A", count);
+    Seconds(0.1f);
+    UIManager::DestroyAllUI();
+    Seconds(0.25f);
+    EXPECT_EQ(called, 1);
+}
+
 // ---- windows of one name -------------------------------------------------------------
 
 TEST_F(UIManagerTest, TheTopOfNormalIsNotOpenedTwiceButAnotherInstanceIsWhenItIsCovered) {
@@ -276,16 +332,21 @@ TEST_P(CloseAll, ClosesEveryOpenWindowOfEveryNameAndLayer) {
     WriteWindow("B");
     WriteWindow("P", "PopUp");
     TestWindow* a0 = Open("A");
-    Open("B");
+    TestWindow* b = Open("B");
     TestWindow* a1 = Open("A");
     TestWindow* p = Open("P");
     rt().Step(1);
+    const auto shown = [](TestWindow* w) { return std::count(w->calls.begin(), w->calls.end(), "OnShow"); };
+    const auto a0Shown = shown(a0), bShown = shown(b);
 
     UIManager::CloseAllUI(GetParam());
     rt().Step(2);
+    // The covered windows are not brought back only to be closed.
+    EXPECT_EQ(shown(a0), a0Shown);
+    EXPECT_EQ(shown(b), bShown);
     for (const char* n : {"A", "B", "P"}) EXPECT_TRUE(UIManager::GetOpenUIs(n).empty()) << n;
     EXPECT_EQ(UIManager::GetHideUIs("A").size(), 2u);
-    for (TestWindow* w : {a0, a1, p}) {
+    for (TestWindow* w : {a0, b, a1, p}) {
         EXPECT_EQ(w->windowStatus, Status::Close);
         EXPECT_FALSE(w->gameObject()->activeSelf());
     }

@@ -13,10 +13,11 @@
 // sweep is swept at once, so the order of registration never matters.
 //
 // The day of the last sweep is kept in the records ("DatedKeys"/"LastSweepDay").
-// When the game was not run for a while, a key named with today's month and
-// day that is already there at the first sweep of the day was written on this
-// date of an earlier year, so it goes too. Keys with a year (and this week's
-// keys) are always kept. Register a pattern before its keys are first written
+// When the game starts after a year or more without a sweep, a key named with
+// today's month and day that is already there was written on this date of an
+// earlier year, so it goes too. Otherwise such a key was written today (after
+// midnight, before the day's first sweep) and stays, as do keys with a year and
+// this week's keys. Register a pattern before its keys are first written
 // (the owning facade does it when it is made): a pattern registered after the
 // day's sweep keeps today's keys.
 #include <cstdint>
@@ -36,10 +37,11 @@ namespace data {
 enum class DateForm {
     MonthDay,      // month "_" day, no leading zeros: "3_7"
     YearMonthDay,  // year "_" month "_" day, no leading zeros: "2026_3_7"
-    // The ISO week-year followed by the ISO week (weeks from Monday to Sunday),
-    // no leading zeros: "20265". A week that spans New Year keeps one key, so
-    // weekly progress never restarts in the middle of a week: 31 December 2026
-    // and 2 January 2027 are both "202653".
+    // The local year followed by the week of that year, no leading zeros:
+    // "20265". Week 1 starts on 1 January, every later week on a Monday, so a
+    // Monday-to-Sunday span over New Year has two keys: 31 December 2026 is
+    // "202653" and 2 January 2027 "20271" (weekly progress starts again on
+    // 1 January, as the game has always counted it).
     YearWeek,
     DashedDate,  // "yyyy-MM-dd": "2026-03-07"
     DigitDate,   // "yyyyMMdd": "20260307"

@@ -1,10 +1,20 @@
 #pragma once
 // The player state's part of the game's start-up, for the executable until the
 // game's entry takes it over.
+#include <cstddef>
+
 namespace data {
 
-// Registers the player state's answers to the framework (the select level).
-// Call before ApplicationManager::Init, whose retention events read it.
+// A player's store never stops the game: every stored value whose text does
+// not read as the kind it was stored as (an int or a bool with an empty text)
+// is set aside, so that all its readers get their defaults. The table's text is
+// kept as the record store keeps a broken table's ("<table>.broken"), the value
+// leaves the table, and the error is logged. Returns how many values went.
+std::size_t SetAsideUnreadableValues();
+
+// Sets aside the unreadable values (above), then registers the player state's
+// answers to the framework (the select level). Call before
+// ApplicationManager::Init, whose retention events read it.
 void RegisterServices();
 
 // The countdown manager; when none exists yet, one is put on the persistent

@@ -128,7 +128,8 @@ public:
     void AddWinADStar();
 
     // ---- first run ----
-    // 5 lives, 0 gold, UserLevel 0, once; later calls do nothing.
+    // 5 lives, 0 gold, UserLevel 0, once; later calls do nothing. A value the
+    // player already holds is kept (only the first-run flag was lost).
     void InitUserData();
 
     // ---- levels and the champion stage ----

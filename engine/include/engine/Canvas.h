@@ -58,8 +58,9 @@ public:
     float constantScaleFactor = 1;
     float referencePixelsPerUnit = 100;
 
-    // Places every root canvas for the current screen and lays out every UI
-    // tree now (the engine does this once a frame after LateUpdate).
+    // Places every root canvas for the current screen and lays out now every UI
+    // tree that changed since its last layout (the engine does this once a
+    // frame after LateUpdate; a tree nothing changed in keeps its layout).
     static void ForceUpdateCanvases();
     // Places this canvas's root (root canvases only).
     void UpdateRoot();
@@ -72,6 +73,9 @@ protected:
     void OnDisable() override;
 
 private:
+    friend struct CanvasLayoutAccess;  // the frame's UI pass and the layout marks
+    bool layoutDirty_ = true;          // a root canvas's tree needs a layout pass
+    float laidOutPixelsPerUnit_ = -1;  // referencePixelsPerUnit at the last pass
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     Ref<Camera> worldCamera_;
     std::string cameraPath_;

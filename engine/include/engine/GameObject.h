@@ -4,6 +4,7 @@
 // Ownership: the runtime owns root objects, a Transform owns its child objects,
 // a GameObject owns its components. Raw pointers handed out by these classes are
 // valid for the current frame; anything kept longer is an engine::Ref.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ public:
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform* other) const;
 
+    // True for a RectTransform: a cheap test for the UI's busy paths.
+    bool isRectTransform() const { return isRect_; }
+
     virtual Vec3 localPosition() const { return localPosition_; }
     virtual void SetLocalPosition(Vec3 p) { localPosition_ = p; }
     Vec3 localEulerAngles() const { return localEuler_; }
@@ -81,6 +85,7 @@ public:
 
 protected:
     Vec3 localPosition_{};
+    bool isRect_ = false;
 
 private:
     friend class GameObject;
@@ -159,6 +164,9 @@ public:
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Goes up whenever a component is added, removed, enabled or disabled, so
+    // what a cache found among the components holds while it stays.
+    std::uint32_t componentsVersion() const { return componentsVersion_; }
 
     // "Root/Child/Leaf" for logs.
     std::string Path() const;
@@ -173,6 +181,7 @@ private:
     friend class Transform;
     friend class Runtime;
     friend class Component;
+    friend class Behaviour;
     friend struct TemplateBuilder;
     friend void DontDestroyOnLoad(GameObject*);
     explicit GameObject(std::string name);
@@ -183,6 +192,7 @@ private:
     bool active_ = true;
     bool dontDestroyOnLoad_ = false;
     bool dying_ = false;
+    std::uint32_t componentsVersion_ = 0;
     Transform* transform_ = nullptr;
     std::shared_ptr<const Prefab> sourcePrefab_;  // keeps sourceNode_ alive
     const nlohmann::json* sourceNode_ = nullptr;

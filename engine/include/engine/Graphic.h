@@ -85,8 +85,13 @@ public:
 
     // Asks for the mesh to be rebuilt before it is next drawn.
     void SetVerticesDirty() { meshDirty_ = true; }
-    void SetAllDirty() { meshDirty_ = true; }
-    void SetLayoutDirty() {}
+    void SetAllDirty() {
+        meshDirty_ = true;
+        SetLayoutDirty();
+    }
+    // Asks for the UI tree to be laid out again (the setters of what a layout
+    // reads call it themselves).
+    void SetLayoutDirty();
 
     // Whether a screen point hits this graphic: inside its rect and accepted
     // by every raycast filter from here up (canvas groups, masks, filters).
@@ -137,10 +142,10 @@ public:
     // Radial360 Bottom 0, Left 1, Top 2, Right 3.
 
     const SpritePtr& sprite() const { return sprite_; }
-    void SetSprite(SpritePtr s) { sprite_ = std::move(s); }
-    void SetSprite(const std::string& path) { sprite_ = Sprite::Load(path); }
+    void SetSprite(SpritePtr s);
+    void SetSprite(const std::string& path) { SetSprite(Sprite::Load(path)); }
     Type type() const { return type_; }
-    void SetType(Type t) { type_ = t; }
+    void SetType(Type t);
     FillMethod fillMethod() const { return fillMethod_; }
     void SetFillMethod(FillMethod m) { fillMethod_ = m; }
     float fillAmount() const { return fillAmount_; }
@@ -166,6 +171,14 @@ public:
     void Load(const nlohmann::json& props) override;
 
 private:
+    // What the image's layout sizes depend on, to tell a sprite swap that
+    // keeps them from one that changes them.
+    struct SizeKey {
+        bool sliced = false;
+        float w = 0, h = 0, ppu = 0, left = 0, right = 0, top = 0, bottom = 0;
+        bool operator==(const SizeKey&) const = default;
+    };
+    SizeKey Sizes() const;
     float TexelsPerUnit() const;
     void DrawSimple(GraphicDrawContext& ctx, Rect r);
     void DrawSliced(GraphicDrawContext& ctx, Rect r);
@@ -214,20 +227,30 @@ public:
     enum class HorizontalWrapMode { Wrap, Overflow };
     enum class VerticalWrapMode { Truncate, Overflow };
 
+    Text();
+    ~Text() override;
+
+    // Setters of what the text's size depends on re-measure it once, and only
+    // when the value changes.
     const std::string& text() const { return text_; }
-    void SetText(std::string t) { text_ = std::move(t); }
+    void SetText(std::string t) {
+        if (t != text_) {
+            text_ = std::move(t);
+            Changed();
+        }
+    }
     int fontSize() const { return fontSize_; }
-    void SetFontSize(int s) { fontSize_ = s < 1 ? 1 : s; }
+    void SetFontSize(int s) { Put(fontSize_, s < 1 ? 1 : s); }
     TextAnchor alignment() const { return alignment_; }
     void SetAlignment(TextAnchor a) { alignment_ = a; }
     bool supportRichText() const { return richText_; }
-    void SetSupportRichText(bool r) { richText_ = r; }
+    void SetSupportRichText(bool r) { Put(richText_, r); }
     FontStyle fontStyle() const { return fontStyle_; }
-    void SetFontStyle(FontStyle s) { fontStyle_ = s; }
+    void SetFontStyle(FontStyle s) { Put(fontStyle_, s); }
     float lineSpacing() const { return lineSpacing_; }
-    void SetLineSpacing(float s) { lineSpacing_ = s; }
+    void SetLineSpacing(float s) { Put(lineSpacing_, s); }
     HorizontalWrapMode horizontalOverflow() const { return hOverflow_; }
-    void SetHorizontalOverflow(HorizontalWrapMode m) { hOverflow_ = m; }
+    void SetHorizontalOverflow(HorizontalWrapMode m) { Put(hOverflow_, m); }
     VerticalWrapMode verticalOverflow() const { return vOverflow_; }
     void SetVerticalOverflow(VerticalWrapMode m) { vOverflow_ = m; }
 
@@ -240,6 +263,17 @@ public:
     void Load(const nlohmann::json& props) override;
 
 private:
+    struct Measured;  // the text's measured words and its lines at a width
+    template <class T>
+    void Put(T& field, T v) {
+        if (field == v) return;
+        field = v;
+        Changed();
+    }
+    void Changed();
+    const Measured& Measure(float maxWidth) const;
+
+    mutable std::unique_ptr<Measured> measured_;
     std::string text_;
     int fontSize_ = 14;
     TextAnchor alignment_ = TextAnchor::UpperLeft;
@@ -286,7 +320,8 @@ private:
     bool ignoreParentGroups_ = false;
 };
 
-// Children show, and take touches, only inside this object's rect.
+// Children show, and take touches, only inside this object's rect; a turned
+// rect clips to the upright screen box around it, for drawing and touches alike.
 class Mask : public Behaviour, public ICanvasRaycastFilter {
 public:
     bool showMaskGraphic = true;

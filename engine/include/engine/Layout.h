@@ -4,6 +4,9 @@
 // widths, as wrapped text does), each pass top-down, where content size
 // fitters size their own rect and layout groups place and size their children.
 // LayoutRebuilder::ForceRebuildLayoutImmediate does it at once for a subtree.
+#include <cstdint>
+#include <vector>
+
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 
@@ -17,9 +20,14 @@ struct RectOffset {
     int vertical() const { return top + bottom; }
 };
 
+// The fields of the layout components below may be set directly: the UI
+// compares them once a frame and lays out again the trees where one changed.
+
 // Sizes an element asks of its layout group; -1 leaves a value to the others.
 class LayoutElement : public Behaviour {
 public:
+    LayoutElement();
+    ~LayoutElement() override;
     bool ignoreLayout = false;
     float minWidth = -1, minHeight = -1;
     float preferredWidth = -1, preferredHeight = -1;
@@ -29,6 +37,8 @@ public:
 
 class LayoutGroup : public Behaviour {
 public:
+    LayoutGroup();
+    ~LayoutGroup() override;
     RectOffset padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 
@@ -72,8 +82,13 @@ private:
         float min, preferred, flexible;
     };
     Totals Calc(int axis) const;
+    Totals Sum(int axis) const;
     void ChildSizes(RectTransform* child, int axis, bool control, bool expand, float& min, float& pref, float& flex) const;
     bool vertical_;
+    // Calc's answer during one axis of a layout pass.
+    mutable std::uint64_t cachedPass_ = 0;
+    mutable int cachedAxis_ = -1;
+    mutable Totals cachedTotals_{};
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
@@ -111,6 +126,8 @@ private:
 
 class ContentSizeFitter : public Behaviour {
 public:
+    ContentSizeFitter();
+    ~ContentSizeFitter() override;
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;

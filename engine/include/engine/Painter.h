@@ -3,6 +3,14 @@
 // Bitmap with straight-alpha blending. Coordinates are target pixels with y
 // going down; a pixel is covered when its centre is inside the shape, so
 // shapes that share an edge neither overlap nor leave a gap.
+//
+// A painter draws at once, or records: the frame renderer records a whole
+// frame and then paints it with the target's rows shared out among a few
+// threads. Every pixel gets the same operations in the same order either way,
+// so a recorded picture is the very same as one drawn at once.
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/Bitmap.h"
@@ -28,9 +36,38 @@ struct PixelRect {
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
+// A few threads that share out numbered jobs; the frame renderer keeps one set
+// for painting. Only the painter's rows run on them, never game code.
+class PaintWorkers {
+public:
+    // `threads` helpers besides the caller; negative: by the machine's cores.
+    explicit PaintWorkers(int threads = -1);
+    ~PaintWorkers();
+    PaintWorkers(const PaintWorkers&) = delete;
+    PaintWorkers& operator=(const PaintWorkers&) = delete;
+
+    int helpers() const;
+    // Runs job(i) for every i in [0, n) on the helpers and returns at once;
+    // Wait runs what is left on the calling thread too and returns when every
+    // job has run. One batch at a time.
+    void Start(int n, std::function<void(int)> job);
+    void Wait();
+    void Run(int n, std::function<void(int)> job) {
+        Start(n, std::move(job));
+        Wait();
+    }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 class Painter {
 public:
     explicit Painter(Bitmap& target);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
     Bitmap& target() { return *target_; }
 
     void Clear(Color32 c);
@@ -52,12 +89,34 @@ public:
     // A band from a to b, widthA wide at a and widthB at b.
     void DrawLine(Vec2 a, Vec2 b, float widthA, float widthB, Color color);
 
-private:
-    template <class SpanFn>
-    void ScanConvex(const Vec2* pts, int n, SpanFn&& span);
+    // Recording: from here on drawings are kept, not drawn, until Paint. A
+    // picture drawn from must stay alive and unchanged until Paint ends; one
+    // that the caller may drop before then is handed to Keep.
+    void BeginRecording();
+    bool recording() const { return recording_; }
+    void Keep(std::shared_ptr<const void> owner);
+    // Draws everything recorded, in order, and stops recording. With workers
+    // the target's rows are shared among them (StartPaint returns at once and
+    // FinishPaint waits; nothing recorded may change in between).
+    void Paint(PaintWorkers* workers = nullptr);
+    void StartPaint(PaintWorkers& workers);
+    void FinishPaint();
+    // Drawings recorded and not yet painted.
+    std::size_t recordedCount() const;
 
+    // Textures are drawn eight pixels at a time where the processor can (with
+    // the same integer steps, so the picture is the same); tests turn it off
+    // to compare the two. Process-wide.
+    static void SetWidePixels(bool on);
+
+private:
+    struct Recording;
+    void PaintBand(int y0, int y1);
     Bitmap* target_;
     std::vector<PixelRect> clip_;
+    bool recording_ = false;
+    std::unique_ptr<Recording> rec_;
+    PaintWorkers* painting_ = nullptr;
 };
 
 }  // namespace engine

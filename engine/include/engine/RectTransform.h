@@ -15,21 +15,30 @@
 namespace engine {
 
 class Camera;
+class ContentSizeFitter;
+class Image;
+class LayoutElement;
+class LayoutGroup;
+class Text;
 
 class RectTransform : public Transform {
 public:
+    RectTransform() { isRect_ = true; }
+
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left, Right, Top, Bottom };
 
+    // Setters of what a layout reads (anchors, pivot, size) ask the UI tree for
+    // a layout pass when the value changes; the anchored position does not.
     Vec2 anchorMin() const { return anchorMin_; }
-    void SetAnchorMin(Vec2 v) { anchorMin_ = v; }
+    void SetAnchorMin(Vec2 v) { Put(anchorMin_, v); }
     Vec2 anchorMax() const { return anchorMax_; }
-    void SetAnchorMax(Vec2 v) { anchorMax_ = v; }
+    void SetAnchorMax(Vec2 v) { Put(anchorMax_, v); }
     // Changing the pivot keeps the anchored position, so the rect moves.
     Vec2 pivot() const { return pivot_; }
-    void SetPivot(Vec2 v) { pivot_ = v; }
+    void SetPivot(Vec2 v) { Put(pivot_, v); }
     Vec2 sizeDelta() const { return sizeDelta_; }
-    void SetSizeDelta(Vec2 v) { sizeDelta_ = v; }
+    void SetSizeDelta(Vec2 v) { Put(sizeDelta_, v); }
     Vec2 anchoredPosition() const { return localPosition_.xy(); }
     void SetAnchoredPosition(Vec2 v) {
         localPosition_.x = v.x;
@@ -60,6 +69,26 @@ public:
     void Load(const nlohmann::json& props) override;
 
 private:
+    friend struct LayoutNode;
+    // The layout components, text and image on this object, as the layout pass
+    // last found them; good while the object's componentsVersion() stays.
+    struct LayoutParts {
+        bool valid = false;
+        std::uint32_t version = 0;
+        LayoutElement* element = nullptr;
+        LayoutGroup* group = nullptr;
+        ContentSizeFitter* fitter = nullptr;
+        Text* text = nullptr;
+        Image* image = nullptr;
+    };
+    mutable LayoutParts layoutParts_;
+
+    void Put(Vec2& field, Vec2 v) {
+        if (field == v) return;
+        field = v;
+        LayoutChanged();
+    }
+    void LayoutChanged() const;
     Vec2 ParentSize() const;
     Vec2 AnchorReference() const;
 

@@ -5,7 +5,13 @@
 // sorting order, then distance (farther first), then hierarchy order; then the
 // screen-overlay canvases by their sorting order. Headless runs draw only when
 // a picture is asked for; the window draws every frame.
+//
+// A frame is recorded on the main thread and then painted with its rows shared
+// among a few helper threads (see Painter); the picture does not depend on how
+// many there are.
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,7 +69,15 @@ public:
 
     // Draws the scene as it stands into frame().
     void Render();
+    // Render in two halves: BeginRender records the scene and starts painting
+    // it; FinishRender waits, and the new picture becomes frame(). Nothing may
+    // change the scene in between.
+    void BeginRender();
+    void FinishRender();
     const Bitmap& frame() const { return frame_; }
+    // The window's: called at each frame's drawing, between the two halves,
+    // with the previous picture, so showing one overlaps painting the next.
+    void SetPresenter(std::function<void(const Bitmap&)> present) { presenter_ = std::move(present); }
     long long framesDrawn() const { return framesDrawn_; }
 
     // Written at the next drawing (see ScreenCapture::CaptureScreenshot).
@@ -76,7 +90,12 @@ public:
 private:
     void OnRender();
     Runtime& rt_;
-    Bitmap frame_;
+    Bitmap frame_;     // the last finished picture
+    Bitmap painting_;  // the one being painted
+    std::unique_ptr<Painter> painter_;
+    std::unique_ptr<PaintWorkers> workers_;
+    bool inFlight_ = false;
+    std::function<void(const Bitmap&)> presenter_;
     bool everyFrame_ = false;
     long long framesDrawn_ = 0;
     std::vector<std::filesystem::path> captures_;

@@ -7,13 +7,29 @@
 //   engine::Routine Blink() {
 //       co_await engine::WaitForSeconds{0.5f};
 //       co_await OtherRoutine();          // runs a nested routine to its end
+//       co_await helper->Wait();          // nested, and owned by `helper`
 //   }
+//
+// A routine that is a member function of a Behaviour (or takes a Behaviour by
+// reference first) belongs to that Behaviour too. Every routine in a chain of
+// co_awaits is stopped with its own owner: when a nested routine's owner is
+// destroyed or deactivated, the nested routine is dropped and so is every
+// routine awaiting it, since none of them can go on past a wait that never
+// ended. A member routine handed to another object's StartRoutine (a runner)
+// belongs to that runner: it goes on while its own object is hidden, and stops
+// when its own object is destroyed, as it would otherwise run with a dead
+// `this`.
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
+#include "engine/Object.h"
+
 namespace engine {
+
+class Behaviour;
 
 struct WaitForSeconds { float seconds; };          // scaled game time
 struct WaitForSecondsRealtime { float seconds; };  // unscaled, real time
@@ -26,9 +42,23 @@ class Routine;
 
 namespace detail {
 
+// A complete class derived from Behaviour. A lambda's closure is incomplete
+// inside its own body, which is where a lambda routine's promise is made, so
+// completeness is asked first.
+template <class T, class B = Behaviour>
+concept RoutineOwnerType = requires { sizeof(T); sizeof(B); } && std::is_base_of_v<B, T>;
+
 enum class WaitKind { None, Seconds, Realtime, NextFrame, EndOfFrame, Until, While };
 
 struct RoutinePromise {
+    RoutinePromise() = default;
+    // A member routine of a Behaviour: the coroutine's first argument is the
+    // object it runs on.
+    template <class Self, class... Args>
+        requires RoutineOwnerType<std::remove_cvref_t<Self>>
+    explicit RoutinePromise(Self& self, Args&...) : owner(static_cast<const Object&>(self).id()) {}
+
+    ObjectId owner;  // null: belongs to no object of its own (a lambda, a free function)
     WaitKind wait = WaitKind::None;
     double until = 0;            // scaled or real time stamp for the two timed waits
     long long frame = 0;         // frame of suspension: a frame wait resumes on a later frame

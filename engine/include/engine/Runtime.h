@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -85,19 +84,22 @@ public:
     // Per-runtime engine services (tweens, input, drawing, audio): made on first
     // use with `T(Runtime&)`, destroyed after every object when the runtime goes,
     // newest first. A service hooks itself into the frame phases above.
+    // Services are keyed by the address of a per-type variable, never by
+    // type_info: two types of one name in different files' anonymous
+    // namespaces may compare equal as type_index on some compilers.
     template <class T>
     T& Service() {
-        for (auto& [type, svc] : services_)
-            if (type == std::type_index(typeid(T))) return static_cast<ServiceHolder<T>*>(svc.get())->value;
+        for (auto& [key, svc] : services_)
+            if (key == ServiceKey<T>()) return static_cast<ServiceHolder<T>*>(svc.get())->value;
         auto made = std::make_unique<ServiceHolder<T>>(*this);
         T& ref = made->value;
-        services_.emplace_back(std::type_index(typeid(T)), std::move(made));
+        services_.emplace_back(ServiceKey<T>(), std::move(made));
         return ref;
     }
     template <class T>
     T* FindService() {
-        for (auto& [type, svc] : services_)
-            if (type == std::type_index(typeid(T))) return &static_cast<ServiceHolder<T>*>(svc.get())->value;
+        for (auto& [key, svc] : services_)
+            if (key == ServiceKey<T>()) return &static_cast<ServiceHolder<T>*>(svc.get())->value;
         return nullptr;
     }
 
@@ -121,6 +123,14 @@ private:
     friend struct TemplateBuilder;
 
     struct RoutineEntry;
+    // One variable per service type: a type of internal linkage gets its own in
+    // its own file. Not const, so no linker folds two of them into one address.
+    template <class T>
+    static inline char serviceToken_ = 0;
+    template <class T>
+    static const void* ServiceKey() {
+        return &serviceToken_<T>;
+    }
     struct ServiceBase {
         virtual ~ServiceBase() = default;
     };
@@ -155,7 +165,10 @@ private:
     // ended, failed or was stopped while running is dropped.
     void ResumeRoutine(RoutineEntry& e, std::coroutine_handle<> inner, const Object* owner);
     void StopRoutine(unsigned long long id);
-    void StopRoutinesOf(ObjectId owner);
+    // Stops what `owner` owns (routines started on it, and chains awaiting one
+    // of its routines); `destroyed` also stops routines that are its members
+    // but run on another object.
+    void StopRoutinesOf(ObjectId owner, bool destroyed);
     template <class F>
     void ForEachBehaviour(F&& f);
 
@@ -174,7 +187,7 @@ private:
     bool quitRequested_ = false;
     double fixedAccumulator_ = 0;
     Runtime* previous_ = nullptr;
-    std::vector<std::pair<std::type_index, std::unique_ptr<ServiceBase>>> services_;
+    std::vector<std::pair<const void*, std::unique_ptr<ServiceBase>>> services_;
 };
 
 }  // namespace engine

@@ -25,6 +25,9 @@ class ScrollRect : public Behaviour,
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
+    // Takes its listeners off the scrollbars, which may outlive it.
+    ~ScrollRect() override;
+
     RectTransform* content() const { return content_.Get(); }
     void SetContent(RectTransform* c) { content_ = Ref<RectTransform>(c); }
     // The visible area; the scroll rect's own rect when none is set.

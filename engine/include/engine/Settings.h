@@ -1,15 +1,19 @@
 #pragma once
 // The settings store: texts under names, kept in one SQLite file. Each write is
 // its own transaction, so a killed process never leaves a half-written value.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -20,8 +24,10 @@ public:
 
 class SettingsStore {
 public:
-    // Opens or creates the database; throws SettingsError naming the path when it
-    // cannot be opened or is not a settings database.
+    // Opens or creates the database. A file that is not a database (damaged) is
+    // renamed to "<file>.damaged" (or "-2", "-3", ...), logged, and a fresh
+    // store starts in its place; SettingsError naming the path when the file
+    // cannot be opened or created at all.
     explicit SettingsStore(const std::filesystem::path& file);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -31,6 +37,17 @@ public:
     std::optional<std::string> Find(const std::string& name) const;
     // Throws SettingsError when the write did not reach the file.
     void SetString(const std::string& name, const std::string& value);
+    // The same, keeping the given text instead of a copy (a big record table).
+    void SetString(const std::string& name, std::string&& value);
+    // Replaces `count` bytes at `offset` of the entry's text with `text`, as one
+    // write. Long texts are kept in parts of a few kilobytes, so this writes the
+    // part it changes rather than the whole text. Throws SettingsError (and
+    // changes nothing) when the entry is absent, the range is outside its text
+    // or the write did not reach the file.
+    void Splice(const std::string& name, std::size_t offset, std::size_t count, std::string_view text);
+    // Changes on every write or deletion of the entry, so a caller that keeps
+    // its own copy of a text can tell that nobody else wrote it since.
+    std::uint64_t Revision(const std::string& name) const;
     bool HasKey(const std::string& name) const;
     void DeleteKey(const std::string& name);
     void DeleteAll();
@@ -46,9 +63,33 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    // Opens path_ into db_ and reads every entry; the SQLite result code, with
+    // `why` set when it is not SQLITE_OK (db_ is then closed).
+    int Open(std::string& why);
     void Exec(const char* sql);
+    void Write(const std::string& name, const std::string& value);
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
+    // Kept prepared: the record store writes several times per move.
+    sqlite3_stmt* upsert_ = nullptr;
+
+    // Texts from kPartsFrom bytes on live in the table "parts" as ordered
+    // pieces (name, seq, data) instead of one row of "entries".
+    static constexpr std::size_t kPartsFrom = 16 * 1024;
+    struct Part {
+        std::int64_t seq;
+        std::size_t size;
+    };
+    struct PartStatements;
+    void LoadParts();
+    // The whole text in one transaction (null: the entry deleted).
+    void WriteWhole(const std::string& name, const std::string* value);
+    void ClosePartStatements();
+    void Bump(const std::string& name);
+    std::unordered_map<std::string, std::vector<Part>> parts_;
+    PartStatements* partStatements_ = nullptr;
+    std::unordered_map<std::string, std::uint64_t> revisions_;
+    std::uint64_t lastRevision_ = 0;
     std::unordered_map<std::string, std::string> cache_;
 };
 

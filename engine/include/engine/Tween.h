@@ -12,6 +12,9 @@
 // or the owner given to Sequence/Float/To) and dies with it: before every step
 // the target is looked up by its checked id, and a tween whose target is gone is
 // killed without touching it (OnKill still runs; it must not use the target).
+// A sequence dies with its owner and with the target of a part it has still to
+// play (a later loop plays every part again); a part it played for the last
+// time may lose its target, and the sequence goes on to its end.
 // Tweens live in the runtime's TweenManager; a `Tween` is a small checked handle
 // (slot plus generation), so a handle kept after its tween ended is harmless:
 // every call on it does nothing and IsActive() is false.
@@ -25,9 +28,16 @@
 //
 // Callbacks. OnUpdate after each step, OnComplete once when the last loop ends
 // (or on Kill(true)), OnKill whenever the tween goes for any reason, after
-// OnComplete. An exception that escapes a callback is logged and the tween goes
-// on; one that escapes a getter or setter kills that tween. Other tweens are
-// never affected.
+// OnComplete. A tween counts as finished before its OnComplete runs: inside it
+// the tween is no longer active, and completing or killing it again (the usual
+// "finish this object's tweens") does nothing. An exception that escapes a
+// callback is logged and the tween goes on; one that escapes a getter or setter
+// kills that tween. Other tweens are never affected.
+//
+// Sequences. SetEase on a sequence eases its whole timeline (its parts keep
+// their own eases inside it); without one the timeline runs straight. However
+// long a frame, every loop of a looping sequence is walked, so each loop's
+// callbacks fire.
 #include <concepts>
 #include <cstdint>
 #include <functional>

@@ -2,9 +2,16 @@
 // The SDL2 window back end: a resizable portrait window showing the frame the
 // software renderer draws, letterboxed to keep the 9:16 shape, with the mouse
 // and keyboard fed to Input. Headless runs use no back end at all.
+//
+// The window shows the renderer's own picture, copied into its pixels: a
+// screenshot is what the window shows. Each frame's drawing shows the previous
+// picture while the painter's threads paint the new one, so the window is one
+// frame behind the game.
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "engine/Bitmap.h"
 
 namespace engine {
 
@@ -12,8 +19,9 @@ class Runtime;
 
 class Window {
 public:
-    // Opens the window when a display is there (DISPLAY or WAYLAND_DISPLAY set
-    // and SDL's video starts); null otherwise, with `why` in one line.
+    // Opens the window when a display is there (DISPLAY or WAYLAND_DISPLAY set,
+    // or SDL_VIDEODRIVER naming one, and SDL's video starts); null otherwise,
+    // with `why` in one line.
     static std::unique_ptr<Window> Open(Runtime& rt, int width, int height, std::string& why);
     ~Window();
     Window(const Window&) = delete;
@@ -23,6 +31,9 @@ public:
     // closed, the game asks to quit or `maxFrames` (> 0) frames have run;
     // afterFrame(n) is called after frame n (from 1). Returns the frames run.
     int Run(int maxFrames, const std::function<void(int)>& afterFrame = {});
+
+    // The picture the window shows now (the 9:16 area, without the bars).
+    Bitmap Shown() const;
 
 private:
     struct Impl;

@@ -8,6 +8,7 @@
 // not (the engine reports the exception and the next frame runs normally).
 //
 // All static state belongs to the current runtime and goes with it.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -62,7 +63,10 @@ public:
     static ApplicationVoidCallback& s_OnAppFixedStep();
 
     // gzip, then standard Base64 (with "=" fill, no line breaks), and back.
-    // Any failure throws std::runtime_error with the first failure's message.
+    // Any failure throws std::runtime_error with the first failure's message;
+    // unpacking also refuses bytes after the gzip member and a text that would
+    // unpack to more than MaxUnpackedSize (no stored table comes near it).
+    static constexpr std::size_t MaxUnpackedSize = std::size_t{8} << 20;
     static std::string CompressString(const std::string& text);
     static std::string DecompressString(const std::string& packed);
 

@@ -108,8 +108,11 @@ public:
     bool PlayClip(AudioAsset& au, const std::string& audioName, bool isLoop, float volumeScale, float delay,
                   bool nowPlay = false);
 
-    // Starts a fade on the source. A fade already running on it is ended first:
-    // its fade-out action and then its completion action run at once.
+    // Runs the actions of the fade running on the source, if any, at once: its
+    // fade-out action, then its completion action. The record stays.
+    void SettleFade(const AudioAssetPtr& au);
+    // Starts a fade on the source. A fade already running on it is ended first
+    // (SettleFade).
     void VolumeFade(const AudioAssetPtr& au, VolumeFadeType fadeType, float fadeTime, float delay = 0,
                     AudioAssetCallBack fadeCompleteCallBack = {}, AudioAssetCallBack fadeOutCompleteCallBack = {});
     // Music on a channel's source: the same clip fades back in, a stopped source

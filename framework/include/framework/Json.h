@@ -5,6 +5,7 @@
 // (JsonTool). Values in memory are nlohmann's ordered JSON, so objects keep
 // their members in text order. Level files and network records use nlohmann
 // directly, not these classes.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -180,7 +181,15 @@ private:
                     throw fail();
                 return static_cast<T>(n);
             }
-            if (v.is_number_float()) return static_cast<T>(v.get<double>());
+            if (v.is_number_float()) {
+                // A float outside T's range has no T value (and converting it
+                // would be undefined): it does not fit.
+                const double whole = std::trunc(v.get<double>());
+                const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);
+                const double low = std::is_signed_v<T> ? -end : 0.0;
+                if (!(whole >= low && whole < end)) throw fail();
+                return static_cast<T>(whole);
+            }
             throw fail();
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!v.is_number()) throw fail();

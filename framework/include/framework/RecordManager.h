@@ -3,7 +3,10 @@
 // text keys grouped into named tables. Each table is kept whole as one JSON text
 // in the engine's settings store under the table's name and rewritten on every
 // save of any of its keys (the store writes through, so a crash after a save
-// loses nothing). Reads go through a per-runtime cache of parsed tables.
+// loses nothing). Reads go through a per-runtime cache of parsed tables; a
+// cached table also keeps each member's stored text, so a save rebuilds only
+// the member it changes and its cost does not grow with the number of keys
+// beyond copying the table's text once.
 //
 // Stored text of a table with UserLevel = 5 (int) and Language = EN (text):
 //   {"UserLevel":"{\"m_type\":2,\"m_content\":\"5\",\"m_enumType\":\"\"}",
@@ -36,8 +39,8 @@ public:
     static constexpr const char* c_directoryName = "Record";
     static constexpr const char* c_expandName = "json";
 
-    // The parsed table (cached). The reference is valid until the next save,
-    // SaveRecordDataFile or cache clean.
+    // The parsed table (cached). The reference is valid until CleanRecord,
+    // SaveRecordDataFile or a cache clean; saves change it in place.
     static const RecordTable& GetData(const std::string& table);
 
     static std::int32_t GetIntRecord(const std::string& table, const std::string& key, std::int32_t def);
@@ -92,8 +95,11 @@ public:
 
     static std::filesystem::path LegacyFile(const std::string& table);
 
+    // Keeps a broken table's text once under "<table>.broken" (".broken.2" ...
+    // for later different texts) and logs why.
+    static void KeepBroken(const std::string& table, const std::string& text, const std::string& why);
+
 private:
     static const SingleField* Find(const std::string& table, const std::string& key);
     static std::string Where(const std::string& table, const std::string& key);
-    static void KeepBroken(const std::string& table, const std::string& text, const std::string& why);
 };

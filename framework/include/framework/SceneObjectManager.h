@@ -4,6 +4,7 @@
 // part of its resource path, so "FXPre/A" and "GameScene/GameObj/A" share one.
 // Returned instances wait under the persistent holder "ObjectPool" and survive
 // scene changes; the oldest is reused first.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,14 @@ public:
     virtual void OnObjectDestroy() {}  // when its pool goes
 
     void Load(const nlohmann::json& props) override;
+
+    // Changes each time the instance is taken from or returned to its pool, so
+    // a timed return can tell the taking it was asked for from a later one.
+    std::uint64_t PoolGeneration() const { return m_poolGeneration; }
+
+private:
+    friend class SceneObjectManager;
+    std::uint64_t m_poolGeneration = 0;
 };
 
 class SceneObjectManager {
@@ -47,7 +56,9 @@ public:
     // Returns the instance to the pool of its name (without "(Clone)"); a
     // second return throws "DestroyPoolObject:-> Repeat Destroy SceneObject !" + name.
     static void DestroyPoolObject(engine::GameObject* instance);
-    // The same after that many seconds of scaled time, if it still exists then.
+    // The same after that many seconds of scaled time, if it still exists then
+    // and has not been returned (and perhaps taken again) in the meantime: the
+    // return acts only on the taking it was asked for.
     static void DestroyPoolObject(engine::GameObject* instance, float seconds);
 
     // The holder "ObjectPool" (made on first use, kept across scene changes).

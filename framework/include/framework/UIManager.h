@@ -87,6 +87,7 @@ public:
     static void CloseUIWindow(bool isPlayAnim = true, UICallBack callBack = {}, ObjectArray args = {}) {
         CloseUIWindow(WindowName<T>(), isPlayAnim, std::move(callBack), std::move(args));
     }
+    // Closes every open window; none of them is restored on the way.
     static void CloseAllUI(bool isPlayAnim = true);
     // Asks the top window of the layer to close itself (its OnClickClose).
     static void CloseLastUI(UIType layer);
@@ -138,7 +139,9 @@ public:
 private:
     static UIWindowBase* CreateUIWindow(const std::string& name);
     static int GetUIID(const std::string& name);
-    static void CloseFinish(UIWindowBase* window);
+    static void Close(UIWindowBase* window, bool isPlayAnim, UICallBack callBack, ObjectArray args,
+                      bool restoreCovered);
+    static void CloseFinish(UIWindowBase* window, bool restoreCovered);
     static void DelayControlHideUINum(UIWindowBase* opened);
     static void DestroyWindowObject(UIWindowBase* window);
 };

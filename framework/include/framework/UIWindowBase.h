@@ -61,8 +61,9 @@ public:
     virtual void OnCompleteExitAnim() {}
 
     // ---- animations ----
-    // Routines run by UIAnimManager as routines of this window, so they never
-    // outlive it. Each must call `animComplete` exactly once.
+    // Routines run by UIAnimManager on itself: they go on while this window is
+    // hidden (paused under another one) and stop when it is destroyed. Each
+    // must call `animComplete` exactly once.
     // Default enter: m_uiRoot swells to 1.01 and settles to 1 (0.24 s of
     // tweens), while OnShow and the completion run at once.
     virtual engine::Routine EnterAnim(UIAnimCallBack animComplete, UICallBack callBack, ObjectArray objs);
@@ -111,8 +112,12 @@ protected:
 private:
     std::string bgMaskPath_, uiRootPath_;
     bool refsResolved_ = false;
+    // Counts the animations started and the closes, so that only the latest
+    // animation's end sets the status.
+    std::uint32_t m_animSerial = 0;
     void ResolveRefs();
     friend class UIManager;
+    friend class UIAnimManager;
 };
 
 // The full-screen, input-blocking veil other subsystems open while an effect

@@ -1,0 +1,260 @@
+// Long texts of the settings store (a player's record tables grow to hundreds
+// of kilobytes) are kept as ordered parts of a few kilobytes, so that a small
+// change to one is written as the part it falls in, not as the whole text.
+// Every write is still one transaction: a kill at any point leaves each entry
+// either as it was or as written, never a mixture of parts.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/Settings.h"
+
+namespace engine {
+namespace {
+
+// Parts are cut to about kPartSize bytes and cut again when an edit grows one
+// past kPartMax; either way a part fits in a page of the database (rows of a
+// table with row ids keep up to about 4 KB in the page), so changing one part
+// writes a page or two to the log.
+constexpr std::size_t kPartSize = 2048;
+constexpr std::size_t kPartMax = 3584;
+// Sequence numbers leave room between neighbours for parts cut later.
+constexpr std::int64_t kSeqStep = std::int64_t{1} << 24;
+
+class Prepared {
+public:
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() { sqlite3_finalize(s_); }
+
+    sqlite3_stmt* Get(sqlite3* db, const char* sql) {
+        if (!s_ && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s_);
+            s_ = nullptr;
+            throw SettingsError(sqlite3_errmsg(db));
+        }
+        return s_;
+    }
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+};
+
+// Runs a prepared statement to its end with the bindings given; the texts are
+// read during the step only.
+void Run(sqlite3* db, sqlite3_stmt* s, std::string_view name, std::int64_t seq = 0, std::string_view data = {},
+         bool withData = false) {
+    sqlite3_bind_text(s, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+    if (sqlite3_bind_parameter_count(s) >= 2) sqlite3_bind_int64(s, 2, seq);
+    if (withData) sqlite3_bind_blob(s, 3, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (rc != SQLITE_DONE) throw SettingsError(sqlite3_errmsg(db));
+}
+
+// All or nothing: rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db) { Exec("BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void Commit() {
+        Exec("COMMIT");
+        done_ = true;
+    }
+
+private:
+    void Exec(const char* sql) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw SettingsError(sqlite3_errmsg(db_));
+    }
+    sqlite3* db_;
+    bool done_ = false;
+};
+
+// Lengths of the pieces a text of `size` bytes is cut into.
+std::vector<std::size_t> Cuts(std::size_t size) {
+    std::vector<std::size_t> out;
+    if (size == 0) return out;
+    const std::size_t n = std::max<std::size_t>(1, (size + kPartSize - 1) / kPartSize);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(size * (i + 1) / n - size * i / n);
+    return out;
+}
+
+}  // namespace
+
+struct SettingsStore::PartStatements {
+    Prepared upsertEntry, deleteEntry, insertPart, updatePart, deletePart, deleteParts;
+};
+
+void SettingsStore::ClosePartStatements() {
+    delete partStatements_;
+    partStatements_ = nullptr;
+}
+
+void SettingsStore::Bump(const std::string& name) { revisions_[name] = ++lastRevision_; }
+
+std::uint64_t SettingsStore::Revision(const std::string& name) const {
+    auto it = revisions_.find(name);
+    return it == revisions_.end() ? 0 : it->second;
+}
+
+void SettingsStore::LoadParts() {
+    char* err = nullptr;
+    if (sqlite3_exec(db_,
+                     "CREATE TABLE IF NOT EXISTS parts(name TEXT NOT NULL, seq INTEGER NOT NULL, data BLOB NOT NULL, "
+                     "PRIMARY KEY(name, seq))",
+                     nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string why = err ? err : sqlite3_errmsg(db_);
+        sqlite3_free(err);
+        throw SettingsError(why);
+    }
+    parts_.clear();
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT name, seq, data FROM parts ORDER BY name, seq", -1, &q, nullptr) != SQLITE_OK)
+        throw SettingsError(sqlite3_errmsg(db_));
+    int rc;
+    std::string* text = nullptr;
+    std::vector<Part>* list = nullptr;
+    std::string current;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        const std::string name = n ? std::string(n, static_cast<std::size_t>(sqlite3_column_bytes(q, 0))) : std::string();
+        if (!list || name != current) {
+            // A text kept in parts has no row of its own; the parts are the text.
+            current = name;
+            text = &cache_[name];
+            text->clear();
+            list = &parts_[name];
+        }
+        const auto* d = static_cast<const char*>(sqlite3_column_blob(q, 2));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(q, 2));
+        if (d) text->append(d, size);
+        list->push_back({sqlite3_column_int64(q, 1), d ? size : 0});
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE) throw SettingsError(sqlite3_errmsg(db_));
+}
+
+void SettingsStore::WriteWhole(const std::string& name, const std::string* value) {
+    if (!partStatements_) partStatements_ = new PartStatements;
+    PartStatements& ps = *partStatements_;
+    std::vector<Part> parts;
+    try {
+        Transaction t(db_);
+        Run(db_, ps.deleteParts.Get(db_, "DELETE FROM parts WHERE name = ?1"), name);
+        Run(db_, ps.deleteEntry.Get(db_, "DELETE FROM entries WHERE name = ?1"), name);
+        if (value && value->size() >= kPartsFrom) {
+            sqlite3_stmt* ins = ps.insertPart.Get(db_, "INSERT INTO parts(name, seq, data) VALUES(?1, ?2, ?3)");
+            std::size_t at = 0;
+            for (std::size_t len : Cuts(value->size())) {
+                const std::int64_t seq = static_cast<std::int64_t>(parts.size() + 1) * kSeqStep;
+                Run(db_, ins, name, seq, std::string_view(*value).substr(at, len), true);
+                parts.push_back({seq, len});
+                at += len;
+            }
+        } else if (value) {
+            sqlite3_stmt* up = ps.upsertEntry.Get(db_, "INSERT INTO entries(name, value) VALUES(?1, ?2)");
+            sqlite3_bind_text(up, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+            sqlite3_bind_text(up, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+            const int rc = sqlite3_step(up);
+            sqlite3_reset(up);
+            sqlite3_clear_bindings(up);
+            if (rc != SQLITE_DONE) throw SettingsError(sqlite3_errmsg(db_));
+        }
+        t.Commit();
+    } catch (const SettingsError& e) {
+        throw SettingsError("cannot write ->" + name + "<- to the settings store ->" + path_.string() + "<-: " + e.what());
+    }
+    if (parts.empty()) parts_.erase(name);
+    else parts_[name] = std::move(parts);
+}
+
+void SettingsStore::Splice(const std::string& name, std::size_t offset, std::size_t count, std::string_view text) {
+    auto entry = cache_.find(name);
+    if (entry == cache_.end()) throw SettingsError("cannot change ->" + name + "<-: the settings store has no such entry");
+    std::string& value = entry->second;
+    if (offset > value.size() || count > value.size() - offset)
+        throw SettingsError("cannot change ->" + name + "<-: bytes " + std::to_string(offset) + " to " +
+                            std::to_string(offset + count) + " are outside its text");
+    auto found = parts_.find(name);
+    const std::size_t newSize = value.size() - count + text.size();
+    if (found == parts_.end() || newSize < kPartsFrom / 2) {
+        // A short text is written whole; it is cheap, and one row is simplest.
+        std::string v = value.substr(0, offset);
+        v.append(text);
+        v.append(value, offset + count);
+        SetString(name, std::move(v));
+        return;
+    }
+    std::vector<Part>& parts = found->second;
+    // The parts k..m that hold the changed bytes (an insertion at the very end
+    // goes into the last part).
+    std::size_t k = 0, start = 0;
+    while (k + 1 < parts.size() && offset >= start + parts[k].size) start += parts[k++].size;
+    std::size_t m = k, end = start + parts[k].size;
+    while (m + 1 < parts.size() && offset + count > end) end += parts[++m].size;
+
+    std::string merged = value.substr(start, end - start);
+    merged.replace(offset - start, count, text);
+    std::vector<std::size_t> cuts;
+    if (merged.size() <= kPartMax) {
+        if (!merged.empty()) cuts.push_back(merged.size());
+    } else {
+        cuts = Cuts(merged.size());
+    }
+    // Sequence numbers: the old parts' own first, then new ones spread in the
+    // gap before the next part.
+    std::vector<std::int64_t> seqs;
+    for (std::size_t i = k; i <= m && seqs.size() < cuts.size(); ++i) seqs.push_back(parts[i].seq);
+    const std::int64_t next = m + 1 < parts.size() ? parts[m + 1].seq : std::numeric_limits<std::int64_t>::max() / 2;
+    const std::size_t extra = cuts.size() - seqs.size();
+    if (extra > 0) {
+        const std::int64_t after = seqs.empty() ? parts[k].seq : seqs.back();
+        const std::int64_t step = (next - after) / static_cast<std::int64_t>(extra + 1);
+        if (step < 1) {
+            // No room left between the neighbours: the text is cut anew.
+            std::string v = value.substr(0, offset);
+            v.append(text);
+            v.append(value, offset + count);
+            Bump(name);
+            WriteWhole(name, &v);
+            value = std::move(v);
+            return;
+        }
+        for (std::size_t i = 1; i <= extra; ++i) seqs.push_back(after + step * static_cast<std::int64_t>(i));
+    }
+
+    if (!partStatements_) partStatements_ = new PartStatements;
+    PartStatements& ps = *partStatements_;
+    try {
+        Transaction t(db_);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            const std::string_view piece = std::string_view(merged).substr(at, cuts[i]);
+            at += cuts[i];
+            if (k + i <= m)
+                Run(db_, ps.updatePart.Get(db_, "UPDATE parts SET data = ?3 WHERE name = ?1 AND seq = ?2"), name,
+                    seqs[i], piece, true);
+            else
+                Run(db_, ps.insertPart.Get(db_, "INSERT INTO parts(name, seq, data) VALUES(?1, ?2, ?3)"), name, seqs[i],
+                    piece, true);
+        }
+        for (std::size_t i = k + cuts.size(); i <= m; ++i)
+            Run(db_, ps.deletePart.Get(db_, "DELETE FROM parts WHERE name = ?1 AND seq = ?2"), name, parts[i].seq);
+        t.Commit();
+    } catch (const SettingsError& e) {
+        throw SettingsError("cannot write ->" + name + "<- to the settings store ->" + path_.string() + "<-: " + e.what());
+    }
+    std::vector<Part> now(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(k));
+    for (std::size_t i = 0; i < cuts.size(); ++i) now.push_back({seqs[i], cuts[i]});
+    now.insert(now.end(), parts.begin() + static_cast<std::ptrdiff_t>(m + 1), parts.end());
+    parts = std::move(now);
+    value.replace(offset, count, text);
+    Bump(name);
+}
+
+}  // namespace engine
