@@ -10,8 +10,10 @@
 // BM_WindowLevelFrame: the same level in the window at those sizes, frames
 // paced at 60 per second as the game runs them: "fps" is what the window
 // keeps, "work_ms" the median time a frame takes before it waits for its turn
-// (the game's step, the drawing and showing the previous picture). Needs a
-// display; on a machine without one, run it under Xvfb.
+// (the game's step, the drawing and showing the previous picture). The third
+// argument shakes the camera, so that every row of every frame changes (the
+// window sends only the rows that change). Needs a display; on a machine
+// without one, run it under Xvfb.
 //
 // BM_DrawFrame: a stress frame, a board's worth of sprites (up to 2,000) under
 // a UI of images and texts (up to 200 elements).
@@ -179,6 +181,15 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Moves the camera a pixel or two every frame, as a screen shake does.
+struct Shake : Behaviour {
+    int frame = 0;
+    void Update() override {
+        ++frame;
+        transform()->SetPosition({0.01f * (frame % 3), 0.01f * (frame % 2), -10});
+    }
+};
+
 void BM_WindowLevelFrame(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
@@ -197,6 +208,7 @@ void BM_WindowLevelFrame(benchmark::State& state) {
             return;
         }
         BuildLevel();
+        if (state.range(2)) Camera::main()->gameObject()->AddComponent<Shake>();
         window->Run(20);
         int frames = 0;
         for (auto _ : state) frames += window->Run(60);
@@ -217,7 +229,7 @@ void BM_WindowLevelFrame(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_WindowLevelFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WindowLevelFrame)->Args({540, 960, 0})->Args({1080, 1920, 0})->Args({1080, 1920, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BuildStress(int sprites, int uiElements) {
     auto* cam = GameObject::Create("Main Camera")->AddComponent<Camera>();

@@ -1,6 +1,7 @@
 // Cost of the record store as the player's tables grow: one SaveRecord into a
 // table of N keys (written through to the settings file before it returns),
-// and reading such a table at start-up (the store's entry parsed into the cache).
+// and reading such a table at start-up (the store's entry parsed into the
+// cache; and with the settings file opened as well).
 // Saves report their median and 99th percentile as counters, since a save that
 // is slow now and then shows as a dropped frame while the mean hides it.
 #include <benchmark/benchmark.h>
@@ -123,5 +124,25 @@ void BM_LoadTable(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadTable)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The whole of start-up's share: the settings file opened (every entry read)
+// and the player's table of N keys, saved key by key, parsed.
+void BM_OpenStoreAndReadTable(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    const auto dir = BenchDir("recordbench-open");
+    std::filesystem::path file;
+    {
+        engine::Runtime rt(Options(dir));
+        Fill(static_cast<int>(state.range(0)));
+        file = rt.settings().path();
+    }
+    for (auto _ : state) {
+        engine::SettingsStore store(file);
+        const RecordTable t = RecordManager::Parse("UserData", store.GetString("UserData"));
+        benchmark::DoNotOptimize(t.size());
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_OpenStoreAndReadTable)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+// Eight pixels at a time where the processor has AVX2 (asked at run time).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define SWAPSTEAD_WIDE_PIXELS 1
 #include <immintrin.h>
 #else
 #define SWAPSTEAD_WIDE_PIXELS 0
 #endif
-#include <cmath>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace engine {
 namespace {
@@ -250,6 +251,11 @@ SWAPSTEAD_AVX2 inline __m256i SoftChannel(int shift, __m256i p00, __m256i p10, _
     return _mm256_sub_epi32(q, _mm256_cmpgt_epi32(rem2, _mm256_sub_epi32(aw, _mm256_set1_epi32(1))));  // one more
 }
 
+// f + d * n as the lanes compute it (wrapping, as the plain path's additions).
+inline std::int32_t Step(std::int32_t f, std::int32_t d, int n) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(f) + static_cast<std::uint32_t>(d) * static_cast<std::uint32_t>(n));
+}
+
 // The texels t[idx] for lane indices 0..7, and 0..15.
 SWAPSTEAD_AVX2 inline __m256i Pick8(const int* t, __m256i idx) {
     return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t)), idx);
@@ -278,7 +284,7 @@ SWAPSTEAD_AVX2 int TextureSpanWide(const TextureSampler& k, std::uint32_t* row, 
     const __m256i tr = _mm256_set1_epi32(static_cast<int>(k.tr)), tg = _mm256_set1_epi32(static_cast<int>(k.tg)),
                   tb = _mm256_set1_epi32(static_cast<int>(k.tb)), ta = _mm256_set1_epi32(static_cast<int>(k.ta));
     const int* base = reinterpret_cast<const int*>(k.texels);
-    for (; x < x1; x += 8, fu += fdu * 8, fv += fdv * 8) {
+    for (; x < x1; x += 8, fu = Step(fu, fdu, 8), fv = Step(fv, fdv, 8)) {
         const int lanes = std::min(8, x1 - x);
         const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), lane);
         const __m256i vfu = _mm256_add_epi32(_mm256_set1_epi32(fu), du);
@@ -412,7 +418,7 @@ SWAPSTEAD_AVX2 int TextureSpanWide(const TextureSampler& k, std::uint32_t* row, 
         const int rest = drawnBits & ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(write, _mm256_and_si256(drawn, dstOpaque))));
         if (rest) {
             for (int i = 0; i < lanes; ++i)
-                if (rest & (1 << i)) k.Pixel(row[x + i], fu + fdu * i, fv + fdv * i);
+                if (rest & (1 << i)) k.Pixel(row[x + i], Step(fu, fdu, i), Step(fv, fdv, i));
         }
     }
     return x1;
@@ -737,6 +743,7 @@ void Painter::FinishPaint() {
 // A batch is its own object: a helper still finishing the last job of one
 // batch can never take a job, or read the job function, of the next.
 struct PaintBatch {
+    std::uint64_t id = 0;
     std::function<void(int)> job;
     int count = 0;
     std::atomic<int> next{0};
@@ -748,6 +755,7 @@ struct PaintWorkers::Impl {
     std::mutex mutex;
     std::condition_variable wake, done;
     std::shared_ptr<PaintBatch> current;
+    std::uint64_t batches = 0;
     bool stop = false;
 
     // Takes the next job of the batch and runs it; false when none is left.
@@ -763,15 +771,15 @@ struct PaintWorkers::Impl {
     }
 
     void Loop() {
-        const PaintBatch* seen = nullptr;
+        std::uint64_t seen = 0;
         while (true) {
             std::shared_ptr<PaintBatch> b;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                wake.wait(lock, [&] { return stop || (current && current.get() != seen); });
+                wake.wait(lock, [&] { return stop || (current && current->id != seen); });
                 if (stop) return;
                 b = current;
-                seen = b.get();
+                seen = b->id;
             }
             while (RunOne(*b)) {
             }
@@ -807,6 +815,7 @@ void PaintWorkers::Start(int n, std::function<void(int)> job) {
     b->count = std::max(n, 0);
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
+        b->id = ++impl_->batches;
         impl_->current = std::move(b);
     }
     impl_->wake.notify_all();

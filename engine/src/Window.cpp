@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "engine/Bitmap.h"
 #include "engine/Input.h"
@@ -65,7 +67,9 @@ struct Window::Impl {
     Runtime* rt = nullptr;
     SDL_Window* window = nullptr;
     SDL_Rect dest{0, 0, 0, 0};
-    bool bordersClear = false;  // the letterbox bars are black since the last fit
+    bool whole = true;  // the next picture goes out whole (first, resized, uncovered)
+    Bitmap shown;       // the picture last sent, to send only the rows that change
+    std::vector<SDL_Rect> rects;
 
     ~Impl() {
         if (rt) {
@@ -91,7 +95,7 @@ struct Window::Impl {
         w = std::max(w, 9);
         h = std::max(h, 16);
         dest = {(ww - w) / 2, (wh - h) / 2, w, h};
-        bordersClear = false;
+        whole = true;
         Screen::SetResolution(w, h);
     }
 
@@ -110,8 +114,9 @@ struct Window::Impl {
 
     // Shows a finished picture: copied into the window's own pixels (the
     // renderer's picture is the very one shown; no second drawing path), then
-    // handed to the display. The frame renderer calls this while it paints the
-    // next frame, so the copy and the display's work overlap that painting.
+    // handed to the display, rows that did not change left out. The frame
+    // renderer calls this while it paints the next frame, so the copy and the
+    // display's work overlap that painting.
     void Present(const Bitmap& frame) {
         if (frame.empty()) return;
         SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -121,17 +126,47 @@ struct Window::Impl {
         if (frame.width() != dest.w || frame.height() != dest.h || dest.x + dest.w > surface->w ||
             dest.y + dest.h > surface->h)
             return;
+        if (shown.width() != frame.width() || shown.height() != frame.height()) whole = true;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-        if (!bordersClear) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-            bordersClear = true;
-        }
         auto* pixels = static_cast<Uint8*>(surface->pixels) + dest.y * surface->pitch +
                        dest.x * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(frame.width(), frame.height(), SDL_PIXELFORMAT_RGBA32, frame.data(), frame.width() * 4,
-                          surface->format->format, pixels, surface->pitch);
+        const std::size_t rowBytes = static_cast<std::size_t>(frame.width()) * 4;
+        auto send = [&](int y0, int y1) {
+            SDL_ConvertPixels(frame.width(), y1 - y0, SDL_PIXELFORMAT_RGBA32, frame.Row(y0), frame.width() * 4,
+                              surface->format->format, pixels + y0 * surface->pitch, surface->pitch);
+            std::memcpy(shown.Row(y0), frame.Row(y0), rowBytes * static_cast<std::size_t>(y1 - y0));
+            rects.push_back({dest.x, dest.y + y0, dest.w, y1 - y0});
+        };
+        rects.clear();
+        if (whole) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            shown = Bitmap(frame.width(), frame.height());
+            send(0, frame.height());
+        } else {
+            // Runs of changed rows, with short gaps bridged: one copy each.
+            int y = 0;
+            while (y < frame.height()) {
+                if (std::memcmp(frame.Row(y), shown.Row(y), rowBytes) == 0) {
+                    ++y;
+                    continue;
+                }
+                int end = y + 1, gap = 0;
+                for (int r = end; r < frame.height() && gap < 8; ++r) {
+                    if (std::memcmp(frame.Row(r), shown.Row(r), rowBytes) != 0) {
+                        end = r + 1;
+                        gap = 0;
+                    } else {
+                        ++gap;
+                    }
+                }
+                send(y, end);
+                y = end;
+            }
+        }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        SDL_UpdateWindowSurface(window);
+        if (whole) SDL_UpdateWindowSurface(window);
+        else if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+        whole = false;
     }
 
     Bitmap Shown() {
@@ -156,6 +191,7 @@ struct Window::Impl {
                 case SDL_WINDOWEVENT:
                     switch (e.window.event) {
                         case SDL_WINDOWEVENT_SIZE_CHANGED: Fit(); break;
+                        case SDL_WINDOWEVENT_EXPOSED: whole = true; break;
                         case SDL_WINDOWEVENT_FOCUS_GAINED: rt->RaiseFocus(true); break;
                         case SDL_WINDOWEVENT_FOCUS_LOST:
                             in.QueueReleaseAll();

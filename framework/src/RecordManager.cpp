@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <unordered_map>
 #include <vector>
-#include <sstream>
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -146,16 +146,16 @@ std::string MemberText(const std::string& key, const SingleField& f, bool& exact
     return out;
 }
 
-// Reads a field's text in exactly the writer's form (ASCII, the three members in
-// order, no white space, simple escapes); nullopt for anything else, which the
-// general reader then takes or refuses.
+// Reads a field's text in exactly the writer's form (the three members in
+// order, no white space, simple escapes, UTF-8); nullopt for anything else,
+// which the general reader then takes or refuses.
 bool ReadPlainString(std::string_view s, std::size_t& pos, std::string& out) {
     if (pos >= s.size() || s[pos] != '"') return false;
     ++pos;
     while (pos < s.size()) {
         const auto c = static_cast<unsigned char>(s[pos++]);
         if (c == '"') return true;
-        if (c < 0x20 || c >= 0x80) return false;
+        if (c < 0x20) return false;
         if (c != '\\') {
             out += static_cast<char>(c);
             continue;
@@ -198,6 +198,8 @@ std::optional<SingleField> ReadFieldPlain(std::string_view s) {
     if (!take(pos, ",\"m_content\":") || !ReadPlainString(s, pos, f.m_content)) return std::nullopt;
     if (!take(pos, ",\"m_enumType\":") || !ReadPlainString(s, pos, f.m_enumType)) return std::nullopt;
     if (!take(pos, "}") || pos != s.size()) return std::nullopt;
+    // The platform's reader refuses text that is not UTF-8.
+    if (!WellFormedUtf8(f.m_content) || !WellFormedUtf8(f.m_enumType)) return std::nullopt;
     return f;
 }
 
@@ -206,8 +208,29 @@ SingleField ReadField(std::string_view text) {
     return JsonObject<SingleField>::FromJson(JsonTool::ParseObjectText(text));
 }
 
-// A string of the framework writer with the escapes it writes for ASCII text
-// (quote, backslash, slash and the control letters); false for anything else.
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Four hex digits at pos (advanced past them); -1 when they are not.
+int HexUnit(std::string_view s, std::size_t& pos) {
+    if (pos + 4 > s.size()) return -1;
+    int v = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int h = HexDigit(s[pos + i]);
+        if (h < 0) return -1;
+        v = v * 16 + h;
+    }
+    pos += 4;
+    return v;
+}
+
+// A string as the framework reader takes it: its escapes, \u with surrogate
+// pairs, a lone surrogate read as U+FFFD, any other byte as it is. False where
+// that reader fails (it then decides).
 bool ReadOuterString(std::string_view s, std::size_t& pos, std::string& out) {
     if (pos >= s.size() || s[pos] != '"') return false;
     ++pos;
@@ -229,14 +252,34 @@ bool ReadOuterString(std::string_view s, std::size_t& pos, std::string& out) {
             case 'n': out += '\n'; break;
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
-            default: return false;  // \u and the rest: the general reader decides
+            case 'u': {
+                const int unit = HexUnit(s, pos);
+                if (unit < 0) return false;
+                char32_t cp = static_cast<char32_t>(unit);
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    // A high surrogate pairs with a following \uDC00..\uDFFF.
+                    std::size_t after = pos + 2;
+                    const int low = pos + 6 <= s.size() && s[pos] == '\\' && s[pos + 1] == 'u' ? HexUnit(s, after) : -1;
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+                        pos = after;
+                    } else {
+                        cp = 0xFFFD;
+                    }
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                    cp = 0xFFFD;
+                }
+                StringUtils::AppendUtf8(out, cp);
+                break;
+            }
+            default: return false;
         }
     }
 }
 
 // The stored text exactly as the writer gives it (no white space, every value a
-// string, no key twice, no \u escapes); false, with `out` to be thrown away,
-// for any other text, which the general reader then reads.
+// string, no key twice); false, with `out` to be thrown away, for any other
+// text, which the general reader then reads.
 bool ParsePlain(std::string_view s, RecordTable& out, std::vector<std::string>& broken) {
     std::size_t pos = 0;
     if (s.empty() || s[pos++] != '{') return false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +9,7 @@
 #include "UIFixture.h"
 #include "engine/Art.h"
 #include "engine/Camera.h"
+#include "engine/Painter.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Png.h"
 #include "engine/Render.h"
@@ -367,6 +370,92 @@ TEST_F(Drawing, ParticlesPlayForDurationPlusLifetime) {
     ps->Stop();
     ps->Clear();
     EXPECT_FALSE(ps->IsAlive());
+}
+
+// Every kind of drawing, recorded and painted in bands of rows on several
+// threads, is pixel for pixel what drawing it at once gives; and so is drawing
+// it without the eight-pixel path. Over an opaque picture and a translucent one
+// (which the eight-pixel path leaves to the plain one), with sprites grown,
+// shrunk, flipped, turned, tinted, translucent, soft-edged and clipped, and
+// flat shapes, shaded triangles, discs and lines.
+TEST(Painting, RecordedThreadedAndWideDrawingAllGiveTheSamePicture) {
+    using engine::Affine2;
+    using engine::Color;
+    using engine::Vec2;
+    // A colour ramp inside a disc whose alpha fades out: transparent corners,
+    // soft edges, an opaque middle.
+    Bitmap soft(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const float d = std::hypot(x - 19.5f, y - 14.5f);
+            const int a = std::clamp(static_cast<int>((14 - d) * 40), 0, 255);
+            soft.Set(x, y, {std::uint8_t(x * 6), std::uint8_t(y * 8), std::uint8_t(255 - x * 3), std::uint8_t(a)});
+        }
+    const Bitmap flat(16, 16, {30, 200, 90, 255});
+    const engine::PixelRect all{0, 0, 40, 30};
+    struct Sprite {
+        const Bitmap* tex;
+        engine::PixelRect region;
+        Affine2 map;
+        Color tint;
+    };
+    const float c30 = std::cos(0.5236f), s30 = std::sin(0.5236f);
+    const Sprite sprites[] = {
+        {&soft, all, {3.3f, 0, 0, 3.3f, 10.3f, 5.7f}, {1, 1, 1, 1}},               // grown
+        {&soft, all, {0.4f, 0, 0, 0.4f, 200.25f, 20.5f}, {1, 1, 1, 1}},            // shrunk to less than half
+        {&soft, all, {0.7f, 0, 0, 0.7f, 150.5f, 100.1f}, {1, 0.5f, 0.2f, 1}},      // shrunk, tinted
+        {&soft, all, {-2.1f, 0, 0, 1.9f, 290.0f, 120.3f}, {1, 1, 1, 0.5f}},        // flipped, translucent
+        {&soft, all, {2.5f * c30, 2.5f * s30, -2.5f * s30, 2.5f * c30, 120, 60}, {0.3f, 1, 1, 0.8f}},  // turned
+        {&soft, {5, 4, 33, 25}, {1.0f, 0, 0.3f, 1.0f, 40.5f, 150.5f}, {1, 1, 1, 1}},  // part of it, sheared
+        {&flat, {0, 0, 16, 16}, {9.0f, 0, 0, 3.0f, -30.0f, 170.0f}, {1, 1, 1, 1}},  // flat, off the left edge
+        {&soft, all, {1.0f, 0, 0, 1.0f, 260.0f, 180.0f}, {1, 1, 1, 1}},            // texel for texel, off the bottom
+    };
+    auto draw = [&](engine::Painter& p, Color32 background) {
+        p.Clear(background);
+        for (const auto& s : sprites) p.DrawTexture(*s.tex, s.region, s.map, s.tint);
+        p.PushClip(60.5f, 40.2f, 180.7f, 130.9f);
+        p.DrawTexture(soft, all, {4.0f, 0, 0, 4.0f, 50, 30}, {1, 1, 1, 1});
+        const Vec2 hexagon[6] = {{100, 50}, {140, 60}, {150, 100}, {120, 125}, {80, 110}, {75, 70}};
+        p.FillConvex(hexagon, 6, {0.9f, 0.1f, 0.4f, 0.6f});
+        p.PopClip();
+        p.FillTriangle({10, 190}, {90, 120}, {150, 200}, {1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 0, 1, 0.2f});
+        p.FillCircle({230.3f, 60.6f}, 25.4f, {1, 1, 0.5f, 0.7f});
+        p.FillCircle({20, 20}, 1.5f, {1, 1, 1, 1});
+        p.DrawLine({5, 100}, {295, 140}, 1, 9, {0.2f, 0.8f, 1, 0.9f});
+    };
+    // Odd sizes: rows that do not fill whole bands, spans that end mid-group.
+    for (const Color32 background : {Color32{10, 20, 30, 255}, Color32{10, 20, 30, 128}}) {
+        SCOPED_TRACE(int(background.a));
+        Bitmap plain(301, 203), wide(301, 203), threaded(301, 203);
+        engine::Painter::SetWidePixels(false);
+        {
+            engine::Painter p(plain);
+            draw(p, background);
+        }
+        engine::Painter::SetWidePixels(true);
+        {
+            engine::Painter p(wide);
+            draw(p, background);
+        }
+        {
+            engine::Painter p(threaded);
+            p.BeginRecording();
+            draw(p, background);
+            EXPECT_GT(p.recordedCount(), 10u);
+            engine::PaintWorkers workers(3);
+            p.Paint(&workers);
+        }
+        EXPECT_GT(plain.DistinctColors(), 1000u);  // the drawings did draw
+        int wideDiffs = 0, threadedDiffs = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                if (!(wide.At(x, y) == plain.At(x, y)) && wideDiffs++ == 0) ADD_FAILURE() << "wide differs at " << x << "," << y;
+                if (!(threaded.At(x, y) == plain.At(x, y)) && threadedDiffs++ == 0)
+                    ADD_FAILURE() << "threaded differs at " << x << "," << y;
+            }
+        EXPECT_EQ(wideDiffs, 0);
+        EXPECT_EQ(threadedDiffs, 0);
+    }
 }
 
 }  // namespace

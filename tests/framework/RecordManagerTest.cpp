@@ -46,6 +46,28 @@ TEST_F(RecordStore, StoredTextIsExactlyTheGameFormat) {
     EXPECT_EQ(Stored("T"), "{}");
 }
 
+// Values are written member by member without the general JSON writer; the
+// text must still be exactly what writing the table through it gives.
+TEST_F(RecordStore, StoredTextIsWhatTheGeneralWriterGives) {
+    const std::string texts[] = {
+        "quote \" backslash \\ slash /",
+        std::string("controls \b\f\n\r\t \x01 \x1f \x7f end"),
+        "\xC3\xA9t\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x8E\x82",
+        std::string("broken \xFF\xC3 \xED\xA0\x80 UTF-8"),
+        std::string("nul \0 inside", 12),
+        "",
+    };
+    RecordTable t;
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        RecordManager::SaveRecord("Plot", "k" + std::to_string(i), texts[i]);
+        t.Set("k" + std::to_string(i), SingleField::FromString(texts[i]));
+    }
+    t.Set("e", SingleField::FromEnum(FieldType::Vector2));
+    RecordManager::SaveField("Plot", "e", SingleField::FromEnum(FieldType::Vector2));
+    EXPECT_EQ(RecordManager::Serialize(t), JsonTool::Dictionary2Json(t));
+    EXPECT_EQ(Stored("Plot"), JsonTool::Dictionary2Json(t));
+}
+
 TEST_F(RecordStore, TableOrderSurvivesOverwriteAndRestart) {
     RecordManager::SaveRecord("Order", "a", 1);
     RecordManager::SaveRecord("Order", "b", 2);
@@ -266,6 +288,8 @@ TEST_F(RecordStore, StoredTextsInOtherJsonFormsReadTheSame) {
         {R"({"a":"{\"m_type\":2,\"m_content\":\"1\",\"m_enumType\":\"\"}","b":"{)" + five + R"(}","a":"{\"m_type\":2,\"m_content\":\"9\",\"m_enumType\":\"\"}"})",
          {{"a", "9"}, {"b", "5"}}},
         {R"({"a":{"m_type":2,"m_content":"7","m_enumType":""}})", {{"a", "7"}}},
+        {R"({"a":"{\"m_type\":0,\"m_content\":\"\ud83c\udf82 \ud800x\",\"m_enumType\":\"\"}"})",
+         {{"a", "\xF0\x9F\x8E\x82 \xEF\xBF\xBDx"}}},
         {R"({"a":"{\"m_content\":\"x\", \"m_type\":0}"})", {{"a", "x"}}},
     };
     for (const auto& [text, want] : cases) {
