@@ -9,8 +9,6 @@
 #include "DemoScene.h"
 #include "Options.h"
 #include "board/model/BoardEntry.h"
-#include "data/FrameworkTables.h"
-#include "data/Startup.h"
 #include "engine/Log.h"
 #include "engine/Presentation.h"
 #include "engine/Render.h"
@@ -19,15 +17,12 @@
 #include "engine/Skeleton.h"
 #include "engine/Window.h"
 #include "framework/ApplicationManager.h"
-#include "framework/AudioPlayManager.h"
-#include "framework/UIManager.h"
 #include "framework/WindowsDemo.h"
+#include "level/LevelComponents.h"
+#include "lobby/GameEntry.h"
+#include "lobby/LobbyStart.h"
 
 namespace {
-
-const char* const kScenes[] = {"MainScene", "LevelScene", "GameScene", "LoadingScene"};
-// The demo shows the engine until the game's own scenes have content.
-constexpr const char* kFirstScene = app::kDemoScene;
 
 void Summary(engine::Runtime& rt, int frames) {
     std::printf("frames=%d scene=%s objects=%zu\n", frames, rt.activeScene().c_str(), rt.ObjectCount());
@@ -46,19 +41,34 @@ bool CheckCapture(const std::string& file) {
     return false;
 }
 
+// Steps up to n frames, fewer when the game asks to quit.
+void StepFrames(engine::Runtime& rt, int n) {
+    for (int i = 0; i < n && !rt.quitRequested(); ++i) rt.Step(1);
+}
+
+// True (having said why) when the game's start steps failed.
+bool StartFailed() {
+    GameEntry* entry = GameEntry::Instance();
+    if (!entry || entry->startError().empty()) return false;
+    std::fprintf(stderr, "swapstead: the game cannot start: %s\n", entry->startError().c_str());
+    return true;
+}
+
 int RunHeadless(engine::Runtime& rt, const app::Options& o) {
     int frames = o.frames;
     if (!o.screenshot.empty()) {
         // The picture is of the last frame; with --frames 0 one frame still runs to draw it.
         if (frames == 0) frames = 1;
-        rt.Step(frames - 1);
+        StepFrames(rt, frames - 1);
+        if (StartFailed()) return 1;
         engine::FrameRenderer::Get().RequestCapture(o.screenshot);
         rt.Step(1);
         const bool ok = CheckCapture(o.screenshot);
         Summary(rt, frames);
         return ok ? 0 : 1;
     }
-    rt.Step(frames);
+    StepFrames(rt, frames);
+    if (StartFailed()) return 1;
     Summary(rt, frames);
     return 0;
 }
@@ -71,6 +81,7 @@ int RunWindow(engine::Runtime& rt, engine::Window& window, const app::Options& o
     const int ran = window.Run(limit, [&](int n) {
         if (!o.screenshot.empty() && n == limit - 1) engine::FrameRenderer::Get().RequestCapture(o.screenshot);
     });
+    if (StartFailed()) return 1;
     const bool ok = o.screenshot.empty() || CheckCapture(o.screenshot);
     Summary(rt, ran);
     return ok ? 0 : 1;
@@ -100,6 +111,8 @@ int main(int argc, char** argv) {
     engine::RegisterAnimationComponents();
     RegisterFrameworkComponents();
     board::RegisterBoardComponents();
+    level::RegisterLevelComponents();
+    lobby::RegisterLobbyComponents();
 
     engine::RuntimeOptions ro;
     ro.assetsDir = assets;
@@ -110,10 +123,10 @@ int main(int argc, char** argv) {
 
     try {
         engine::Runtime rt(ro);
-        for (const char* s : kScenes) rt.RegisterScene(s);
+        lobby::RegisterGameScenes(rt);
         app::RegisterDemoScene(rt);
         RegisterWindowsDemo(rt);
-        const std::string first = opts->scene.empty() ? kFirstScene : opts->scene;
+        const std::string first = opts->scene.empty() ? lobby::kFirstScene : opts->scene;
         if (!rt.HasScene(first)) {
             std::fprintf(stderr, "swapstead: unknown scene '%s'\n", first.c_str());
             return 2;
@@ -125,16 +138,12 @@ int main(int argc, char** argv) {
             window = engine::Window::Open(rt, engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight, why);
             if (!window) std::printf("swapstead: %s; running headless\n", why.c_str());
         }
-        // The start-up steps of the game's entry, in its order: the hub, then
-        // the player's first-run values. (The entry object itself comes later.)
-        data::RegisterServices();
-        data::RegisterFrameworkTables();
-        RegisterWindowServices();
-        ApplicationManager::Init();
-        data::RunStartupSteps();
+        // The game's entry comes first, so the first scene already finds the
+        // texts, the windows and the player's state registered; its start
+        // steps run on the first frame.
+        GameEntry::Init();
         if (opts->level > 0) board::EnterLevelDirect(opts->level);
         else rt.LoadSceneNow(first);
-        AudioPlayManager::Init();
         return window ? RunWindow(rt, *window, *opts) : RunHeadless(rt, *opts);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "swapstead: %s\n", e.what());

@@ -39,6 +39,7 @@ struct CandyChangeFlags {
     bool checkTrigger = false;  // the end-of-move check is due
     bool isDebug = false;       // developer free-move mode: the step stops after the input
     bool bCheckRemoveClock = false;  // the clock tick is armed
+    bool shopOn = false;  // a window over the board is shown: swipes and taps are ignored
     engine::Ref<Candy> SelectCandy, ChangeCandy;  // the two pieces of the last swap
 };
 

@@ -1,0 +1,74 @@
+#pragma once
+// What the level windows need from the shop layer above them: rewarded
+// videos, the shop and lives windows, the flight of unlocked boosters, and
+// the three analytics channels. The level windows call these interfaces; the
+// shop layer registers its implementation at start-up (LevelServices::SetShop).
+// Until then no advert is available, nothing is sold and analytics go
+// nowhere; the two windows the shop owns are stood in for by a short tip.
+// Registrations last for one runtime.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/DataTables.h"
+
+// One reward line: a reward id (boosters 1 to 6 and 9 are the same
+// everywhere) and how many.
+struct RewardObj {
+    RewardObj(std::int32_t id, std::int32_t num) : rewardID(id), rewardNum(num) {}
+    std::int32_t rewardID;
+    std::int32_t rewardNum;
+    bool operator==(const RewardObj&) const = default;
+};
+
+class LevelShop {
+public:
+    virtual ~LevelShop() = default;
+
+    // AdsSdkMgr.ShowRewardVideo: starts a rewarded video for an advert place
+    // ("playgamebooster", ...). True when one started; its reward is paid by
+    // the advert side when it ends. Default: no advert is available (false).
+    virtual bool ShowRewardVideo(const std::string& /*place*/) { return false; }
+
+    // BuyLivesWindow, opened when a level is started without lives. Default:
+    // the scene's tip says that no lives are left.
+    virtual void OpenBuyLivesWindow();
+    // GameShopWindow, opened when gold is short. Default: the scene's tip
+    // points to the shop.
+    virtual void OpenGameShopWindow();
+    // RewardManager.PropUnLockReward: closes PropUnlockWindow when it is the
+    // top window of the Normal layer and flies the rewards to the lobby's top
+    // bar. Default: the close without the flight.
+    virtual void PropUnLockReward(const std::vector<RewardObj>& rewards);
+
+    // ---- analytics: fire and forget, never fail toward the caller ----
+    // AdjustSdk.AddEvent.
+    virtual void AddEvent(data::AdjustEventKey /*key*/) {}
+    // AliyunLog.AdsLog(type, place, state, platform).
+    virtual void AliyunAdsLog(std::string_view /*type*/, std::string_view /*place*/, std::string_view /*state*/,
+                              std::string_view /*platform*/) {}
+    // OndelLog.AdsLog(type, place, state, platform); the platform is not sent.
+    virtual void OndelAdsLog(std::string_view /*type*/, std::string_view /*place*/, std::string_view /*state*/,
+                             std::string_view /*platform*/) {}
+    // AliyunLog.PropLog(getPlace, usePlace, item, count, isAdd).
+    virtual void AliyunPropLog(std::string_view /*getPlace*/, std::string_view /*usePlace*/, std::int32_t /*item*/,
+                               std::int32_t /*count*/, std::int32_t /*isAdd*/) {}
+    // OndelLog.PropLog(event, source, item, count, isAdd, kind).
+    virtual void OndelPropLog(std::string_view /*event*/, std::string_view /*source*/, std::int32_t /*item*/,
+                              std::int32_t /*count*/, bool /*isAdd*/, std::string_view /*kind*/) {}
+    // AliyunLog.LoginLog(state): "entergame", "leavegame", ...
+    virtual void AliyunLoginLog(std::string_view /*state*/) {}
+};
+
+class LevelServices {
+public:
+    static LevelShop& Shop();
+    // Null puts the default back.
+    static void SetShop(std::shared_ptr<LevelShop> s);
+};
+
+// The scene's tip (the first GameTopTip in the loaded scenes) shows the text;
+// logged when the scene has none.
+void ShowSceneTip(const std::string& text);

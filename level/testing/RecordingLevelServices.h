@@ -1,0 +1,73 @@
+#pragma once
+// A test double of the level windows' shop side: it records every call in
+// order as one text each, answers rewarded videos with what the test set,
+// and closes the unlock window as the default does.
+// InstallRecordingLevelShop registers one for the current runtime.
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level/LevelServices.h"
+
+struct RecordingLevelShop : LevelShop {
+    std::vector<std::string> calls;
+    std::vector<data::AdjustEventKey> events;
+    bool videoAvailable = false;
+
+    bool ShowRewardVideo(const std::string& place) override {
+        calls.push_back("ShowRewardVideo " + place);
+        return videoAvailable;
+    }
+    void OpenBuyLivesWindow() override { calls.push_back("BuyLivesWindow"); }
+    void OpenGameShopWindow() override { calls.push_back("GameShopWindow"); }
+    void PropUnLockReward(const std::vector<RewardObj>& rewards) override {
+        std::string line = "PropUnLockReward";
+        for (const auto& r : rewards) line += " " + std::to_string(r.rewardID) + "x" + std::to_string(r.rewardNum);
+        calls.push_back(line);
+        LevelShop::PropUnLockReward(rewards);
+    }
+    void AddEvent(data::AdjustEventKey key) override {
+        events.push_back(key);
+        calls.push_back("AddEvent " + std::string(data::DataAdjustEvent::KeyName(key)));
+    }
+    void AliyunAdsLog(std::string_view type, std::string_view place, std::string_view state,
+                      std::string_view platform) override {
+        calls.push_back("AliyunAdsLog " + Join({type, place, state, platform}));
+    }
+    void OndelAdsLog(std::string_view type, std::string_view place, std::string_view state,
+                     std::string_view platform) override {
+        calls.push_back("OndelAdsLog " + Join({type, place, state, platform}));
+    }
+    void AliyunPropLog(std::string_view getPlace, std::string_view usePlace, std::int32_t item, std::int32_t count,
+                       std::int32_t isAdd) override {
+        calls.push_back("AliyunPropLog " + Join({getPlace, usePlace}) + " " + std::to_string(item) + " " +
+                        std::to_string(count) + " " + std::to_string(isAdd));
+    }
+    void OndelPropLog(std::string_view event, std::string_view source, std::int32_t item, std::int32_t count,
+                      bool isAdd, std::string_view kind) override {
+        calls.push_back("OndelPropLog " + Join({event, source}) + " " + std::to_string(item) + " " +
+                        std::to_string(count) + " " + (isAdd ? "add" : "use") + " " + std::string(kind));
+    }
+    void AliyunLoginLog(std::string_view state) override { calls.push_back("AliyunLoginLog " + std::string(state)); }
+
+    bool Called(const std::string& line) const {
+        for (const auto& c : calls)
+            if (c == line) return true;
+        return false;
+    }
+
+private:
+    static std::string Join(std::initializer_list<std::string_view> parts) {
+        std::string out;
+        for (auto p : parts) out += (out.empty() ? "" : " ") + std::string(p);
+        return out;
+    }
+};
+
+// Makes a recording shop and registers it for the current runtime.
+inline std::shared_ptr<RecordingLevelShop> InstallRecordingLevelShop() {
+    auto shop = std::make_shared<RecordingLevelShop>();
+    LevelServices::SetShop(shop);
+    return shop;
+}

@@ -1,0 +1,31 @@
+#include "lobby/LobbyStart.h"
+
+#include "engine/ComponentRegistry.h"
+#include "framework/ApplicationManager.h"
+#include "level/LevelStandIn.h"
+#include "lobby/GameEntry.h"
+#include "lobby/LevelScene.h"
+#include "lobby/LoadingScene.h"
+#include "lobby/TransitionManager.h"
+
+namespace lobby {
+
+void RegisterLobbyComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<GameEntry>("GameEntry");
+    ComponentRegistry::Register<TransitionManager>("TransitionManager");
+    ComponentRegistry::Register<LoadingScene>("LoadingScene");
+    ComponentRegistry::Register<LevelScene>("LevelScene");
+}
+
+void RegisterGameScenes(engine::Runtime& rt) {
+    rt.RegisterScene(ApplicationManager::MainScene);
+    rt.RegisterScene(ApplicationManager::LevelScene);
+    rt.RegisterScene(ApplicationManager::GameScene, [] { LevelStandIn::Place(); });
+    // The pass-through scene's component comes with its set-up, so the scene's
+    // file stays loadable without the lobby.
+    rt.RegisterScene(ApplicationManager::LoadingScene,
+                     [] { engine::GameObject::Create("LoadingScene")->AddComponent<LoadingScene>(); });
+}
+
+}  // namespace lobby
