@@ -2,6 +2,7 @@
 
 #include "board/model/CandyGameManage.h"
 #include "board/model/CandyObj.h"
+#include "board/model/CandyObjClock.h"
 #include "board/model/Collect.h"
 #include "board/model/Corner.h"
 #include "board/model/Down.h"
@@ -24,6 +25,7 @@ void RegisterBoardComponents() {
     ComponentRegistry::Register<MyResManage>("MyResManage");
     ComponentRegistry::Register<Resolution>("Resolution");
     ComponentRegistry::Register<CandyObj>("CandyObj");
+    ComponentRegistry::Register<CandyObjClock>("CandyObjClock");
     ComponentRegistry::Register<CandyTransform>("CandyTransform");
     ComponentRegistry::Register<CandyPool>("CandyPool");
     ComponentRegistry::Register<FloorObj>("FloorObj");

@@ -1,11 +1,14 @@
 #include "board/model/BoardServices.h"
 
+#include "board/model/Candy.h"
 #include "board/model/Down.h"
 #include "board/model/GameManage.h"
 #include "data/UserData.h"
 #include "data/UserDataDifficult.h"
 #include "engine/Runtime.h"
 #include "framework/AudioPlayManager.h"
+#include "framework/RecordManager.h"
+#include "framework/SceneObjectManager.h"
 
 namespace {
 
@@ -53,6 +56,46 @@ bool BoardMechanics::AffectD(Candy* piece) {
     return d && d->isAffectByObj();
 }
 
+void BoardMechanics::CheckRemoveGround(int row, int col, SkillType skillType) {
+    auto* board = GameManage::Instance();
+    Candy* piece = board ? board->GetCandy(row, col) : nullptr;
+    if (!piece) return;
+    const int function = piece->GetFunction();
+    // The strawberry box and the four-colour box (function 10) hit nobody around them.
+    if (function == CandyFunction::StrawberryBox || function == 10) return;
+    if (piece->isRemoveByProp) {
+        piece->isRemoveByProp = false;
+        return;
+    }
+    BoardServices::Scene().AddGroundClearNum(1);
+    const bool bySkill = skillType != SkillType::None;
+    const int id = piece->candyType, seq = piece->removeSeq;
+    // Taken first, then asked one by one: a hit may end or move a neighbour.
+    CandyList around;
+    for (Candy* n : {piece->GetUpCandy(false, false), piece->GetDownCandy(false, false), piece->GetLeftCandy(false, false),
+                     piece->GetRightCandy(false, false)})
+        around.emplace_back(n);
+    for (const auto& ref : around) {
+        Candy* n = ref.Get();
+        if (n && n->GetIsNone() && !n->isLock) n->RemoveByGround(bySkill, skillType, id, seq);
+    }
+}
+
+void LevelSceneServices::DestroyCandyObject(Candy* piece, float delay) {
+    if (!piece) return;
+    engine::GameObject* go = piece->gameObject();
+    if (!go->GetComponent<PoolObject>()) {
+        engine::Destroy(go, delay);
+        return;
+    }
+    if (delay > 0) SceneObjectManager::DestroyPoolObject(go, delay);
+    else SceneObjectManager::DestroyPoolObject(go);
+}
+
+void LevelSceneServices::RemoveTarget6(engine::GameObject* strawberry) {
+    if (strawberry) engine::Destroy(strawberry);
+}
+
 bool BoardPlayer::GetInfiniteLife() { return UserData::Instance().GetInfiniteLife(); }
 void BoardPlayer::DelUserLife(std::int32_t life) { UserData::Instance().DelUserLife(life); }
 bool BoardPlayer::IsDifficultLevel() { return UserDataDifficult::Instance().isDifficultLevel; }
@@ -67,6 +110,7 @@ void BoardPlayer::AddChristmasTaskNum(std::int32_t num) { UserData::Instance().A
 void BoardPlayer::AddTaskNumByType(std::int32_t type, std::int32_t value) {
     UserData::Instance().AddTaskNumByType(type, value);
 }
+std::int32_t BoardPlayer::GetChristmasTaskIndex() { return RecordManager::GetIntRecord("Christmas", "nowTaskIndex", -1); }
 std::int32_t BoardPlayer::GetGameWinNum() { return UserData::Instance().GetGameWinNum(); }
 std::int32_t BoardPlayer::GetGameLoseNum() { return UserData::Instance().GetGameLoseNum(); }
 

@@ -69,8 +69,13 @@ public:
     // two neighbouring cells times DataManage's fSpeed, plus 0.02 (swap moves
     // take 0.01 s less). Default: that.
     virtual float GetOneTime();
-    // Ground hits of the piece on a cell to its neighbours.
-    virtual void CheckRemoveGround(int /*row*/, int /*col*/, SkillType /*skillType*/) {}
+    // Ground hits of the piece on a cell to its neighbours. Default: nothing
+    // for an empty cell or a piece of function 3 or 10; a piece a booster
+    // removed only has isRemoveByProp cleared; otherwise one ground clear is
+    // counted and each unlocked, idle neighbour above, below, left and right
+    // gets RemoveByGround (skillType is not None, skillType, the piece's id,
+    // its removeSeq).
+    virtual void CheckRemoveGround(int row, int col, SkillType skillType);
 
     // -- CandyChange --
     // The swap input of one frame.
@@ -165,6 +170,8 @@ public:
     virtual std::int32_t iTargetMaxCount(int /*slot*/) { return 0; }
     virtual void SetTargetMaxCount(int /*slot*/, std::int32_t /*count*/) {}
     virtual std::int32_t iMoveNum() { return 0; }
+    // The level's score so far (what the HUD climbs towards).
+    virtual std::int32_t toScore() { return 0; }
     virtual void SetAliyunMoveNum(std::int32_t /*moves*/) {}
 
     virtual void InitGameUI() {}
@@ -175,11 +182,16 @@ public:
     virtual bool GetGameWinByChange() { return false; }
     virtual void RefreshTarget1(bool /*isInit*/) {}
     virtual void RefreshTarget9(bool /*isInit*/) {}
-    virtual void DestroyCandyObject(Candy* /*piece*/, float /*delay*/) {}
+    // Returns the piece to its pool, after the delay when it is not 0. Default:
+    // that (a return that falls due after the piece was returned, and perhaps
+    // handed out again, does nothing); a piece that is no pooled object is
+    // destroyed.
+    virtual void DestroyCandyObject(Candy* piece, float delay);
     virtual void AddGroundClearNum(std::int32_t /*n*/) {}
     virtual void CheckRemoveTarget4(Candy*) {}
     virtual void CheckRemoveTarget5(Candy*) {}
-    virtual void RemoveTarget6(engine::GameObject* /*strawberry*/) {}
+    // A strawberry taken off its box. Default: the strawberry goes.
+    virtual void RemoveTarget6(engine::GameObject* strawberry);
     virtual void CheckRemoveTarget7(Candy*) {}
     virtual void CheckRemoveTarget8(Candy*) {}
     virtual void CheckRemoveTarget9(Down*) {}
@@ -194,6 +206,19 @@ public:
     virtual void RemoveTarget3(int /*row*/, int /*col*/, Candy*) {}
     virtual void FlyMoveToMoveTable(engine::GameObject* /*anim*/, int /*row*/, int /*colourId*/) {}
     virtual void CameraShaker(float /*magnitude*/, float /*roughness*/, float /*fadeOut*/) {}
+    // A special made by a match this round: index 3 colour ball, 2 bomb, 1 line
+    // clearer, 0 plane; kind -1 for the colour ball, else the host's id.
+    virtual void addRoundCollect(int /*index*/, int /*kind*/, SkillType /*skill*/, int /*row*/, int /*col*/) {}
+    // Goal pieces the refill may drop while a goal needs more of them: the
+    // flag says more are wanted; the GetTarget call clears it once the board
+    // and the collected ones reach the goal's count.
+    virtual bool InitCDNumLess() { return false; }
+    virtual void GetTarget12Win() {}
+    virtual bool InitHPNumLess() { return false; }
+    virtual void GetTarget13Win() {}
+    virtual bool InitRingNumLess() { return false; }
+    virtual bool GetTarget18Enough() { return true; }
+    virtual void GetTarget18Win() {}
 
     // GameSceneSetting.isShowSetting: the settings menu is open.
     virtual bool isShowSetting() { return false; }
@@ -221,6 +246,8 @@ public:
     virtual void CandyChange() {}
     virtual void CandyClick() {}
     virtual bool isGuide() { return false; }
+    // The current step's type (1 a swap step, 9 a tap step), -1 past the last.
+    virtual int CurrGuideType() { return -1; }
 };
 
 // ---- sound ------------------------------------------------------------------
@@ -253,6 +280,8 @@ public:
     virtual std::int32_t GetUserSelectLevel();
     virtual std::int32_t GetLoseNumByLevel();
     virtual void AddChristmasTaskNum(std::int32_t num);
+    // The Christmas activity's task in progress (record "Christmas"/"nowTaskIndex", -1 when none).
+    virtual std::int32_t GetChristmasTaskIndex();
     virtual void AddTaskNumByType(std::int32_t type, std::int32_t value);
     // Today's wins, and today's losses since the last win.
     virtual std::int32_t GetGameWinNum();

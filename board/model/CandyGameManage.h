@@ -47,6 +47,8 @@ public:
     int removeRedCandyNumPetTask = 0, removeYellowCandyNumPetTask = 0, removeBlueCandyNumPetTask = 0,
         removeGreenCandyNumPetTask = 0;
     int removeSkillNum = 0;
+    // The hint's place among the possible moves; every removal starts it again.
+    int tipIndex = 0;
     float stalemateTime = 0, tipTime = 0;
     bool isGameStalemate = false;
     float delayFallTime = -3.402823466e38f;

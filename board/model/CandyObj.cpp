@@ -168,12 +168,15 @@ void CandyObj::InitRes(bool isSetCandy, int index) {
         if (firstPart) {
             ShowStill("fourcolor_0");
             if (body) body->transform()->SetLocalPosition({0.38f, -0.38f, 0});
-            for (int j = 0; j < 6; ++j) {
-                auto* seg = AddChild("GameScene/GameObj/fourcolor" + std::to_string(j), {0, 0, 0});
-                SetDrawOrder(seg, j == 0 ? 3 : 6 + j);
-                if (j >= 1 && j <= 4) strawberryList.emplace_back(seg);
+            // Dressed again (a Top took a hit), the box keeps the segments it has left.
+            if (!FirstFxChild("fourcolor0")) {
+                for (int j = 0; j < 6; ++j) {
+                    auto* seg = AddChild("GameScene/GameObj/fourcolor" + std::to_string(j), {0, 0, 0});
+                    SetDrawOrder(seg, j == 0 ? 3 : 6 + j);
+                    if (j >= 1 && j <= 4) strawberryList.emplace_back(seg);
+                }
+                colorStatus = {1, 1, 1, 1};
             }
-            colorStatus = {1, 1, 1, 1};
         } else {
             Hide();
         }
@@ -186,7 +189,10 @@ void CandyObj::InitRes(bool isSetCandy, int index) {
                 LoopAfter(SkeletonOf(can), {{"open1", "open1_idle"}, {"open2", "open2_idle"}, {"open3", "open3_idle"}});
             }
             Hide();
-            if (key == "GT14" || key == "GT24") strawberryNum = 4;
+            // The hits a can still needs are the last digit of its key, so a can
+            // laid at a later level opens after the hits it has left.
+            if (key.size() == 4 && (key[2] == '1' || key[2] == '2') && key[3] >= '0' && key[3] <= '4')
+                strawberryNum = key[3] - '0';
             checkNextLevel = false;
         } else {
             checkNextLevel = false;
@@ -194,7 +200,8 @@ void CandyObj::InitRes(bool isSetCandy, int index) {
         }
     } else if (function == CandyFunction::Lantern) {
         Hide();
-        if (firstPart) {
+        // Dressed again, a lantern keeps the panes it has left.
+        if (firstPart && !FirstFxChild("Caideng")) {
             auto* lantern = AddChild("FXPre/Remove/caideng/Caideng", {0.38f, -0.38f, 0});
             strawberryNum = 4;
             strawberryList.clear();
@@ -283,6 +290,8 @@ void CandyObj::DressStrawberryBox(bool firstPart) {
     ShowStill(Cell(data::GameObjType::s_ResName) + "_1");
     if (auto* body = candySprite.Get()) body->transform()->SetLocalPosition({0.38f, -0.38f, 0});
     StartRoutine(DelaySetCM());
+    // Dressed again (a Top took a hit), the box keeps the strawberries it has left.
+    if (strawberryNum > 0 || !strawberryList.empty()) return;
     strawberryNum = 8;
     const bool low = HasTargetKind(LevelTargetType::BringDown) || !HasTargetKind(LevelTargetType::CoverWithJam);
     for (int i = 0; i < 8; ++i) {
@@ -325,6 +334,11 @@ void CandyObj::DressChipper() {
         Hide();
         return;
     }
+    // Dressed again, a head keeps its cutter and the path it has left.
+    if (FirstFxChild("fx_suimuji_remove")) {
+        Hide();
+        return;
+    }
     hcPath.clear();
     hcPath.push_back({row, col, 0});
     const bool vertical = candyType == 181 || candyType == 184;
@@ -341,6 +355,7 @@ void CandyObj::DressChipper() {
         if (k != body[0]) break;
     }
     auto* cutter = AddChild("FXPre/Remove/fx_suimuji/fx_suimuji_remove", {0, 0, 0});
+    ListenChipper(cutter);
     const float turn = candyType == 181 ? 90.f : candyType == 184 ? -90.f : candyType == 186 ? 0.f : 180.f;
     cutter->transform()->SetLocalEulerAngles({0, 0, turn});
     if (auto* board = GameManage::Instance()) board->kacheList.emplace_back(this);
@@ -498,6 +513,8 @@ void CandyObj::ChangeArrowColor(engine::GameObject* effect, Candy* piece) {
 
 void CandyObj::Reset() {
     Candy::Reset();
+    inPotGroup_ = false;
+    leftBoard_ = false;
     engine::Tweens::Kill(transform());
     if (auto* s = candySprite.Get()) {
         engine::Tweens::Kill(s);

@@ -7,8 +7,9 @@
 // a draw order. Special pieces are dressed by SetSkillSprite.
 //
 // Motion lives in CandyObjMotion.cpp and the train head's drive in
-// CandyObjTrain.cpp. What a hit does and levels come with the piece removal
-// and multi-level rules; their operations keep the base class's behaviour here.
+// CandyObjTrain.cpp; what a hit does in CandyObjRemove.cpp, the level steps in
+// CandyObjLevel.cpp and the obstacles of several cells in CandyObjMulti.cpp.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,28 @@
 #include "framework/SceneObjectManager.h"
 
 class Down;
+namespace engine {
+class SkeletonAnimation;
+class TrackEntry;
+}  // namespace engine
+
+// The board counts as busy for that long, so a delayed step of an obstacle
+// whose parts wait idle runs before the move (and perhaps the level) ends.
+void HoldBoard(float seconds);
+
+// A piece as it was when a delayed step was planned: it reads null once that
+// piece has gone back to its pool, or been handed out again for another use.
+class PieceHandle {
+public:
+    PieceHandle() = default;
+    explicit PieceHandle(Candy* piece);
+    Candy* Get() const;
+    explicit operator bool() const { return Get() != nullptr; }
+
+private:
+    engine::Ref<Candy> ref_;
+    std::uint64_t generation_ = 0;
+};
 
 class CandyObj : public Candy {
 public:
@@ -45,10 +68,60 @@ public:
     void UseSkill(SkillType skilltype, int candyType) override;
     void PlaySwop(int Direction) override;
     // The one operation the concrete piece adds to Candy's: steps the piece to
-    // the next key of its chain (its GameObj row's s_NextLevelKey). removeBy is
-    // the remover as the hit passed it. Nothing steps until the multi-level
-    // rules fill it in.
-    virtual void ChangeToNextLevel(int /*removeBy*/) {}
+    // the next key of its chain (its GameObj row's s_NextLevelKey), with the
+    // short lock that follows the step. removeBy is the remover as the hit
+    // passed it (CandyObjLevel.cpp).
+    virtual void ChangeToNextLevel(int removeBy);
+
+    // ---- removal (CandyObjRemove.cpp) ----
+    // Every removal, and every hit an obstacle takes, comes in here: callers set
+    // the state to WaitRemove first. byCandyType is the remover: a kind id up to
+    // 1000, else removeSeq * 1000 + the id of the firing piece.
+    void WaitRemove(bool delayRemove, int byCandyType, float delayTime, bool isAffectD) override;
+    // What a hit does: a special fires, a level steps, an obstacle reacts, or
+    // the piece goes.
+    void Remove(int byCandyType, bool isScale) override;
+    // The reaction of the piece's kind; a Top object over the cell takes the hit first.
+    void CheckRemoveObj(int byCandyType, bool isScale);
+    // A Top object on the cell takes the hit (the piece is locked); false without one.
+    bool CheckTopRemove();
+    // What the removal does to the down object under the piece and to its neighbours.
+    void CheckOtherRemove();
+    // The matched piece becomes the special it earned instead of going.
+    void ChangeToSkill();
+    // A hit from a removal next to the piece (buycandytype: the removed piece's id).
+    void RemoveByGround(bool removeBySkill, SkillType skilltype, int buycandytype, int removeSeq) override;
+    // The argument is not read: a removal always reaches the neighbours.
+    void SetCheckGround(bool isRemoveBySkill) override;
+    void RemoveEnd(bool isScale, bool isNone) override;
+    void RemoveObj(bool isScale) override;
+    // Off the board and back to the pool; a second call for the same use does nothing.
+    void RemoveFromList() override;
+    void PlayRemoveEff(bool isRemove) override;
+    void PlayRemoveSound();
+    void PlayRemoveLightEff();
+    // A last-level potted plant takes its whole same-kind group with it.
+    void GetLinePZ(int byCandyType);
+    void CheckLine(int row, int col);
+    void AddList(Candy* piece);
+    // Clears the piece's cell.
+    void Remove2();
+    // The end of a fall into a portal entry.
+    void Remove2End() override;
+
+    // ---- levels counted by the piece (CandyObjLevel.cpp) ----
+    // One charge of the magic ball; the fourth fires it.
+    void PlayMQAddLevel();
+    void MQAddLevelEnd(engine::TrackEntry& entry);
+    // The magic ball's skill has finished.
+    void MoqiuEnd();
+
+    // ---- obstacles of several cells (CandyObjMulti.cpp) ----
+    // The cutting animation of a wood chipper's head completed (or its idle one).
+    void SuimujiAnimComplete(const std::string& animationName);
+    // With n colours left, the index among them that a hit takes: drawn
+    // uniformly from all n with the game's generator; -1 when none is left.
+    static int DrawRemaining(int n);
 
     // ---- motion (CandyObjMotion.cpp) ----
     // The swap: to NewPos in one cell's time less 0.01 s; the moved piece
@@ -142,6 +215,46 @@ private:
     engine::Routine BackFromWave(float time);
     engine::GameObject* SmokeChild(int number) const;
     void HuocheArrive(PathStep next, Down* track, Candy* ahead);
+
+    // ---- removal chain helpers ----
+    engine::Routine DelayRemove(float delayTime, int byCandyType);
+    engine::Routine ShakeRemove();
+    engine::Routine SkilWaitRemove(float delayTime);
+    engine::Routine AfterRemoveSteps(float delay, std::function<void()> step);
+    void CheckKindRule(int byCandyType, bool isScale);
+    void CrateRule(int byCandyType, bool isScale);
+    void FishRule(bool withFish, bool isScale);
+    void HoneyRule(bool isScale);
+    void BreadRule();
+    void PaintJarRule(int byCandyType, bool isScale);
+    void PlainRule(bool isScale);
+    void ReportPlainGoals();
+    // ---- level helpers ----
+    engine::Routine resetBear(float time);
+    engine::Routine resetHP();
+    engine::Routine resetGTLock();
+    engine::Routine FishUnlock(bool isfly);
+    void CanRule(int byCandyType, bool isScale);
+    void MagicBallRule();
+    // ---- several cells ----
+    // True when a hit passes the anchor's repeat filter (a remover type up to
+    // threshold always passes).
+    bool RepeatFilter(int byCandyType, int threshold) const;
+    void LockRepeat(int byCandyType);
+    engine::Routine ClearRepeat();
+    void LanternRule(int byCandyType, bool isScale);
+    void FourColourRule(int byCandyType, bool isScale);
+    void StrawberryRule(int byCandyType, bool isScale);
+    void SuimujiRule(int byCandyType);
+    void ListenChipper(engine::GameObject* cutter);
+    engine::SkeletonAnimation* ChipperSkeleton() const;
+    void PlayChipperCut();
+
+    // A member of a potted-plant group being cleared: its own removal does not
+    // walk the group again.
+    bool inPotGroup_ = false;
+    // RemoveFromList ran for this use of the piece.
+    bool leftBoard_ = false;
 
     engine::GameObject* AddChild(const std::string& path, engine::Vec3 localPos);
     engine::GameObject* FirstFxChild(const std::string& name) const;

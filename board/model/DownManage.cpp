@@ -96,10 +96,10 @@ bool DownManage::putNewPP(int& rowd, int& cold) {
             }
     }
     if (found.empty()) return false;
-    // The range ends before n - 1: the last candidate is drawn only when it is
-    // the only one.
+    // Every candidate has the same chance, the last one too: a range that
+    // ended before the last would leave one cell where a bubble never grows.
     const int n = static_cast<int>(found.size());
-    const int k = n > 1 ? engine::Random::Range(0, n - 1) : 0;
+    const int k = engine::Random::Range(0, n);
     const auto& pick = found[static_cast<std::size_t>(k)];
     if (Down* d = DownInstantiate(pick.cell.row, pick.cell.col, "PP")) SetScaleDeep(d->transform(), 0);
     BoardServices::Skills().PlayYunduoPush(pick.from.row, pick.from.col, pick.cell.row, pick.cell.col);

@@ -70,9 +70,10 @@ protected:
         return go->template AddComponent<T>();
     }
 
-    // Lays `rows` (top row first) on a fresh board; returns it.
-    GameManage* TextBoard(const std::vector<std::string>& rows) {
-        GameManage* b = MakeBoard();
+    // Lays `rows` (top row first) on a fresh board (a GameManage, or T); returns it.
+    template <class T = GameManage>
+    T* TextBoard(const std::vector<std::string>& rows) {
+        T* b = MakeBoard<T>();
         const int h = static_cast<int>(rows.size());
         const int w = static_cast<int>(Tokens(rows[0]).size());
         DataManage::SetSize(w, h);

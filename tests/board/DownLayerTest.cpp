@@ -143,7 +143,7 @@ TEST_F(DownLayerTest, ABubbleGrowsNextToABubbleOntoAPlainPieceWithoutADownObject
     (void)b;
 }
 
-TEST_F(DownLayerTest, TheLastOfSeveralCandidatesIsNeverDrawn) {
+TEST_F(DownLayerTest, EveryCandidateCanBeDrawnTheLastOneToo) {
     // Three free cells next to the bubble at [0,1], in list order [0,0], [0,2], [1,1].
     std::map<std::string, int> drawn;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
@@ -154,7 +154,7 @@ TEST_F(DownLayerTest, TheLastOfSeveralCandidatesIsNeverDrawn) {
         ++drawn[At(r, c)];
         engine::DestroyImmediate(b->gameObject());
     }
-    EXPECT_EQ(drawn.count("1,1"), 0u);
+    EXPECT_GT(drawn["1,1"], 0);
     EXPECT_GT(drawn["0,0"], 0);
     EXPECT_GT(drawn["0,2"], 0);
 }

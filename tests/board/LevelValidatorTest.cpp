@@ -100,6 +100,93 @@ int ReachingKey(const Board& b, const std::string& last) {
     return n;
 }
 
+// The cells a wood chipper head at [r, c] cuts through, head first: it walks
+// away from the head over body keys of its direction and goes on only after a
+// middle part.
+std::vector<std::pair<int, int>> ChipperPath(const Board& b, const std::string& head, int r, int c) {
+    std::vector<std::pair<int, int>> path{{r, c}};
+    const bool vertical = head == "WDP1" || head == "WDT1";
+    const int dr = head == "WDP1" ? 1 : head == "WDT1" ? -1 : 0;
+    const int dc = head == "WDS1" ? 1 : head == "WDR1" ? -1 : 0;
+    const std::string middle = vertical ? "WDP2" : "WDS2";
+    const std::set<std::string> body = vertical ? std::set<std::string>{"WDP2", "WDP3", "WDT3"}
+                                                : std::set<std::string>{"WDS2", "WDS3", "WDR3"};
+    for (int rr = r + dr, cc = c + dc; rr >= 0 && cc >= 0 && rr < b.height && cc < b.width; rr += dr, cc += dc) {
+        auto it = b.obj.find({rr, cc});
+        if (it == b.obj.end() || !body.count(it->second.first)) break;
+        path.push_back({rr, cc});
+        if (it->second.first != middle) break;
+    }
+    return path;
+}
+
+bool IsChipperHead(const std::string& key) { return key == "WDP1" || key == "WDT1" || key == "WDS1" || key == "WDR1"; }
+
+// The first part of the block a part of several cells belongs to, where it should stand.
+std::pair<int, int> FirstPartCell(const std::string& fn, int part, int r, int c) {
+    if (fn == "13") return {r, c - 1};
+    if (fn == "14") return {r + 1, c};
+    switch (part) {
+        case 2: return {r, c - 1};
+        case 3: return {r + 1, c};
+        default: return {r + 1, c - 1};
+    }
+}
+
+// Obstacles that stand still and take hits from the removals beside them, in
+// groups that react as one (blocks, cans, chippers, potted plants side by
+// side): a group no removal can happen next to can never be cleared.
+std::vector<std::string> UnreachableObstacles(const LevelData& lv, const Board& b) {
+    std::map<std::pair<int, int>, std::pair<int, int>> parent;
+    std::function<std::pair<int, int>(std::pair<int, int>)> root = [&](std::pair<int, int> x) {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    auto join = [&](std::pair<int, int> a, std::pair<int, int> z) {
+        if (parent.count(a) && parent.count(z)) parent[root(a)] = root(z);
+    };
+    auto fixedObstacle = [](const std::string& key) {
+        return ObjCell(key, data::GameObjType::b_Drop) != "1" && ObjCell(key, data::GameObjType::b_ByGroundRemove) == "1";
+    };
+    for (const auto& [cell, kp] : b.obj)
+        if (fixedObstacle(kp.first)) parent[cell] = cell;
+    for (const auto& [cell, kp] : b.obj) {
+        const auto& [key, part] = kp;
+        const auto [r, c] = cell;
+        const std::string fn = ObjCell(key, data::GameObjType::i_Function);
+        if (part != 1 && (key == "CM" || key == "HZ" || key == "Lantern" || fn == "13" || fn == "14"))
+            join(cell, FirstPartCell(fn, part, r, c));
+        if (IsChipperHead(key))
+            for (const auto& step : ChipperPath(b, key, r, c)) join(step, cell);
+        if (fn == "8" || fn == "9")
+            for (const auto& n : {std::pair<int, int>{r + 1, c}, {r, c + 1}}) {
+                auto it = b.obj.find(n);
+                if (it != b.obj.end() && ObjCell(it->second.first, data::GameObjType::i_Function) == fn) join(cell, n);
+            }
+    }
+    // A cell where a candy can stand or arrive: on the board, no hole, and
+    // random or holding a piece that falls.
+    auto candyCell = [&](int r, int c) {
+        if (r < 0 || c < 0 || r >= b.height || c >= b.width) return false;
+        if (FloorCell(LevelManage::GetFloorKeyByID(lv.floor[r][c]), data::GameFloorType::isnull) == "Y") return false;
+        auto it = b.obj.find({r, c});
+        return it == b.obj.end() || ObjCell(it->second.first, data::GameObjType::b_Drop) == "1";
+    };
+    std::set<std::pair<int, int>> reached;
+    for (const auto& [cell, p] : parent) {
+        const auto [r, c] = cell;
+        if (candyCell(r + 1, c) || candyCell(r - 1, c) || candyCell(r, c + 1) || candyCell(r, c - 1)) reached.insert(root(cell));
+    }
+    std::vector<std::string> out;
+    std::set<std::pair<int, int>> told;
+    for (const auto& [cell, p] : parent) {
+        const auto group = root(cell);
+        if (reached.count(group) || !told.insert(group).second) continue;
+        out.push_back(b.obj.at(cell).first + " at " + At(cell.first, cell.second) + " has no cell beside it where a removal can happen");
+    }
+    return out;
+}
+
 // One problem per line; empty when the level is sound: the loader's checks
 // passed, and these are what a level needs beyond them to be playable and
 // winnable.
@@ -237,9 +324,28 @@ std::vector<std::string> LevelProblems(const LevelData& lv) {
         // A cherry is freed by taking its top away; without one it stays.
         if (ObjCell(key, data::GameObjType::i_Function) == "2" && lv.top[r][c] == "N")
             out.push_back(key + " at " + At(r, c) + " has no top to free it");
+        const std::string fn = ObjCell(key, data::GameObjType::i_Function);
+        // A part stands where its block's first part expects it.
+        if (part != 1 && (key == "CM" || key == "HZ" || key == "Lantern" || fn == "13" || fn == "14")) {
+            auto it = b.obj.find(FirstPartCell(fn, part, r, c));
+            if (it == b.obj.end() || it->second != std::make_pair(key, 1))
+                out.push_back(key + " part " + std::to_string(part) + " at " + At(r, c) + " has no first part");
+        }
+        // A can opens after the hits it has left: one laid open never does.
+        if ((fn == "13" || fn == "14") && part == 1 && ObjCell(key, data::GameObjType::s_NextLevelKey).empty())
+            out.push_back(key + " at " + At(r, c) + " is laid open: it never opens");
+        // A chipper's body is cut by its head; one without a head stays for good.
+        if (!IsChipperHead(key) && key.rfind("WD", 0) == 0) {
+            bool onPath = false;
+            for (const auto& [other, okp] : b.obj)
+                if (IsChipperHead(okp.first)) {
+                    const auto path = ChipperPath(b, okp.first, other.first, other.second);
+                    onPath = onPath || std::find(path.begin(), path.end(), cell) != path.end();
+                }
+            if (!onPath) out.push_back(key + " at " + At(r, c) + " belongs to no wood chipper head");
+        }
         // Blocks of several cells have every part where part 1 expects it.
         if (part != 1) continue;
-        const std::string fn = ObjCell(key, data::GameObjType::i_Function);
         std::vector<std::pair<std::pair<int, int>, int>> want;
         if (key == "CM" || key == "HZ" || key == "Lantern") want = {{{r, c + 1}, 2}, {{r - 1, c}, 3}, {{r - 1, c + 1}, 4}};
         else if (fn == "13") want = {{{r, c + 1}, 2}};
@@ -250,6 +356,7 @@ std::vector<std::string> LevelProblems(const LevelData& lv) {
                 out.push_back(key + " at " + At(r, c) + " lacks part " + std::to_string(p));
         }
     }
+    for (const auto& p : UnreachableObstacles(lv, b)) out.push_back(p);
     // A buried item lies whole on the board.
     for (int r = 0; r < b.height; ++r)
         for (int c = 0; c < b.width; ++c) {
@@ -348,6 +455,14 @@ void Buried(LevelData& lv, int row, int col) {
     lv.down[row][col] = "ICE1";
 }
 
+// A 2 by 2 block of `key` with its first part at [r, c].
+void Block(LevelData& lv, const std::string& key, int r, int c) {
+    lv.obj[r][c] = key + "#1#0";
+    lv.obj[r][c + 1] = key + "#2#0";
+    lv.obj[r - 1][c] = key + "#3#0";
+    lv.obj[r - 1][c + 1] = key + "#4#0";
+}
+
 void CollectLine(LevelData& lv, int index) {
     Goal(lv, LevelTargetType::BringDown, "H", 5);
     lv.iDownCollectIndex = index;
@@ -368,6 +483,21 @@ TEST_F(LevelValidatorTest, SoundBoardsOfEveryKindPass) {
              Goal(lv, LevelTargetType::CoverWithJam, "D", 36);
              lv.down[0][0] = "D";
          }},
+        {"a lantern beside candies", [](LevelData& lv) {
+             Goal(lv, LevelTargetType::LanternLights, "Lantern", 4);
+             Block(lv, "Lantern", 3, 1);
+         }},
+        {"a wood chipper with its body", [](LevelData& lv) {
+             Goal(lv, LevelTargetType::WoodChippers, "WDS1", 1);
+             lv.obj[0][0] = "WDS1#1#0";
+             lv.obj[0][1] = "WDS2#1#0";
+             lv.obj[0][2] = "WDS3#1#0";
+         }},
+        {"a can laid at a later level", [](LevelData& lv) {
+             lv.obj[4][1] = "GT12#1#0";
+             lv.obj[4][2] = "GT12#2#0";
+         }},
+        {"potted plants reached through their group", [](LevelData& lv) { Block(lv, "SJ1", 1, 0); }},
     };
     for (const auto& [name, make] : sound) {
         LevelData lv = SoundLevel();
@@ -461,6 +591,21 @@ TEST_F(LevelValidatorTest, FaultyLevelsAreRefused) {
              lv.obj[3][2] = "CM#2#0";
          },
          "CM at 3,1 lacks part 3"},
+        {"an obstacle walled in by holes",
+         [](LevelData& lv) {
+             lv.obj[3][3] = "Crate11#1#0";
+             lv.floor[2][3] = lv.floor[4][3] = lv.floor[3][2] = lv.floor[3][4] = "N#0#0";
+         },
+         "Crate11 at 3,3 has no cell beside it where a removal can happen"},
+        {"a can laid open",
+         [](LevelData& lv) {
+             lv.obj[4][1] = "GT10#1#0";
+             lv.obj[4][2] = "GT10#2#0";
+         },
+         "GT10 at 4,1 is laid open: it never opens"},
+        {"a chipper body without its head", [](LevelData& lv) { lv.obj[2][2] = "WDS2#1#0"; },
+         "WDS2 at 2,2 belongs to no wood chipper head"},
+        {"a part without its first part", [](LevelData& lv) { lv.obj[2][2] = "CM#4#0"; }, "CM part 4 at 2,2 has no first part"},
         {"no moves", [](LevelData& lv) { lv.iMove = 0; }, "no moves"},
         {"star scores that fall", [](LevelData& lv) { lv.levelMasteryScore3 = 150; }, "star scores do not rise"},
     };

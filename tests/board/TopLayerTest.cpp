@@ -118,9 +118,10 @@ TEST_F(TopLayerTest, AJellyThatEndsReleasesTheCherryUnderItAndACherryDrawsItsOwn
     EXPECT_FLOAT_EQ(b->GetTop(0, 0)->sprite->color().a, 0) << "the cherry draws the jelly itself";
     EXPECT_FLOAT_EQ(b->GetTop(0, 1)->sprite->color().a, 1);
     Calls().clear();
+    Candy* cherry = b->GetCandy(0, 0);
     TopManage::Instance().CheckRemove(0, 0);
     EXPECT_EQ(b->GetTop(0, 0), nullptr);
-    EXPECT_EQ(b->GetCandy(0, 0)->state, CandyState::WaitRemove);
+    EXPECT_EQ(cherry->state, CandyState::RemoveEnd) << "the freed cherry goes";
     EXPECT_EQ(Logged("RemoveTarget3"), std::vector<std::string>{"RemoveTarget3 0,0"});
     TopManage::Instance().CheckRemove(0, 1);
     EXPECT_EQ(b->GetCandy(0, 1)->state, CandyState::None) << "a plain piece stays";

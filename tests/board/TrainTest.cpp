@@ -183,7 +183,8 @@ TEST_F(TrainTest, EachHitEarnsOneStepAndEachIdleBoardDrivesOne) {
 }
 
 TEST_F(TrainTest, TheDriveClearsTopsExceptCurtainsAndTheTrackItLeaves) {
-    auto* b = Laid({"HCT . . . HCZD2"}, {"1 1 1 1 ."});
+    // A cookie goes at once under the train, dealing no ground hit to the curtain beside it.
+    auto* b = Laid({"HCT Y1 . . HCZD2"}, {"1 1 1 1 ."});
     auto& lv = LevelManage::Instance();
     lv.top[0] = {"N", "B3", "CL1", "N", "N"};
     TopManage::Instance().InitTop();

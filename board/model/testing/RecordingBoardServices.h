@@ -39,6 +39,10 @@ struct RecordingMechanics : BoardMechanics {
     void ExitGame() override { Note("DropManage.ExitGame"); }
     void CheckStalemate() override { Note("CheckStalemate"); }
     void CheckTip() override { Note("CheckTip"); }
+    void CheckRemoveGround(int row, int col, SkillType skill) override {
+        Note("CheckRemoveGround " + std::to_string(row) + "," + std::to_string(col) + " " + EnumName(skill));
+        BoardMechanics::CheckRemoveGround(row, col, skill);
+    }
     void RemoveCC(Candy*, Candy*) override { Note("RemoveCC"); }
 };
 
@@ -53,6 +57,38 @@ struct RecordingSkills : BoardSkills {
     void PlayCaidengIdle(int colour, engine::GameObject*) override {
         log->push_back("PlayCaidengIdle " + std::to_string(colour));
     }
+    // The removal and obstacle effects, each with the cell of its piece.
+    static std::string Cell(const Candy* p) { return p ? std::to_string(p->row) + "," + std::to_string(p->col) : "-"; }
+    void Note(const std::string& s) { log->push_back(s); }
+    void PlayCandyRemove(Candy* p) override { Note("PlayCandyRemove " + Cell(p)); }
+    void PlayCandyRemove2(Candy* p, bool isRemove, bool quick) override {
+        Note("PlayCandyRemove2 " + (p ? p->key : std::string("-")) + " " + Cell(p) + (isRemove ? " remove" : " level") +
+             (quick ? " quick" : ""));
+    }
+    void PlayCaidengSwing(int colour, engine::GameObject*) override { Note("PlayCaidengSwing " + std::to_string(colour)); }
+    void PlayCaidengGet(int colour, engine::GameObject*, engine::GameObject*) override {
+        Note("PlayCaidengGet " + std::to_string(colour));
+    }
+    void PlayCaidengRemove1(Candy* p) override { Note("PlayCaidengRemove1 " + Cell(p)); }
+    void PlayCaidengRemove2(Candy* p) override { Note("PlayCaidengRemove2 " + Cell(p)); }
+    void PlayFadeOut(int segment, engine::GameObject*, int r, int c) override {
+        Note("PlayFadeOut " + std::to_string(segment) + " " + std::to_string(r) + "," + std::to_string(c));
+    }
+    void playHzBomb(Candy* p) override { Note("playHzBomb " + Cell(p)); }
+    void PlayGTon(Candy* p, bool vertical) override { Note("PlayGTon " + Cell(p) + (vertical ? " vertical" : "")); }
+    void PlayGTonClear(Candy* p, bool vertical) override { Note("PlayGTonClear " + Cell(p) + (vertical ? " vertical" : "")); }
+    void PlayFishRemove(Candy* p, const std::string& anim, bool withFish, bool end) override {
+        Note("PlayFishRemove " + Cell(p) + " " + anim + (withFish ? " fish" : "") + (end ? " end" : ""));
+    }
+    void PlayCandyRemoveMFG(Candy* p, int level) override { Note("PlayCandyRemoveMFG " + Cell(p) + " " + std::to_string(level)); }
+    void PlayBreadmaker(Candy* p, const std::string& anim) override { Note("PlayBreadmaker " + Cell(p) + " " + anim); }
+    void PlayYanliaopingLv(Candy* p, int colour, int level) override {
+        Note("PlayYanliaopingLv " + Cell(p) + " " + std::to_string(colour) + " " + std::to_string(level));
+    }
+    void PlayYanliaopingClear(Candy* p) override { Note("PlayYanliaopingClear " + Cell(p)); }
+    void PlaySuimujiClear(Candy* p) override { Note("PlaySuimujiClear " + Cell(p)); }
+    void PlaySuimujiBomb(Candy* p) override { Note("PlaySuimujiBomb " + Cell(p)); }
+    void PlayCandyRemoveClock(Candy* p) override { Note("PlayCandyRemoveClock " + Cell(p)); }
     void PlayYunduoPush(int r, int c, int r2, int c2) override {
         log->push_back("PlayYunduoPush " + std::to_string(r) + "," + std::to_string(c) + "->" + std::to_string(r2) +
                        "," + std::to_string(c2));
@@ -93,6 +129,40 @@ struct RecordingScene : LevelSceneServices {
     void PlayADSLibao(float, float) override { Note("PlayADSLibao"); }
     void PlayAnim(const std::string& name, const std::string& oldName) override { Note("PlayAnim " + name + " " + oldName); }
     void RemoveTarget2(int r, int c, Collect*) override { Note("RemoveTarget2 " + std::to_string(r) + "," + std::to_string(c)); }
+
+    // The goal reports of removals, each with the cell of its piece; pieces and
+    // strawberries go as the defaults send them.
+    bool usingMQ = false;
+    static std::string Cell(const Candy* p) { return p ? std::to_string(p->row) + "," + std::to_string(p->col) : "-"; }
+    static std::string Cell(int r, int c) { return std::to_string(r) + "," + std::to_string(c); }
+    void AddGroundClearNum(std::int32_t n) override { Note("AddGroundClearNum " + std::to_string(n)); }
+    void CheckRemoveTarget5(Candy* p) override { Note("CheckRemoveTarget5 " + Cell(p)); }
+    void CheckRemoveTarget7(Candy* p) override { Note("CheckRemoveTarget7 " + Cell(p)); }
+    void CheckRemoveTarget8(Candy* p) override { Note("CheckRemoveTarget8 " + Cell(p)); }
+    void CheckRemoveTarget11(Candy* p) override { Note("CheckRemoveTarget11 " + Cell(p)); }
+    void CheckRemoveCandyTarget(std::int32_t kind, Candy* p) override {
+        Note("CheckRemoveCandyTarget " + std::to_string(kind) + " " + Cell(p));
+    }
+    void CheckTargetRemove12And13(Candy* p) override { Note("CheckTargetRemove12And13 " + Cell(p)); }
+    void CheckRemoveTarget16(int r, int c, engine::Vec3) override { Note("CheckRemoveTarget16 " + Cell(r, c)); }
+    void CheckRemoveTarget19(int r, int c, engine::Vec3) override { Note("CheckRemoveTarget19 " + Cell(r, c)); }
+    void CheckRemoveTarget20() override { Note("CheckRemoveTarget20"); }
+    void RemoveTarget6(engine::GameObject* berry) override {
+        Note("RemoveTarget6");
+        LevelSceneServices::RemoveTarget6(berry);
+    }
+    void FlyMoveToMoveTable(engine::GameObject*, int r, int colourId) override {
+        Note("FlyMoveToMoveTable row " + std::to_string(r) + " colour " + std::to_string(colourId));
+    }
+    bool isUsingMQ() override { return usingMQ; }
+    void SetUsingMQ(bool on) override {
+        usingMQ = on;
+        Note(std::string("SetUsingMQ ") + (on ? "on" : "off"));
+    }
+    void DestroyCandyObject(Candy* p, float delay) override {
+        Note("DestroyCandyObject " + (p ? p->key : std::string("-")) + " " + Cell(p));
+        LevelSceneServices::DestroyCandyObject(p, delay);
+    }
 };
 
 struct RecordingGuide : LevelGuideServices {
@@ -124,6 +194,7 @@ struct RecordingPlayer : BoardPlayer {
     std::int32_t difficultSelectLevel = 1, difficultLoseNum = 0;
     std::int32_t userLevel = 0, maxLevel = 12, stageLevel = 0, loseNum = 0;
     std::int32_t winsToday = 0, lossesToday = 0;
+    std::int32_t christmasTaskIndex = -1;
     explicit RecordingPlayer(CallLog l) : log(std::move(l)) {}
 
     bool GetInfiniteLife() override { return infiniteLife; }
@@ -140,6 +211,7 @@ struct RecordingPlayer : BoardPlayer {
     void AddTaskNumByType(std::int32_t type, std::int32_t n) override {
         log->push_back("AddTaskNumByType " + std::to_string(type) + " " + std::to_string(n));
     }
+    std::int32_t GetChristmasTaskIndex() override { return christmasTaskIndex; }
     std::int32_t GetGameWinNum() override { return winsToday; }
     std::int32_t GetGameLoseNum() override { return lossesToday; }
 };
