@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace app {
@@ -15,7 +16,7 @@ bool ParseNumber(const std::string& s, T& out) {
 
 const char* Usage() {
     return "usage: swapstead [--headless] [--frames N] [--screenshot FILE] [--scene NAME] [--level N] [--seed S] "
-           "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS]";
+           "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS] [--moves \"r1,c1,r2,c2;...\"] [--events FILE]";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -64,6 +65,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--level needs a level number >= 1, got '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--moves") {
+            if (!value(v)) return std::nullopt;
+            o.moves = ParseMoves(v, error);
+            if (!o.moves) return std::nullopt;
+        } else if (a == "--events") {
+            if (!value(o.events)) return std::nullopt;
+            if (o.events.empty()) {
+                error = "--events needs a file name";
+                return std::nullopt;
+            }
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--assets") {
@@ -81,7 +92,45 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
+    if ((o.moves || !o.events.empty()) && (o.level < 1 || !o.headless)) {
+        error = "--moves and --events play a level headless: give --headless and --level N";
+        return std::nullopt;
+    }
     return o;
+}
+
+std::optional<std::vector<Move>> ParseMoves(const std::string& text, std::string& error) {
+    std::vector<Move> moves;
+    std::size_t start = 0;
+    int index = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(';', start), text.size());
+        const std::string part = text.substr(start, end - start);
+        start = end + 1;
+        ++index;
+        if (part.find_first_not_of(" \t") == std::string::npos) {
+            // A blank text is no move at all; a blank between two moves is a slip.
+            if (text.find_first_not_of(" \t") == std::string::npos) break;
+            error = "--moves: move " + std::to_string(index) + " is empty";
+            return std::nullopt;
+        }
+        int v[4];
+        std::size_t at = 0;
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t comma = k < 3 ? part.find(',', at) : part.size();
+            std::string field = comma == std::string::npos ? std::string() : part.substr(at, comma - at);
+            const auto first = field.find_first_not_of(" \t"), last = field.find_last_not_of(" \t");
+            field = first == std::string::npos ? std::string() : field.substr(first, last - first + 1);
+            if (comma == std::string::npos || !ParseNumber(field, v[k])) {
+                error = "--moves: move " + std::to_string(index) + " '" + part + "' is not r1,c1,r2,c2";
+                return std::nullopt;
+            }
+            at = comma + 1;
+        }
+        moves.push_back({v[0], v[1], v[2], v[3]});
+        if (end == text.size()) break;
+    }
+    return moves;
 }
 
 }  // namespace app

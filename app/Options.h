@@ -6,6 +6,11 @@
 
 namespace app {
 
+// One swap of a headless play: the cell pressed and the cell dragged towards.
+struct Move {
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+};
+
 struct Options {
     bool headless = false;
     bool help = false;
@@ -18,7 +23,13 @@ struct Options {
     std::string dataDir;
     std::string assetsDir;
     std::optional<double> now;
+    std::optional<std::vector<Move>> moves;  // --moves LIST: swaps to play headless
+    std::string events;                      // --events FILE: what the play did, one JSON object a line
 };
+
+// Reads "r1,c1,r2,c2;r1,c1,r2,c2" (blanks around numbers allowed, an empty
+// text is no move); nullopt with a one-line message when it does not parse.
+std::optional<std::vector<Move>> ParseMoves(const std::string& text, std::string& error);
 
 // Parses the command line; on a bad option fills `error` with a one-line
 // message and returns nullopt.

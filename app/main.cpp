@@ -8,6 +8,8 @@
 
 #include "DemoScene.h"
 #include "Options.h"
+#include "HeadlessPlay.h"
+#include "board/mechanics/MechanicsEntry.h"
 #include "board/model/BoardEntry.h"
 #include "engine/Log.h"
 #include "engine/Presentation.h"
@@ -142,8 +144,10 @@ int main(int argc, char** argv) {
         // texts, the windows and the player's state registered; its start
         // steps run on the first frame.
         GameEntry::Init();
+        board::RegisterMechanics();
         if (opts->level > 0) board::EnterLevelDirect(opts->level);
         else rt.LoadSceneNow(first);
+        if (!window && (opts->moves || !opts->events.empty())) return app::PlayLevelHeadless(rt, *opts);
         return window ? RunWindow(rt, *window, *opts) : RunHeadless(rt, *opts);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "swapstead: %s\n", e.what());

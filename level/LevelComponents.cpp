@@ -1,7 +1,9 @@
 #include "level/LevelComponents.h"
 
+#include "board/skills/EffectManage.h"
 #include "engine/ComponentRegistry.h"
 #include "level/BuyPropWindow.h"
+#include "level/GameScene.h"
 #include "level/LevelStandIn.h"
 #include "level/PlayWindow.h"
 #include "level/PropUnlockWindow.h"
@@ -21,6 +23,10 @@ void RegisterLevelComponents() {
     ComponentRegistry::Register<PropUnlockWindow>("PropUnlockWindow");
     ComponentRegistry::Register<PropUnlock2Window>("PropUnlock2Window");
     ComponentRegistry::Register<LevelStandIn>("LevelStandIn");
+    ComponentRegistry::Register<GameScene>("GameScene");
+    // The board's effect library is first used by the level scene.
+    ComponentRegistry::Register<EffectManage>("EffectManage");
+    ComponentRegistry::Register<CandyParPool>("CandyParPool");
 }
 
 }  // namespace level

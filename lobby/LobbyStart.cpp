@@ -2,7 +2,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "framework/ApplicationManager.h"
-#include "level/LevelStandIn.h"
+#include "level/GameScene.h"
 #include "lobby/GameEntry.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LoadingScene.h"
@@ -21,7 +21,7 @@ void RegisterLobbyComponents() {
 void RegisterGameScenes(engine::Runtime& rt) {
     rt.RegisterScene(ApplicationManager::MainScene);
     rt.RegisterScene(ApplicationManager::LevelScene);
-    rt.RegisterScene(ApplicationManager::GameScene, [] { LevelStandIn::Place(); });
+    rt.RegisterScene(ApplicationManager::GameScene, [] { GameScene::Place(); });
     // The pass-through scene's component comes with its set-up, so the scene's
     // file stays loadable without the lobby.
     rt.RegisterScene(ApplicationManager::LoadingScene,

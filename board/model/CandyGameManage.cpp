@@ -103,7 +103,8 @@ void CandyGameManage::StartLevel() {
 void CandyGameManage::InitEnd() {
     isInitGame = true;
     BoardServices::Guide().InitGuid();
-    const auto music = engine::Random::Range(0, 1000) < 500 ? data::AudioKey::bg_music_game1 : data::AudioKey::bg_music_game2;
+    // A music pick is looks: it must not move the game's generator.
+    const auto music = engine::LooksRandom::Range(0, 1000) < 500 ? data::AudioKey::bg_music_game1 : data::AudioKey::bg_music_game2;
     BoardServices::Audio().PlayMusic(music, 0, 1.0f, true, 0.5f);
 }
 

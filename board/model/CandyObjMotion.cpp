@@ -14,6 +14,7 @@
 #include "board/model/DataManage.h"
 #include "board/model/GameManage.h"
 #include "engine/Physics2D.h"
+#include "engine/Random.h"
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
@@ -36,24 +37,9 @@ float DropSpeed() {
     return board ? board->DropSpeed : kDefaultDropSpeed;
 }
 
-// The jitter is pure looks: it draws from a generator of its own, never from
-// the game's, so shaking pieces never change how a level plays. One per
-// runtime, the same start every run, so headless runs repeat exactly.
-struct LooksDraw {
-    explicit LooksDraw(engine::Runtime&) {}
-    std::uint64_t state = 0x5DEECE66DULL;
-    float Range(float lo, float hi) {
-        // splitmix64
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        z ^= z >> 31;
-        const float v = static_cast<float>(z >> 40) / 16777215.0f;
-        return lo + (hi - lo) * v;
-    }
-};
-
-float Jitter() { return engine::Runtime::Get().Service<LooksDraw>().Range(-0.04f, 0.04f); }
+// The jitter is pure looks: it draws from the looks' generator, never from
+// the game's, so shaking pieces never change how a level plays.
+float Jitter() { return engine::LooksRandom::Range(-0.04f, 0.04f); }
 
 }  // namespace
 

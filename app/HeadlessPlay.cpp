@@ -1,0 +1,276 @@
+#include "HeadlessPlay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "board/mechanics/BoardEvents.h"
+#include "board/mechanics/CandyChange.h"
+#include "board/model/BoardServices.h"
+#include "board/model/CandyGameManage.h"
+#include "board/model/DataManage.h"
+#include "board/model/LevelManage.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Render.h"
+#include "engine/Time.h"
+
+namespace app {
+namespace {
+
+// A drag must pass 40 pixels to pick a neighbour; a board drawn so small
+// that its cells are closer still gets a drag the board takes.
+constexpr float kShortestDrag = 45;
+// Frames the board must stay quiet: the gravity runs every other frame, so
+// two quiet frames in a row have seen a gravity step that found nothing to do.
+constexpr int kQuietFrames = 3;
+
+std::string Cell(int row, int col) { return "[" + std::to_string(row) + "," + std::to_string(col) + "]"; }
+std::string Cell(CellPos p) { return Cell(p.row, p.col); }
+
+// A cell as the settled board lists it: the piece's key, and "#" with the
+// level file's skill number for a special; a colour ball is the colour-ball key.
+std::string PieceName(Candy* p) {
+    if (!p) return "";
+    switch (p->nowSkillType) {
+        case SkillType::SkillH: return p->key + "#1";
+        case SkillType::SkillV: return p->key + "#2";
+        case SkillType::SkillT: return p->key + "#3";
+        case SkillType::SkillF: return p->key + "#4";
+        case SkillType::SkillC: return "G";
+        default: return p->key;
+    }
+}
+
+bool Quiet(CandyGameManage* b) {
+    const auto& f = CandyChange::Flags();
+    return b->isInitGame && engine::Time::time() >= b->delayTime && !f.isSwitch && !f.checkTrigger && !f.checkRemove &&
+           b->vecWaitRemoveQueneInfos.empty() && b->CheckNone(false) && b->CheckShake();
+}
+
+engine::Vec2 ScreenOf(CandyGameManage* b, int row, int col) {
+    const engine::Vec3 local = GameManage::GetPositionByRowCol(row, col);
+    auto* parent = b->CandyObjParent.Get();
+    const engine::Vec3 world = parent ? parent->TransformPoint(local) : local;
+    auto* cam = engine::Camera::main();
+    const engine::Vec3 s = cam ? cam->WorldToScreenPoint(world) : world;
+    return {s.x, s.y};
+}
+
+class Play {
+public:
+    Play(engine::Runtime& rt, const Options& o, std::ostream* events)
+        : rt_(rt), o_(o), events_(events), moves_(o.moves.value_or(std::vector<Move>{})) {
+        cap_ = o.framesGiven ? o.frames : DefaultPlayFrames(moves_.size());
+        onSwap_ = BoardEvents::OnSwap().Add([this](const SwapJudged& s) {
+            ++judged_;
+            Write("\"ev\":\"swap\",\"from\":" + Cell(s.from) + ",\"to\":" + Cell(s.to) + ",\"result\":\"" +
+                  (s.accepted ? "accepted" : "refused") + "\"");
+        });
+        onMatch_ = BoardEvents::OnMatch().Add([this](const MatchMarked& m) {
+            std::string cells;
+            for (const auto& c : m.cells) cells += (cells.empty() ? "" : ",") + Cell(c);
+            Write("\"ev\":\"match\",\"seq\":" + std::to_string(m.seq) + ",\"skill\":\"" + EnumName(m.skill) +
+                  "\",\"host\":" + Cell(m.host) + ",\"cells\":[" + cells + "]");
+        });
+        onFire_ = BoardEvents::OnFire().Add([this](const SkillFired& f) {
+            Write("\"ev\":\"fire\",\"skill\":\"" + EnumName(f.skill) + "\",\"cell\":" + Cell(f.cell));
+        });
+        onShuffle_ = BoardEvents::OnShuffle().Add([this] { Write("\"ev\":\"shuffle\""); });
+    }
+    ~Play() {
+        BoardEvents::OnSwap().Remove(onSwap_);
+        BoardEvents::OnMatch().Remove(onMatch_);
+        BoardEvents::OnFire().Remove(onFire_);
+        BoardEvents::OnShuffle().Remove(onShuffle_);
+    }
+
+    void Run() {
+        if (!Settle()) return;
+        Settled();
+        for (const Move& m : moves_) {
+            if (!Settle()) return;
+            if (!Takes(m)) {
+                Ignored(m);
+                continue;
+            }
+            judged_ = 0;
+            auto* b = CandyGameManage::InstanceManage();
+            const engine::Vec2 from = ScreenOf(b, m.r1, m.c1);
+            engine::Vec2 to = ScreenOf(b, m.r2, m.c2);
+            const float dx = to.x - from.x, dy = to.y - from.y, len = std::sqrt(dx * dx + dy * dy);
+            if (len > 0 && len < kShortestDrag) to = {from.x + dx / len * kShortestDrag, from.y + dy / len * kShortestDrag};
+            engine::Automation::Press(from);
+            if (!Step()) return;
+            engine::Automation::Move(to);
+            if (!Step()) return;
+            engine::Automation::Release(to);
+            if (!Step()) return;
+            if (judged_ == 0) {
+                Ignored(m);
+                continue;
+            }
+            if (!Settle()) return;
+            Settled();
+        }
+    }
+
+    // The last line on standard output.
+    void Result() {
+        if (!o_.screenshot.empty()) {
+            engine::FrameRenderer::Get().RequestCapture(o_.screenshot);
+            ++frames_;
+            rt_.Step(1);
+            auto& fr = engine::FrameRenderer::Get();
+            if (fr.capturesWritten() > 0) std::printf("screenshot=%s %dx%d\n", o_.screenshot.c_str(), fr.frame().width(), fr.frame().height());
+            else std::fprintf(stderr, "swapstead: screenshot not written: %s\n", fr.lastCaptureError().c_str());
+        }
+        if (capped_) std::printf("the run hit its cap of %d frames before the board settled\n", cap_);
+        auto& scene = BoardServices::Scene();
+        const bool won = scene.Exists() && scene.isWin();
+        std::printf("result=%s level=%d score=%d stars=0 moves_left=%d frames=%d\n", won ? "win" : "open", o_.level,
+                    Score(), LevelManage::Instance().iMove, frames_);
+    }
+
+private:
+    static int Score() {
+        auto& scene = BoardServices::Scene();
+        return scene.Exists() ? scene.toScore() : 0;
+    }
+
+    bool Ended() {
+        auto& scene = BoardServices::Scene();
+        if (!scene.Exists() || !scene.isWin()) return false;
+        if (!resultWritten_) {
+            resultWritten_ = true;
+            Write("\"ev\":\"result\",\"win\":true,\"stars\":0,\"score\":" + std::to_string(Score()) +
+                  ",\"moves_left\":" + std::to_string(LevelManage::Instance().iMove));
+        }
+        return true;
+    }
+
+    // One frame, unless the cap is reached.
+    bool Step() {
+        if (frames_ >= cap_) {
+            capped_ = true;
+            return false;
+        }
+        // Counted first: what happens inside the frame carries its number.
+        ++frames_;
+        rt_.Step(1);
+        auto* b = CandyGameManage::InstanceManage();
+        if (!levelWritten_ && b && b->CandyObjArray.height() > 0) {
+            levelWritten_ = true;
+            Level();
+        }
+        quiet_ = b && Quiet(b) ? quiet_ + 1 : 0;
+        return true;
+    }
+
+    // Frames until the board has settled; false when the level ended or the cap came first.
+    bool Settle() {
+        while (true) {
+            if (Ended()) return false;
+            if (quiet_ >= kQuietFrames) return true;
+            if (!Step()) return false;
+        }
+    }
+
+    // The move's cells are on the board, neighbours, and both hold a piece that may be swapped.
+    bool Takes(const Move& m) const {
+        auto* b = CandyGameManage::InstanceManage();
+        if (!b || GameManage::OutOfBounds(m.r1, m.c1) || GameManage::OutOfBounds(m.r2, m.c2)) return false;
+        if (std::abs(m.r1 - m.r2) + std::abs(m.c1 - m.c2) != 1) return false;
+        Candy* a = b->GetCandy(m.r1, m.c1);
+        Candy* c = b->GetCandy(m.r2, m.c2);
+        return a && c && a->IsCanChange() && c->IsCanChange();
+    }
+
+    void Ignored(const Move& m) {
+        Write("\"ev\":\"swap\",\"from\":" + Cell(m.r1, m.c1) + ",\"to\":" + Cell(m.r2, m.c2) + ",\"result\":\"ignored\"");
+    }
+
+    std::string Goals() const {
+        const auto& lv = LevelManage::Instance();
+        auto& scene = BoardServices::Scene();
+        std::string out;
+        for (std::size_t i = 0; i < lv.iLevelType.size() && i < LevelData::kMaxTargets; ++i) {
+            const int slot = static_cast<int>(i);
+            int left = lv.target[i].value;
+            // Until the goal panel counts, nothing is collected.
+            if (scene.Exists() && scene.iTargetMaxCount(slot) > 0)
+                left = std::max(0, scene.iTargetMaxCount(slot) - scene.iTargetNum(slot));
+            out += (out.empty() ? "" : ",") + std::to_string(left);
+        }
+        return "[" + out + "]";
+    }
+
+    void Level() {
+        const auto& lv = LevelManage::Instance();
+        std::string goals;
+        for (std::size_t i = 0; i < lv.iLevelType.size() && i < LevelData::kMaxTargets; ++i)
+            goals += std::string(goals.empty() ? "" : ",") + "{\"type\":" + std::to_string(lv.iLevelType[i]) +
+                     ",\"key\":\"" + lv.target[i].key + "\",\"count\":" + std::to_string(lv.target[i].value) + "}";
+        Write("\"ev\":\"level\",\"level\":" + std::to_string(o_.level) + ",\"rows\":" +
+              std::to_string(DataManage::GribHeight) + ",\"cols\":" + std::to_string(DataManage::GribWidth) +
+              ",\"moves\":" + std::to_string(lv.iMove) + ",\"goals\":[" + goals + "]");
+    }
+
+    void Settled() {
+        auto* b = CandyGameManage::InstanceManage();
+        std::string rows;
+        for (int r = 0; r < DataManage::GribHeight; ++r) {
+            std::string row;
+            for (int c = 0; c < DataManage::GribWidth; ++c)
+                row += std::string(c ? "," : "") + "\"" + PieceName(b ? b->GetCandy(r, c) : nullptr) + "\"";
+            rows += std::string(r ? "," : "") + "[" + row + "]";
+        }
+        Write("\"ev\":\"settled\",\"moves_left\":" + std::to_string(LevelManage::Instance().iMove) +
+              ",\"score\":" + std::to_string(Score()) + ",\"goals\":" + Goals() + ",\"board\":[" + rows + "]");
+    }
+
+    void Write(const std::string& body) {
+        if (events_) *events_ << "{\"frame\":" << frames_ << "," << body << "}\n";
+    }
+
+    engine::Runtime& rt_;
+    const Options& o_;
+    std::ostream* events_;
+    std::vector<Move> moves_;
+    int cap_ = 0, frames_ = 0, judged_ = 0, quiet_ = 0;
+    bool capped_ = false, levelWritten_ = false, resultWritten_ = false;
+    engine::Delegate<const SwapJudged&>::Handle onSwap_ = 0;
+    engine::Delegate<const MatchMarked&>::Handle onMatch_ = 0;
+    engine::Delegate<const SkillFired&>::Handle onFire_ = 0;
+    engine::Delegate<>::Handle onShuffle_ = 0;
+};
+
+}  // namespace
+
+int DefaultPlayFrames(std::size_t moves) { return 3600 + 1800 * static_cast<int>(moves); }
+
+int PlayLevelHeadless(engine::Runtime& rt, const Options& o) {
+    std::ofstream file;
+    if (!o.events.empty()) {
+        file.open(o.events, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            std::fprintf(stderr, "swapstead: cannot write the event file %s\n", o.events.c_str());
+            return 1;
+        }
+    }
+    Play play(rt, o, o.events.empty() ? nullptr : &file);
+    play.Run();
+    file.flush();
+    const bool written = o.events.empty() || file.good();
+    play.Result();
+    if (!written) {
+        std::fprintf(stderr, "swapstead: writing the event file %s failed\n", o.events.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace app

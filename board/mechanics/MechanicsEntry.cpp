@@ -1,0 +1,37 @@
+#include "board/mechanics/MechanicsEntry.h"
+
+#include "board/mechanics/CandyChange.h"
+#include "board/mechanics/CandyManage.h"
+#include "board/mechanics/DropManage.h"
+#include "board/mechanics/RemoveManage.h"
+
+void BoardMechanicsImpl::InitCandy() {
+    // Every level starts from nothing: a swap still being resolved when the
+    // last level was left, its flags and its pieces must not hold this one.
+    CandyChange::Instance().ResetForLevel();
+    RemoveManage::ResetSeq();
+    DropManage::Instance().ExitGame();
+    CandyManage::Instance().InitCandy();
+}
+
+void BoardMechanicsImpl::Refresh() { CandyManage::Instance().Refresh(); }
+
+Candy* BoardMechanicsImpl::CandyInstantiate(int row, int col, const std::string& key, bool setPostion, bool isSetCandy) {
+    return CandyManage::Instance().CandyInstantiate(row, col, key, setPostion, isSetCandy);
+}
+
+float BoardMechanicsImpl::GetOneTime() { return CandyManage::Instance().GetOneTime(); }
+void BoardMechanicsImpl::OnUpdata() { CandyChange::Instance().OnUpdata(); }
+void BoardMechanicsImpl::CheckRemove() { RemoveManage::Instance().CheckRemove(); }
+void BoardMechanicsImpl::checkStrawberryLock() { RemoveManage::Instance().checkStrawberryLock(); }
+void BoardMechanicsImpl::ChckShakeRemove() { RemoveManage::Instance().ChckShakeRemove(); }
+void BoardMechanicsImpl::checkGameObj() { RemoveManage::Instance().checkGameObj(); }
+int BoardMechanicsImpl::GetRemoveSeq() { return RemoveManage::GetRemoveSeq(); }
+void BoardMechanicsImpl::FallingObject() { DropManage::Instance().FallingObject(); }
+void BoardMechanicsImpl::ExitGame() { DropManage::Instance().ExitGame(); }
+
+namespace board {
+
+void RegisterMechanics() { BoardServices::SetMechanics(std::make_shared<BoardMechanicsImpl>()); }
+
+}  // namespace board

@@ -1,0 +1,362 @@
+#include "level/GameScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/model/BoardServices.h"
+#include "board/model/CandyGameManage.h"
+#include "board/model/GameManage.h"
+#include "board/model/LevelManage.h"
+#include "board/skills/EffectManage.h"
+#include "data/UserData.h"
+#include "engine/Camera.h"
+#include "engine/Clock.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Screen.h"
+#include "engine/Selectable.h"
+#include "engine/Tween.h"
+#include "framework/ApplicationManager.h"
+#include "framework/FrameworkServices.h"
+#include "framework/UIManager.h"
+#include "framework/UIStackManager.h"
+#include "framework/UIWindowBase.h"
+#include "level/GameSceneServices.h"
+#include "level/LevelStandIn.h"
+#include "level/LevelUI.h"
+#include "level/ReadyGoWindow.h"
+
+engine::Ref<GameScene> GameScene::s_instance;
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kStarRadius = 90;
+// Same test as the entry's full-window flag: the level cannot see the lobby.
+constexpr float kFullWindowRatio = 1.86f;
+
+bool FullWindow() {
+    const int w = engine::Screen::width();
+    return w > 0 && static_cast<float>(engine::Screen::height()) / static_cast<float>(w) > kFullWindowRatio;
+}
+
+// Windows the back key leaves alone: closing them would skip a choice the
+// player has to make.
+bool BackKeyLeavesAlone(const std::string& name) {
+    static constexpr const char* kKept[] = {"TreasureChestWindow", "GameShopWindow", "JinzhuEndWindow", "PlayWindow",
+                                            "ReadyGoWindow"};
+    return std::any_of(std::begin(kKept), std::end(kKept), [&](const char* k) { return name == k; });
+}
+
+}  // namespace
+
+GameScene* GameScene::Place() {
+    EffectManage::Ensure();
+    auto* go = engine::Instantiate(Template, nullptr);
+    if (!go) {
+        engine::Log::Error("the level scene has no ->" + std::string(Template) + "<-");
+        return nullptr;
+    }
+    return go->GetComponent<GameScene>();
+}
+
+GameScene::SlotLayout GameScene::LayoutFor(int count) {
+    switch (count) {
+        case 2: return {{{-48, 0, 0}, {41, 0, 0}}, 0.9f};
+        case 3: return {{{-46, 22, 0}, {42, 22, 0}, {3, -40, 0}}, 0.8f};
+        case 4: return {{{-45, 24, 0}, {42, 24, 0}, {-45, -42, 0}, {42, -42, 0}}, 0.75f};
+        default: return {{{0, 0, 0}}, 1.0f};
+    }
+}
+
+std::int32_t GameScene::PointsFor(SkillType skill, std::int32_t score, std::int32_t cascade) {
+    // Wrapping multiply: a runaway cascade counter must not become undefined behaviour.
+    auto times = [cascade](std::int32_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) * static_cast<std::uint32_t>(cascade));
+    };
+    switch (skill) {
+        case SkillType::SkillF: return times(60);
+        case SkillType::SkillH:
+        case SkillType::SkillV: return times(90);
+        case SkillType::SkillT: return times(120);
+        case SkillType::SkillC: return times(300);
+        default: return score != 0 ? score : times(30);
+    }
+}
+
+int GameScene::BackgroundCount(std::int32_t userLevel) { return userLevel <= 20 ? 1 : (userLevel <= 100 ? 2 : 3); }
+
+std::string GameScene::BackgroundFor(std::int32_t userLevel, std::int32_t pick) {
+    const int unlocked = BackgroundCount(userLevel);
+    const int n = ((pick % unlocked) + unlocked) % unlocked;
+    return "GameScene/BG/game_bg_" + std::to_string(n + 1);
+}
+
+engine::Vec3 GameScene::StarMarkPosition(std::int32_t score, std::int32_t threeStarScore) {
+    // A level with a zero or smaller top score, or marks out of order, still
+    // draws: the mark's share of the bar is kept between 0 and 1.
+    float share = 1;
+    if (threeStarScore > 0) share = std::clamp(static_cast<float>(score) / static_cast<float>(threeStarScore), 0.0f, 1.0f);
+    const float a = share * kPi;
+    return {-kStarRadius * std::cos(a), 45 - kStarRadius * std::sin(a), 0};
+}
+
+std::int32_t GameScene::NowStar() { return UserData::Instance().GetNowStar(); }
+
+void GameScene::Awake() {
+    s_instance = engine::Ref<GameScene>(this);
+    auto& user = UserData::Instance();
+    user.SetNowStar(0);
+    user.isShowLimitedOfferWindow = false;
+    buyMoveNum = buyMoveNumByCoin = buyMoveNumByAD = 0;
+    BindHud();
+    BoardServices::SetScene(std::make_shared<GameSceneServices>());
+
+    // What the scene's start does, in its order.
+    clickWinContinue = false;
+    user.SetGameWin(false);
+    ChooseBackground();
+    isLianSheng = user.GetNowWinningStreak() > 0;
+    user.SetLianShengState(isLianSheng);
+    startTime = engine::Clock::Now();
+    roundCollect.fill(0);
+}
+
+void GameScene::OnDestroy() {
+    if (s_instance.Get() == this) {
+        s_instance = nullptr;
+        BoardServices::SetScene(nullptr);
+    }
+}
+
+void GameScene::BindHud() {
+    auto* go = gameObject();
+    moveText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(go, "UI/top/Move/MoveText"));
+    moveParent = engine::Ref<engine::GameObject>(levelui::Resolve(go, "UI/top/Move"));
+    top = engine::Ref<engine::RectTransform>(levelui::Find<engine::RectTransform>(go, "UI/top"));
+    scoreProgress = engine::Ref<engine::Image>(levelui::Find<engine::Image>(go, "UI/top/Score/ScoreProgress"));
+    for (int i = 0; i < 3; ++i) {
+        const std::string star = "UI/top/Score/Star" + std::to_string(i + 1);
+        scoreStar[i] = engine::Ref<engine::Image>(levelui::Find<engine::Image>(go, star));
+        scoreStarLit[i] = engine::Ref<engine::Image>(levelui::Find<engine::Image>(go, star + "/Lit"));
+        background[i] = engine::Ref<engine::SpriteRenderer>(
+            levelui::Find<engine::SpriteRenderer>(go, "BG/background" + std::to_string(i + 1)));
+    }
+    targetParent = engine::Ref<engine::GameObject>(levelui::Resolve(go, "UI/top/Target"));
+    for (int i = 0; i < kMaxSlots; ++i) {
+        const std::string slot = "UI/top/Target/Slot" + std::to_string(i + 1);
+        targetSubParent[i] = engine::Ref<engine::GameObject>(levelui::Resolve(go, slot));
+        targetIcon[i] = engine::Ref<engine::Image>(levelui::Find<engine::Image>(go, slot + "/Icon"));
+        targetNum[i] = engine::Ref<engine::Text>(levelui::Find<engine::Text>(go, slot + "/Num"));
+    }
+    if (auto* back = levelui::Find<engine::Button>(go, "UI/Back")) back->onClick.Add([this] { OnClickBack(); });
+}
+
+void GameScene::ChooseBackground() {
+    // A look: drawn from the looks' generator, so it never shifts the board's fill.
+    const std::int32_t passed = UserData::Instance().GetUserLevel();
+    const std::string sprite = BackgroundFor(passed, engine::LooksRandom::Range(0, BackgroundCount(passed)));
+    for (auto& r : background)
+        if (auto* bg = r.Get()) bg->SetSprite(sprite);
+    const int w = engine::Screen::width();
+    if (w <= 0) return;
+    const float ratio = static_cast<float>(engine::Screen::height()) / static_cast<float>(w);
+    if (ratio > kTallBackgroundRatio)
+        if (auto* bg = background[1].Get()) {
+            const float s = ratio * 6 / 12;
+            bg->transform()->SetLocalScale({s, s, 1});
+        }
+}
+
+void GameScene::CoverScreen() {
+    // The board sets the camera up as it builds, so the background is fitted
+    // to the view here rather than when the scene starts.
+    auto* cam = engine::Camera::main();
+    auto* middle = background[1].Get();
+    auto* root = middle ? middle->transform()->parent() : nullptr;
+    if (!cam || !root || !middle->sprite()) return;
+    const engine::Vec2 size = middle->sprite()->size();
+    if (size.x <= 0 || size.y <= 0) return;
+    const float viewH = cam->orthographicSize() * 2, viewW = viewH * cam->aspect();
+    const float s = std::max(viewH / size.y, viewW / size.x);
+    const engine::Vec3 at = cam->transform()->position();
+    root->SetPosition({at.x, at.y, 0});
+    root->SetLocalScale({s, s, 1});
+}
+
+void GameScene::InitGameUI() {
+    auto& level = LevelManage::Instance();
+    if (auto* board = GameManage::Instance()) board->sCreateTargetKey.clear();
+    // The goal kinds set up their own slots once the goal panel exists; until
+    // then each slot shows its goal's icon and the count the level asks for.
+    const LevelStandIn::Goals goals = LevelStandIn::LoadedLevelGoals();
+    targetCount = std::clamp(goals.count, 0, kMaxSlots);
+    for (int i = 0; i < targetCount; ++i) {
+        iTargetMaxCount[i] = goals.nums[static_cast<std::size_t>(i)];
+        iTargetNum[i] = iTargetMoveNum[i] = 0;
+        if (auto* icon = targetIcon[i].Get()) icon->SetSprite(goals.icons[static_cast<std::size_t>(i)]);
+        levelui::SetText(targetNum[i].Get(), std::to_string(iTargetMaxCount[i]));
+    }
+    const SlotLayout layout = LayoutFor(targetCount);
+    for (int i = 0; i < kMaxSlots; ++i) {
+        auto* slot = targetSubParent[i].Get();
+        if (!slot) continue;
+        const bool used = i < targetCount && i < static_cast<int>(layout.points.size());
+        slot->SetActive(used);
+        if (!used) continue;
+        slot->transform()->SetLocalPosition(layout.points[static_cast<std::size_t>(i)]);
+        slot->transform()->SetLocalScale({layout.scale, layout.scale, 1});
+    }
+    CoverScreen();
+    iAliyunTargetMove = iMoveNum = level.iMove;
+    levelui::SetText(moveText.Get(), std::to_string(iMoveNum));
+    if (auto* bar = top.Get()) engine::Tweens::AnchorPos(bar, {0, FullWindow() ? -125.0f : -80.0f}, 0.01f);
+    StartRoutine(InitTip());
+    InitStar();
+}
+
+engine::Routine GameScene::InitTip() {
+    co_await engine::WaitForSeconds{0.1f};
+    // The board's UI effects rise from the goal panel.
+    auto* board = GameManage::Instance();
+    if (board && targetParent && board->UIFXObjParent)
+        board->UIFXObjParent.Get()->SetPosition(targetParent->transform()->position());
+    co_await engine::WaitForSeconds{kReadyGoDelay - 0.1f};
+    const LevelStandIn::Goals goals = LevelStandIn::LoadedLevelGoals();
+    if (!ReadyGoWindow::Open(goals.count, goals.icons, goals.nums)) {
+        // No ready-go window to close: play opens at once rather than never.
+        engine::Log::Warning("GameScene: no ready-go window, play opens at once");
+        if (auto* manage = CandyGameManage::InstanceManage()) manage->InitEnd();
+    }
+}
+
+void GameScene::InitStar() {
+    UserData::Instance().SetNowStar(0);
+    if (auto* bar = scoreProgress.Get()) bar->SetFillAmount(0);
+    const auto& level = LevelManage::Instance();
+    if (auto* s = scoreStar[0].Get())
+        s->transform()->SetLocalPosition(StarMarkPosition(level.levelMasteryScore1, level.levelMasteryScore3));
+    if (auto* s = scoreStar[1].Get())
+        s->transform()->SetLocalPosition(StarMarkPosition(level.levelMasteryScore2, level.levelMasteryScore3));
+    if (auto* s = scoreStar[2].Get()) s->transform()->SetLocalPosition({kStarRadius, 45, 0});
+    for (auto& lit : scoreStarLit)
+        if (auto* l = lit.Get()) l->SetEnabled(false);
+}
+
+void GameScene::StepLevel() {
+    bool skipRest = false;
+    HandleBackKey(skipRest);
+    if (skipRest) return;
+    if (!task.empty()) {
+        // The daily-task pop flight belongs to the daily tasks; the queue is
+        // drained so it never grows without bound.
+        task.pop_front();
+    }
+    if (nowScore >= toScore) return;
+    const std::int32_t step = isWin ? 500 : 8;
+    nowScore = toScore - nowScore <= step ? toScore : nowScore + step;
+    const std::int32_t s3 = LevelManage::Instance().levelMasteryScore3;
+    if (auto* bar = scoreProgress.Get())
+        bar->SetFillAmount(s3 > 0 ? std::min(1.0f, static_cast<float>(nowScore) / static_cast<float>(s3)) : 1.0f);
+    UpdateStars();
+}
+
+void GameScene::UpdateStars() {
+    const auto& level = LevelManage::Instance();
+    auto& user = UserData::Instance();
+    const std::int32_t scores[3] = {level.levelMasteryScore1, level.levelMasteryScore2, level.levelMasteryScore3};
+    for (int k = 0; k < 3; ++k) {
+        if (nowScore > scores[k] && user.GetNowStar() <= k) user.SetNowStar(k + 1);
+    }
+    for (int k = 0; k < 3; ++k) {
+        auto* lit = scoreStarLit[k].Get();
+        if (user.GetNowStar() > k && lit && !lit->enabled()) PopStar(k);
+    }
+}
+
+void GameScene::PopStar(int index) {
+    auto* lit = scoreStarLit[index].Get();
+    if (!lit) return;
+    // Enabled at once, so each star pops only once.
+    lit->SetEnabled(true);
+    auto* t = lit->transform();
+    engine::Tweens::Scale(t, 3.5f, 0.22f);
+    const engine::Ref<engine::Image> ref(lit);
+    engine::Tweens::Scale(t, 1.0f, 0.2f).SetDelay(0.08f).OnComplete([ref] {
+        auto* star = ref.Get();
+        if (!star) return;
+        BoardServices::Audio().PlaySFX2D(data::AudioKey::score_star);
+        if (auto* fx = engine::Instantiate(StarEffect, star->transform())) {
+            fx->transform()->SetLocalScale({1, 1, 1});
+            fx->transform()->SetLocalPosition({0, 0, 0});
+            engine::Destroy(fx, 1.0f);
+        }
+    });
+}
+
+void GameScene::HandleBackKey(bool& skipRest) {
+    if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    if (UIManager::IsInit()) {
+        if (auto* topWindow = UIManager::s_UIStackManager()->GetLastUI(UIType::Normal)) {
+            if (BackKeyLeavesAlone(topWindow->gameObject()->name())) {
+                skipRest = true;
+                return;
+            }
+            UIManager::CloseLastUI(UIType::Normal);
+            return;
+        }
+    }
+    auto& scene = BoardServices::Scene();
+    if (scene.isShowSetting() || BoardServices::Guide().isGuide()) return;
+    // The exit window lives with the level windows; without it the key leaves
+    // the level as the scene's back button does.
+    if (engine::Resources::LoadPrefab("UI/ExitGameWindow/ExitGameWindow")) UIManager::OpenUIWindow("ExitGameWindow");
+    else OnClickBack();
+}
+
+void GameScene::RefreshMove(bool isShow) {
+    auto& level = LevelManage::Instance();
+    bSetMoveNum = false;
+    iMoveNum = level.iMove;
+    iAliyunUseMoveNum = iAliyunMoveNum - level.iMove;
+    levelui::SetText(moveText.Get(), std::to_string(iMoveNum));
+    // The five-moves warning (iMoveNum 5 with isShow) belongs to the HUD effects.
+    static_cast<void>(isShow);
+}
+
+void GameScene::AddMove(std::int32_t move) {
+    isLianSheng = false;
+    UserData::Instance().SetLianShengState(false);
+    LevelManage::Instance().iMove += move;
+    RefreshMove(true);
+    BoardServices::Scene().PlayAnim("AddMove", "static");
+}
+
+void GameScene::AddScore(SkillType skill, std::int32_t score) {
+    auto* board = GameManage::Instance();
+    const std::int32_t cascade = board ? board->removeIndex : 0;
+    toScore = static_cast<std::int32_t>(static_cast<std::uint32_t>(toScore) +
+                                        static_cast<std::uint32_t>(PointsFor(skill, score, cascade)));
+    UserData::Instance().SetScore(toScore, LevelManage::Instance().levelMasteryScore3);
+}
+
+void GameScene::addRoundCollect(int index, int candyType, SkillType skill, int row, int col) {
+    if (index < 0 || index >= static_cast<int>(roundCollect.size())) return;
+    ++roundCollect[static_cast<std::size_t>(index)];
+    auto& user = UserData::Instance();
+    const std::int32_t d = user.GetDailyTaskIndex();
+    if (d < 0 || user.GetDailyTaskFetched(d) > 0) return;
+    bool wanted = false;
+    switch (d % 7) {
+        case 0: wanted = skill == SkillType::SkillH || skill == SkillType::SkillV; break;
+        case 2: wanted = skill == SkillType::SkillT; break;
+        case 4: wanted = skill == SkillType::SkillC; break;
+        case 6: wanted = skill == SkillType::SkillF; break;
+        default: break;
+    }
+    if (wanted) task.push_back({row, col, candyType, static_cast<std::int32_t>(skill)});
+}
+
+void GameScene::OnClickBack() { FrameworkServices::Entry().ChangeScene(ApplicationManager::LevelScene); }
