@@ -128,7 +128,10 @@ public:
             if (fr.capturesWritten() > 0) std::printf("screenshot=%s %dx%d\n", o_.screenshot.c_str(), fr.frame().width(), fr.frame().height());
             else std::fprintf(stderr, "swapstead: screenshot not written: %s\n", fr.lastCaptureError().c_str());
         }
-        if (capped_) std::printf("the run hit its cap of %d frames before the board settled\n", cap_);
+        if (capped_) {
+            std::printf("the run hit its cap of %d frames before the board settled\n", cap_);
+            Busy();
+        }
         auto& scene = BoardServices::Scene();
         const bool won = scene.Exists() && scene.isWin();
         std::printf("result=%s level=%d score=%d stars=0 moves_left=%d frames=%d\n", won ? "win" : "open", o_.level,
@@ -136,6 +139,20 @@ public:
     }
 
 private:
+    // What keeps the board from settling, for whoever looks into a capped run.
+    static void Busy() {
+        auto* b = CandyGameManage::InstanceManage();
+        if (!b) return;
+        const auto& f = CandyChange::Flags();
+        std::fprintf(stderr, "swapstead: board isInitGame=%d busy_for=%.2f isSwitch=%d checkRemove=%d checkTrigger=%d queued=%zu\n",
+                     b->isInitGame, b->delayTime - engine::Time::time(), f.isSwitch, f.checkRemove, f.checkTrigger,
+                     b->vecWaitRemoveQueneInfos.size());
+        for (const auto& ref : b->AllCandies())
+            if (Candy* p = ref.Get(); p && !p->GetIsNone())
+                std::fprintf(stderr, "swapstead: piece %s at %d,%d state=%s moving=%d\n", p->key.c_str(), p->row, p->col,
+                             EnumName(p->state).c_str(), p->moveState == CandyMoveState::Move);
+    }
+
     static int Score() {
         auto& scene = BoardServices::Scene();
         return scene.Exists() ? scene.toScore() : 0;

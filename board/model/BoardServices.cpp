@@ -44,6 +44,13 @@ void BoardServices::SetGuide(std::shared_ptr<LevelGuideServices> s) { Put(State(
 void BoardServices::SetAudio(std::shared_ptr<BoardAudio> s) { Put(State().audio, std::move(s)); }
 void BoardServices::SetPlayer(std::shared_ptr<BoardPlayer> s) { Put(State().player, std::move(s)); }
 
+void BoardSkills::UseSkill(Candy* piece, SkillType type, int /*candyType*/, Candy* /*exclude*/,
+                           const std::vector<CellPos>* /*skip*/) {
+    if (!piece || type == SkillType::Skill_MQ) return;
+    const CandyState s = piece->GetState();
+    if (s != CandyState::None && s != CandyState::RemoveEnd) piece->RemoveEnd(true, false);
+}
+
 const std::vector<std::string>& BoardSkills::yanliaopingcolors() {
     static const std::vector<std::string> skins = {"hongse", "huangse", "lanse", "lvse", "fense", "chengse"};
     return skins;

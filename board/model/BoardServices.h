@@ -119,8 +119,11 @@ public:
 
     // SkillManage.UseSkill: fires the executor of a skill at a piece; candyType
     // is the colour a colour ball clears, the piece's id for obstacle skills.
-    virtual void UseSkill(Candy* /*piece*/, SkillType /*type*/, int /*candyType*/, Candy* /*exclude*/,
-                          const std::vector<CellPos>* /*skip*/) {}
+    // Default: no executor clears anything, but the firing piece still leaves
+    // the board (the magic ball, which never leaves, excepted), so a board on
+    // which a special fires can settle.
+    virtual void UseSkill(Candy* piece, SkillType type, int candyType, Candy* exclude,
+                          const std::vector<CellPos>* skip);
 
     // EffectManage: what every removal, special and obstacle change shows.
     virtual void PlayFloorLight(Candy*) {}

@@ -213,3 +213,31 @@ TEST_F(MatchTest, StraysGoBackToThePoolAtTheEndOfAMove) {
     EXPECT_TRUE(flying->gameObject()->activeSelf());
     EXPECT_EQ(Keys(b), (std::vector<std::string>{"A B"}));
 }
+
+TEST_F(MatchTest, PlacementRules) {
+    auto* b = Lay({"A A B",
+                   "A A A"});
+    auto& rm = RemoveManage::Instance();
+    Candy* x = b->GetCandy(0, 1);
+    EXPECT_EQ(rm.GetSkillCandy(x), x) << "a plain piece hosts its own shape";
+    // A host already carrying a special hands it to a plain neighbour: left, right, up, down.
+    x->nowSkillType = SkillType::SkillH;
+    EXPECT_EQ(LoggingMechanics::Cell(rm.GetSkillCandy(x)), "0,0");
+    b->GetCandy(0, 0)->nowSkillType = SkillType::SkillV;
+    EXPECT_EQ(LoggingMechanics::Cell(rm.GetSkillCandy(x)), "0,2");
+    b->GetCandy(0, 2)->nowSkillType = SkillType::SkillV;
+    b->GetCandy(1, 1)->nowSkillType = SkillType::SkillV;
+    EXPECT_EQ(rm.GetSkillCandy(x), x) << "none free: the host itself";
+    for (const auto& ref : b->AllCandies()) ref->nowSkillType = SkillType::None;
+    // The square's host is the lower-left corner of a complete square in the list.
+    const CandyList square{engine::Ref<Candy>(b->GetCandy(1, 1)), engine::Ref<Candy>(b->GetCandy(0, 1)),
+                           engine::Ref<Candy>(b->GetCandy(1, 0)), engine::Ref<Candy>(b->GetCandy(0, 0))};
+    EXPECT_EQ(LoggingMechanics::Cell(rm.GetSkillFCandy(square, b->GetCandy(1, 1))), "0,0");
+    EXPECT_EQ(LoggingMechanics::Cell(rm.GetSkillFCandy({square[0], square[1]}, b->GetCandy(1, 1))), "1,1");
+    // The latest landing wins; ties keep the earlier choice.
+    b->GetCandy(0, 2)->moveStopTime = 2;
+    b->GetCandy(0, 0)->moveStopTime = 2;
+    const CandyList row{engine::Ref<Candy>(b->GetCandy(0, 0)), engine::Ref<Candy>(b->GetCandy(0, 1)),
+                        engine::Ref<Candy>(b->GetCandy(0, 2))};
+    EXPECT_EQ(LoggingMechanics::Cell(rm.GetLatestMoveCandy(row, b->GetCandy(0, 1))), "0,0");
+}

@@ -245,6 +245,20 @@ TEST_F(RemovalChainTest, TwoStageAndSkillRemovalsRunTheirRoutines) {
     EXPECT_TRUE(Logged({"UseSkill"}).empty()) << "it does not fire a second time";
 }
 
+TEST_F(RemovalChainTest, WithoutSkillExecutorsAFiredSpecialStillLeavesTheBoard) {
+    // The board's own skills clear nothing, but a special that fires must not
+    // stay in Remove for ever: the board would never settle.
+    BoardServices::SetSkills(std::make_shared<BoardSkills>());
+    auto* b = Board({"A B"});
+    Candy* rocket = b->GetCandy(0, 0);
+    rocket->ChangeToSkill(SkillType::SkillH, false, true);
+    Hit(b, 0, 0, 0);
+    Run(0.5);
+    EXPECT_EQ(b->GetCandy(0, 0), nullptr);
+    ASSERT_NE(b->GetCandy(0, 1), nullptr);
+    EXPECT_EQ(b->GetCandy(0, 1)->GetState(), CandyState::None) << "the neighbour is not cleared";
+}
+
 TEST_F(RemovalChainTest, TheRemovalSoundFollowsTheCascadeWithoutChangingIt) {
     auto* b = Board({"A"});
     auto* piece = Piece(b, 0, 0);
