@@ -238,8 +238,8 @@ inline std::vector<std::string> CellsOf(const std::vector<CellPos>& cells) {
 }
 
 // What a level file of a test holds besides its board.
-struct LevelSpec {
-    LevelSpec(std::vector<std::string> r) : rows(std::move(r)) {}
+struct LevelPlan {
+    LevelPlan(std::vector<std::string> r) : rows(std::move(r)) {}
     std::vector<std::string> rows;
     std::vector<std::string> portals;
     std::vector<std::string> reserved;  // reserved refills, top row first ("@" none)
@@ -270,10 +270,10 @@ protected:
     }
 
     // Writes the level as level 1.
-    void WriteLevel(const LevelSpec& spec) {
+    void WriteLevel(const LevelPlan& plan) {
         using nlohmann::ordered_json;
-        const int h = static_cast<int>(spec.rows.size());
-        const int w = static_cast<int>(Tokens(spec.rows[0]).size());
+        const int h = static_cast<int>(plan.rows.size());
+        const int w = static_cast<int>(Tokens(plan.rows[0]).size());
         auto grid = [&](const std::string& fill) {
             ordered_json g = ordered_json::array();
             for (int i = 0; i < h; ++i) g.push_back(std::vector<std::string>(static_cast<std::size_t>(w), fill));
@@ -281,7 +281,7 @@ protected:
         };
         ordered_json floor = grid("X#0#0"), obj = grid("@#1#0"), chuansong = grid("N#0");
         for (int i = 0; i < h; ++i) {
-            const auto tokens = Tokens(spec.rows[static_cast<std::size_t>(i)]);
+            const auto tokens = Tokens(plan.rows[static_cast<std::size_t>(i)]);
             for (int c = 0; c < w; ++c) {
                 Token t = ParseToken(tokens[static_cast<std::size_t>(c)]);
                 // An empty cell of plain floor starts empty.
@@ -289,16 +289,16 @@ protected:
                 floor[i][c] = t.floor + "#0#0";
                 if (!t.key.empty()) obj[i][c] = t.key + "#1#" + t.skill;
             }
-            if (!spec.portals.empty()) {
-                const auto p = Tokens(spec.portals[static_cast<std::size_t>(i)]);
+            if (!plan.portals.empty()) {
+                const auto p = Tokens(plan.portals[static_cast<std::size_t>(i)]);
                 for (int c = 0; c < w; ++c) chuansong[i][c] = PortalCell(p[static_cast<std::size_t>(c)]);
             }
         }
         ordered_json weights = ordered_json::object();
-        for (const auto& [k, v] : spec.weights) weights[k] = v;
+        for (const auto& [k, v] : plan.weights) weights[k] = v;
         ordered_json level = {
-            {"Objective", {{"imove", spec.moves}, {"levelTpye", {21}}, {"target", {{{"CANDY_1", 20}}}}}},
-            {"iDownCollectIndex", spec.downCollect},
+            {"Objective", {{"imove", plan.moves}, {"levelTpye", {21}}, {"target", {{{"CANDY_1", 20}}}}}},
+            {"iDownCollectIndex", plan.downCollect},
             {"levelMasteryScore1", 1000},
             {"levelMasteryScore2", 2000},
             {"levelMasteryScore3", 3000},
@@ -316,9 +316,9 @@ protected:
         const auto yuliu = assetsDir_ / "Resources/Data/CandyList/lv1.json";
         std::error_code ec;
         std::filesystem::remove(yuliu, ec);
-        if (!spec.reserved.empty()) {
+        if (!plan.reserved.empty()) {
             ordered_json candy = ordered_json::array();
-            for (const auto& row : spec.reserved) candy.push_back(Tokens(row));
+            for (const auto& row : plan.reserved) candy.push_back(Tokens(row));
             Write("Data/CandyList/lv1.json", ordered_json{{"candy", candy}}.dump(1));
         }
         // The level files of the last test case are cached.
@@ -326,8 +326,8 @@ protected:
     }
 
     // Starts the level and opens play, as the ready-go window does.
-    CandyGameManage* Play(const LevelSpec& spec) {
-        WriteLevel(spec);
+    CandyGameManage* Play(const LevelPlan& plan) {
+        WriteLevel(plan);
         doubles_.player->userLevel = 0;
         rt().LoadSceneNow("GameScene");
         rt().Step(1);
