@@ -146,36 +146,13 @@ std::string MemberText(const std::string& key, const SingleField& f, bool& exact
     return out;
 }
 
+// A string as the framework reader takes it; `exact` takes only the writer's
+// own form of a field's text (no control bytes, no \u escapes). Defined below.
+bool ReadString(std::string_view s, std::size_t& pos, std::string& out, bool exact);
+
 // Reads a field's text in exactly the writer's form (the three members in
 // order, no white space, simple escapes, UTF-8); nullopt for anything else,
 // which the general reader then takes or refuses.
-bool ReadPlainString(std::string_view s, std::size_t& pos, std::string& out) {
-    if (pos >= s.size() || s[pos] != '"') return false;
-    ++pos;
-    while (pos < s.size()) {
-        const auto c = static_cast<unsigned char>(s[pos++]);
-        if (c == '"') return true;
-        if (c < 0x20) return false;
-        if (c != '\\') {
-            out += static_cast<char>(c);
-            continue;
-        }
-        if (pos >= s.size()) return false;
-        switch (s[pos++]) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            default: return false;
-        }
-    }
-    return false;
-}
-
 std::optional<SingleField> ReadFieldPlain(std::string_view s) {
     auto take = [&](std::size_t& pos, std::string_view lit) {
         if (s.substr(pos, lit.size()) != lit) return false;
@@ -195,8 +172,8 @@ std::optional<SingleField> ReadFieldPlain(std::string_view s) {
     if (type > static_cast<int>(FieldType::Vector3Array)) return std::nullopt;
     SingleField f;
     f.m_type = static_cast<FieldType>(type);
-    if (!take(pos, ",\"m_content\":") || !ReadPlainString(s, pos, f.m_content)) return std::nullopt;
-    if (!take(pos, ",\"m_enumType\":") || !ReadPlainString(s, pos, f.m_enumType)) return std::nullopt;
+    if (!take(pos, ",\"m_content\":") || !ReadString(s, pos, f.m_content, true)) return std::nullopt;
+    if (!take(pos, ",\"m_enumType\":") || !ReadString(s, pos, f.m_enumType, true)) return std::nullopt;
     if (!take(pos, "}") || pos != s.size()) return std::nullopt;
     // The platform's reader refuses text that is not UTF-8.
     if (!WellFormedUtf8(f.m_content) || !WellFormedUtf8(f.m_enumType)) return std::nullopt;
@@ -230,14 +207,18 @@ int HexUnit(std::string_view s, std::size_t& pos) {
 
 // A string as the framework reader takes it: its escapes, \u with surrogate
 // pairs, a lone surrogate read as U+FFFD, any other byte as it is. False where
-// that reader fails (it then decides).
-bool ReadOuterString(std::string_view s, std::size_t& pos, std::string& out) {
+// that reader fails (it then decides), and with `exact` for anything the
+// writer never writes.
+bool ReadString(std::string_view s, std::size_t& pos, std::string& out, bool exact) {
     if (pos >= s.size() || s[pos] != '"') return false;
     ++pos;
     out.clear();
     while (true) {
         std::size_t run = pos;
-        while (run < s.size() && s[run] != '"' && s[run] != '\\') ++run;
+        while (run < s.size() && s[run] != '"' && s[run] != '\\') {
+            if (exact && static_cast<unsigned char>(s[run]) < 0x20) return false;
+            ++run;
+        }
         if (run == s.size()) return false;
         out.append(s.data() + pos, run - pos);
         pos = run + 1;
@@ -253,6 +234,7 @@ bool ReadOuterString(std::string_view s, std::size_t& pos, std::string& out) {
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u': {
+                if (exact) return false;
                 const int unit = HexUnit(s, pos);
                 if (unit < 0) return false;
                 char32_t cp = static_cast<char32_t>(unit);
@@ -286,9 +268,9 @@ bool ParsePlain(std::string_view s, RecordTable& out, std::vector<std::string>& 
     if (pos < s.size() && s[pos] == '}') return pos + 1 == s.size();
     std::string key, value;
     while (true) {
-        if (!ReadOuterString(s, pos, key)) return false;
+        if (!ReadString(s, pos, key, false)) return false;
         if (pos >= s.size() || s[pos++] != ':') return false;
-        if (!ReadOuterString(s, pos, value)) return false;
+        if (!ReadString(s, pos, value, false)) return false;
         if (out.Contains(key) || std::find(broken.begin(), broken.end(), key) != broken.end()) return false;
         try {
             out.Set(key, ReadField(value));
