@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "board/model/BoardServices.h"
+#include "board/mechanics/RemoveManage.h"
+#include "board/model/Candy.h"
 #include "board/model/CandyGameManage.h"
 #include "board/model/GameManage.h"
 #include "board/model/LevelManage.h"
+#include "board/model/TopManage.h"
 #include "board/skills/EffectManage.h"
 #include "data/UserData.h"
+#include "data/UserDataDifficult.h"
 #include "engine/Camera.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
@@ -20,15 +24,20 @@
 #include "engine/Tween.h"
 #include "framework/ApplicationManager.h"
 #include "framework/FrameworkServices.h"
+#include "framework/RecordManager.h"
+#include "framework/SceneObjectManager.h"
+#include "framework/ScreenShakeManager.h"
 #include "framework/UIManager.h"
 #include "framework/UIStackManager.h"
 #include "framework/UIWindowBase.h"
 #include "level/GameSceneServices.h"
-#include "level/LevelStandIn.h"
+#include "level/LevelServices.h"
 #include "level/LevelUI.h"
 #include "level/ReadyGoWindow.h"
 
 engine::Ref<GameScene> GameScene::s_instance;
+std::int32_t GameScene::addGold = 0;
+std::int32_t GameScene::iPlayLevel = 0;
 
 namespace {
 
@@ -116,12 +125,57 @@ void GameScene::Awake() {
 
     // What the scene's start does, in its order.
     clickWinContinue = false;
+    levelui::SetActive(WinContinueBtn.Get(), false);
     user.SetGameWin(false);
+    LevelServices::Shop().UploadGaid();
     ChooseBackground();
     isLianSheng = user.GetNowWinningStreak() > 0;
     user.SetLianShengState(isLianSheng);
-    startTime = engine::Clock::Now();
+    BoardServices::Scene().PlayAnim("static", "static");
+    InitAnalytics();
     roundCollect.fill(0);
+    RemoveManage::ResetSeq();
+    TopManage::Instance().vecCurRoundClearJuanLian.clear();
+}
+
+std::int32_t GameScene::LogLevel() {
+    auto& user = UserData::Instance();
+    auto& ladder = UserDataDifficult::Instance();
+    if (ladder.isDifficultLevel) return ladder.GetUserSelectLevel() + 10000;
+    if (user.GetUserLevel() >= user.GetMaxLevel()) return user.GetUserStageLevel() + 20000;
+    return user.GetUserSelectLevel();
+}
+
+void GameScene::InitAnalytics() {
+    iPlayLevel = LogLevel();
+    startTime = engine::Clock::Now();
+    const std::string key = "PlayCount" + std::to_string(iPlayLevel);
+    RecordManager::SaveRecord("AliyunLog", key, RecordManager::GetIntRecord("AliyunLog", key, 0) + 1);
+    LevelServices::Shop().EnterLevel(UserData::Instance().GetUserSelectLevel());
+}
+
+void GameScene::ShakeScreen(float magnitude, float roughness, float fadeOutTime) {
+    if (isWin) return;
+    if (auto* shaker = ScreenShakeManager::GetShaker("Main Camera")) shaker->ShakeOnce(magnitude, roughness, 0, fadeOutTime);
+}
+
+void GameScene::EnsureShaker() {
+    // The board's camera carries no shaker of its own; the skills' shakes
+    // need one under the camera's name.
+    auto* cam = engine::Camera::main();
+    if (!cam || cam->gameObject()->name() != "Main Camera" || ScreenShakeManager::HasShaker("Main Camera")) return;
+    if (!cam->gameObject()->GetComponent<CameraShaker>()) cam->gameObject()->AddComponent<CameraShaker>();
+}
+
+void GameScene::DestroyCandyObject(Candy* piece, float time) {
+    if (!piece) return;
+    engine::GameObject* go = piece->gameObject();
+    if (!go->GetComponent<PoolObject>()) {
+        engine::Destroy(go, time);
+        return;
+    }
+    if (time != 0) SceneObjectManager::DestroyPoolObject(go, time);
+    else SceneObjectManager::DestroyPoolObject(go);
 }
 
 void GameScene::OnDestroy() {
@@ -150,7 +204,11 @@ void GameScene::BindHud() {
         targetSubParent[i] = engine::Ref<engine::GameObject>(levelui::Resolve(go, slot));
         targetIcon[i] = engine::Ref<engine::Image>(levelui::Find<engine::Image>(go, slot + "/Icon"));
         targetNum[i] = engine::Ref<engine::Text>(levelui::Find<engine::Text>(go, slot + "/Num"));
+        TargetMoveParent[i] = engine::Ref<engine::GameObject>(levelui::Resolve(go, slot + "/Fly"));
     }
+    WinContinueBtn = engine::Ref<engine::GameObject>(levelui::Resolve(go, "UI/WinContinue"));
+    txt_SkipTips = engine::Ref<engine::Text>(levelui::Find<engine::Text>(go, "UI/WinContinue/Text"));
+    if (auto* skip = levelui::Find<engine::Button>(go, "UI/WinContinue")) skip->onClick.Add([this] { WinContinue(); });
     if (auto* back = levelui::Find<engine::Button>(go, "UI/Back")) back->onClick.Add([this] { OnClickBack(); });
 }
 
@@ -188,17 +246,7 @@ void GameScene::CoverScreen() {
 
 void GameScene::InitGameUI() {
     auto& level = LevelManage::Instance();
-    if (auto* board = GameManage::Instance()) board->sCreateTargetKey.clear();
-    // The goal kinds set up their own slots once the goal panel exists; until
-    // then each slot shows its goal's icon and the count the level asks for.
-    const LevelStandIn::Goals goals = LevelStandIn::LoadedLevelGoals();
-    targetCount = std::clamp(goals.count, 0, kMaxSlots);
-    for (int i = 0; i < targetCount; ++i) {
-        iTargetMaxCount[i] = goals.nums[static_cast<std::size_t>(i)];
-        iTargetNum[i] = iTargetMoveNum[i] = 0;
-        if (auto* icon = targetIcon[i].Get()) icon->SetSprite(goals.icons[static_cast<std::size_t>(i)]);
-        levelui::SetText(targetNum[i].Get(), std::to_string(iTargetMaxCount[i]));
-    }
+    InitTargets();
     const SlotLayout layout = LayoutFor(targetCount);
     for (int i = 0; i < kMaxSlots; ++i) {
         auto* slot = targetSubParent[i].Get();
@@ -210,6 +258,7 @@ void GameScene::InitGameUI() {
         slot->transform()->SetLocalScale({layout.scale, layout.scale, 1});
     }
     CoverScreen();
+    EnsureShaker();
     iAliyunTargetMove = iMoveNum = level.iMove;
     levelui::SetText(moveText.Get(), std::to_string(iMoveNum));
     if (auto* bar = top.Get()) engine::Tweens::AnchorPos(bar, {0, FullWindow() ? -125.0f : -80.0f}, 0.01f);
@@ -224,8 +273,14 @@ engine::Routine GameScene::InitTip() {
     if (board && targetParent && board->UIFXObjParent)
         board->UIFXObjParent.Get()->SetPosition(targetParent->transform()->position());
     co_await engine::WaitForSeconds{kReadyGoDelay - 0.1f};
-    const LevelStandIn::Goals goals = LevelStandIn::LoadedLevelGoals();
-    if (!ReadyGoWindow::Open(goals.count, goals.icons, goals.nums)) {
+    std::vector<engine::SpritePtr> icons;
+    std::vector<std::int32_t> nums;
+    for (int i = 0; i < targetCount; ++i) {
+        auto* icon = targetIcon[static_cast<std::size_t>(i)].Get();
+        icons.push_back(icon ? icon->sprite() : nullptr);
+        nums.push_back(iTargetMaxCount[static_cast<std::size_t>(i)]);
+    }
+    if (!ReadyGoWindow::Open(targetCount, icons, nums)) {
         // No ready-go window to close: play opens at once rather than never.
         engine::Log::Warning("GameScene: no ready-go window, play opens at once");
         if (auto* manage = CandyGameManage::InstanceManage()) manage->InitEnd();

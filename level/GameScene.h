@@ -21,6 +21,10 @@
 #include "engine/Routine.h"
 #include "engine/SpriteRenderer.h"
 
+class Candy;
+class Collect;
+class Down;
+
 class GameScene : public engine::Behaviour {
 public:
     static constexpr const char* Template = "UI/GameScene/GameScene";
@@ -66,6 +70,11 @@ public:
     std::array<engine::Ref<engine::GameObject>, kMaxSlots> targetSubParent;
     std::array<engine::Ref<engine::Image>, kMaxSlots> targetIcon;
     std::array<engine::Ref<engine::Text>, kMaxSlots> targetNum;
+    // Per slot, the object under which icons flying to it are made.
+    std::array<engine::Ref<engine::GameObject>, kMaxSlots> TargetMoveParent;
+    // The bonus phase's skip button and its caption.
+    engine::Ref<engine::GameObject> WinContinueBtn;
+    engine::Ref<engine::Text> txt_SkipTips;
 
     // ---- state ----
     std::int32_t nowScore = 0, toScore = 0;
@@ -81,7 +90,24 @@ public:
     std::array<std::int32_t, kMaxSlots> iTargetMoveNum{}, iTargetMaxCount{}, iTargetNum{};
     // Daily-task pops waiting: row, column, candy kind, skill.
     std::deque<std::array<std::int32_t, 4>> task;
+    // Scratch list of the bonus phase's random draws.
+    std::vector<engine::Ref<Candy>> randomCandyList;
     int targetCount = 0;
+    // Goal pieces the refill may still have to drop (goals 12, 13 and 18).
+    bool InitCDNumLess = false, InitHPNumLess = false, InitRingNumLess = false;
+    // Unscaled time at which the last strawberry icon began to fly.
+    float lastFlyTarget6Time = 0;
+    // Ground clears of this level, for the level line of the analytics.
+    std::int32_t iAliyunRoundClearNum = 0;
+    // Moves the continues of this level gave, all together.
+    std::int32_t buyMoveTotal = 0;
+    // Gold paid for winning a hard level; the lobby shows it.
+    static std::int32_t addGold;
+    // The level id of this play as the logs use it.
+    static std::int32_t iPlayLevel;
+    // How the level stands for the board's seam: 0 running, 1 won and
+    // recorded, 2 lost (out of moves, no continue taken).
+    int levelResult = 0;
 
     // ---- operations ----
     void InitGameUI();
@@ -95,6 +121,95 @@ public:
     void OnClickBack();
     // Stars earned so far (UserData.nowStar).
     static std::int32_t NowStar();
+    // One camera shake of the board camera; nothing once the level is won.
+    void ShakeScreen(float magnitude, float roughness, float fadeOutTime);
+    // The piece's pooled object goes back to its pool, after `time` seconds
+    // when that is not 0.
+    void DestroyCandyObject(Candy* piece, float time);
+    void AddGroundClearNum(std::int32_t n) { iAliyunRoundClearNum += n; }
+    // The level id the logs use: the ladder level + 10000, the endless stage
+    // + 20000 at the last normal level, else the selected level.
+    static std::int32_t LogLevel();
+
+    // ---- goals: set-up and tests (GameSceneTarget.cpp) ----
+    // The slot of a goal code: the first index of the code among the level's
+    // goals, -1 when the level lacks it.
+    int SlotOf(int code) const;
+    // The goal codes of the level's slots (at most four).
+    std::vector<int> SlotCodes() const;
+    void InitTargets();
+    void InitTarget(int code, int idx);
+    void InitTargetCandy(int type, int idx);
+    bool GetGameWinByChange();
+    // The win test of one goal code; false for a code without one.
+    bool GetTargetWin(int code);
+    bool GetTarget12Win();
+    bool GetTarget13Win();
+    bool GetTarget18Win();
+    bool GetTarget18Enough();
+    std::int32_t GetTarget1Count() const;
+    std::int32_t GetTarget2Count() const;
+    std::int32_t GetTarget3Count() const;
+    std::int32_t GetTarget4Count() const;
+    std::int32_t GetTarget9Count() const;
+    std::int32_t GetCandyTypeCount(const std::string& key) const;
+    std::int32_t GetCrateNum() const;
+    void GetAllTargetCount(std::int32_t& targetNum, std::int32_t& nowNum);
+    std::int32_t GetAllITargetMoveNum() const;
+    std::int32_t GetTarget7Num() const;
+    std::int32_t GetTarget8WinNum() const;
+    // What each slot still needs as its count text shows it.
+    std::vector<std::int32_t> GoalsLeft() const;
+    // The colour letter of a "CANDY_<n>" key ("A" for 1), "" for another key.
+    static std::string ColourLetter(const std::string& key);
+
+    // ---- goals: counting and refresh ----
+    void RefreshTarget(int code, bool isInit);
+    void UpTargetNum(std::int32_t num, int idx);
+    void RemoveTarget2(int row, int col, Collect* obj);
+    void RemoveTarget3(int row, int col, Candy* candy);
+    void CheckRemoveTarget4(Candy* candy);
+    void CheckRemoveTarget5(Candy* candy);
+    void RemoveTarget6(engine::GameObject* strawberry);
+    void CheckRemoveTarget7(Candy* candy);
+    void CheckRemoveTarget8(Candy* candy);
+    void CheckRemoveTarget9(Down* down);
+    void CheckRemoveTarget10(Candy* candy);
+    void CheckRemoveTarget11(Candy* candy);
+    void CheckRemoveCandyTarget(int type, Candy* candy);
+    void CheckTargetRemove12And13(Candy* candy);
+    void CheckRemoveTarget12();
+    void CheckRemoveTarget13();
+    void CheckRemoveTarget18();
+    void CheckRemoveTarget16();
+    void CheckRemoveTarget19();
+    void CheckRemoveTarget20();
+    void FlyMoveToMoveTable(engine::GameObject* source, int row, int clockColor);
+    void FlyTarget4(const std::string& key, engine::Vec3 world, int row);
+
+    // One icon flight's figures: the time of its move and its drawing order.
+    // The row term counts rows below the top row of a nine-row board and is
+    // never negative; the order stays within a canvas's 16-bit range.
+    static float FlightTime(int row, bool rowTerm, float distance, float k);
+    static int FlightSortingOrder(float flightTime, float gameTime);
+
+    // One icon flight: what it shows, where it starts, and its timings.
+    struct Flight;
+
+    // ---- level end (GameSceneEnd.cpp) ----
+    void GameWin();
+    void TipWinEnd();
+    void WinContinue();
+    void PlayWin();
+    void GameOver();
+    // A continue after running out of moves: flies `move` moves to the
+    // counter; `byVideo` says how it was paid.
+    void AdThreeBtnCallback(std::int32_t move, bool byVideo);
+    void AddMoveRealive(std::int32_t move);
+    // The buy-moves window was left without a continue.
+    void DeclineMoves();
+    // The stars a final score earns (1 to 3) for the win statistics.
+    static std::int32_t WinStarEntry(std::int32_t score, std::int32_t s2, std::int32_t s3);
 
 protected:
     void Awake() override;
@@ -109,6 +224,21 @@ private:
     void UpdateStars();
     void PopStar(int index);
     engine::Routine InitTip();
+    void InitAnalytics();
+    void EnsureShaker();
+    // Flights (GameSceneTarget.cpp).
+    void Fly(const Flight& f);
+    bool winPlayed_ = false;
+    bool offerOpen_ = false;
+    void Landed(int code, int slot, const std::string& effect);
+    engine::Routine DelayRemove12Or13(int type);
+    // Level end (GameSceneEnd.cpp).
+    engine::Routine CheerStandIn();
+    engine::Routine CheckCandyNone();
+    engine::Routine FlyTarget();
+    void FlyTarget2();
+    bool BoardIdle() const;
+    void BoardPass();
 
     static engine::Ref<GameScene> s_instance;
 };

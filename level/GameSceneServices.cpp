@@ -63,3 +63,154 @@ void GameSceneServices::RefreshMove(bool isShow) {
 void GameSceneServices::addRoundCollect(int index, int kind, SkillType skill, int row, int col) {
     if (auto* g = GameScene::Instance()) g->addRoundCollect(index, kind, skill, row, col);
 }
+
+int GameSceneServices::LevelResult() {
+    auto* g = GameScene::Instance();
+    return g ? g->levelResult : 0;
+}
+
+std::int32_t GameSceneServices::StarNum() { return GameScene::Instance() ? GameScene::NowStar() : 0; }
+
+engine::Transform* GameSceneServices::TargetMoveParent(int slot) {
+    auto* g = GameScene::Instance();
+    if (!g || slot < 0 || slot >= GameScene::kMaxSlots) return nullptr;
+    auto* parent = g->TargetMoveParent[static_cast<std::size_t>(slot)].Get();
+    return parent ? parent->transform() : nullptr;
+}
+
+std::vector<std::int32_t> GameSceneServices::GoalsLeft() {
+    auto* g = GameScene::Instance();
+    return g ? g->GoalsLeft() : std::vector<std::int32_t>{};
+}
+
+void GameSceneServices::GameOver() {
+    if (auto* g = GameScene::Instance()) g->GameOver();
+}
+
+std::int32_t GameSceneServices::GetTarget7Num() {
+    auto* g = GameScene::Instance();
+    return g ? g->GetTarget7Num() : 0;
+}
+
+bool GameSceneServices::GetGameWinByChange() {
+    auto* g = GameScene::Instance();
+    return g && g->GetGameWinByChange();
+}
+
+void GameSceneServices::RefreshTarget1(bool isInit) {
+    if (auto* g = GameScene::Instance()) g->RefreshTarget(1, isInit);
+}
+
+void GameSceneServices::RefreshTarget9(bool isInit) {
+    if (auto* g = GameScene::Instance()) g->RefreshTarget(9, isInit);
+}
+
+void GameSceneServices::DestroyCandyObject(Candy* piece, float delay) {
+    if (auto* g = GameScene::Instance()) g->DestroyCandyObject(piece, delay);
+    else LevelSceneServices::DestroyCandyObject(piece, delay);
+}
+
+void GameSceneServices::AddGroundClearNum(std::int32_t n) {
+    if (auto* g = GameScene::Instance()) g->AddGroundClearNum(n);
+}
+
+void GameSceneServices::CheckRemoveTarget4(Candy* c) {
+    if (auto* g = GameScene::Instance()) g->CheckRemoveTarget4(c);
+}
+
+void GameSceneServices::CheckRemoveTarget5(Candy* c) {
+    if (auto* g = GameScene::Instance()) g->CheckRemoveTarget5(c);
+}
+
+void GameSceneServices::RemoveTarget6(engine::GameObject* strawberry) {
+    if (auto* g = GameScene::Instance()) g->RemoveTarget6(strawberry);
+    else LevelSceneServices::RemoveTarget6(strawberry);
+}
+
+void GameSceneServices::CheckRemoveTarget7(Candy* c) {
+    if (auto* g = GameScene::Instance()) g->CheckRemoveTarget7(c);
+}
+
+void GameSceneServices::CheckRemoveTarget8(Candy* c) {
+    if (auto* g = GameScene::Instance()) g->CheckRemoveTarget8(c);
+}
+
+void GameSceneServices::CheckRemoveTarget9(Down* d) {
+    if (auto* g = GameScene::Instance()) g->CheckRemoveTarget9(d);
+}
+
+void GameSceneServices::CheckRemoveTarget10(Candy* c) {
+    if (auto* g = GameScene::Instance()) g->CheckRemoveTarget10(c);
+}
+
+void GameSceneServices::CheckRemoveTarget11(Candy* c) {
+    if (auto* g = GameScene::Instance()) g->CheckRemoveTarget11(c);
+}
+
+void GameSceneServices::CheckRemoveCandyTarget(std::int32_t kind, Candy* c) {
+    if (auto* g = GameScene::Instance()) g->CheckRemoveCandyTarget(kind, c);
+}
+
+void GameSceneServices::CheckTargetRemove12And13(Candy* c) {
+    if (auto* g = GameScene::Instance()) g->CheckTargetRemove12And13(c);
+}
+
+void GameSceneServices::CheckRemoveTarget16(int, int, engine::Vec3) {
+    if (auto* g = GameScene::Instance()) g->CheckRemoveTarget16();
+}
+
+void GameSceneServices::CheckRemoveTarget19(int, int, engine::Vec3) {
+    if (auto* g = GameScene::Instance()) g->CheckRemoveTarget19();
+}
+
+void GameSceneServices::CheckRemoveTarget20() {
+    if (auto* g = GameScene::Instance()) g->CheckRemoveTarget20();
+}
+
+void GameSceneServices::RemoveTarget2(int row, int col, Collect* obj) {
+    if (auto* g = GameScene::Instance()) g->RemoveTarget2(row, col, obj);
+}
+
+void GameSceneServices::RemoveTarget3(int row, int col, Candy* c) {
+    if (auto* g = GameScene::Instance()) g->RemoveTarget3(row, col, c);
+}
+
+void GameSceneServices::FlyMoveToMoveTable(engine::GameObject* anim, int row, int colourId) {
+    if (auto* g = GameScene::Instance()) g->FlyMoveToMoveTable(anim, row, colourId);
+}
+
+void GameSceneServices::CameraShaker(float magnitude, float roughness, float fadeOut) {
+    if (auto* g = GameScene::Instance()) g->ShakeScreen(magnitude, roughness, fadeOut);
+}
+
+bool GameSceneServices::InitCDNumLess() {
+    auto* g = GameScene::Instance();
+    return g && g->InitCDNumLess;
+}
+
+void GameSceneServices::GetTarget12Win() {
+    if (auto* g = GameScene::Instance()) g->GetTarget12Win();
+}
+
+bool GameSceneServices::InitHPNumLess() {
+    auto* g = GameScene::Instance();
+    return g && g->InitHPNumLess;
+}
+
+void GameSceneServices::GetTarget13Win() {
+    if (auto* g = GameScene::Instance()) g->GetTarget13Win();
+}
+
+bool GameSceneServices::InitRingNumLess() {
+    auto* g = GameScene::Instance();
+    return g && g->InitRingNumLess;
+}
+
+bool GameSceneServices::GetTarget18Enough() {
+    auto* g = GameScene::Instance();
+    return !g || g->GetTarget18Enough();
+}
+
+void GameSceneServices::GetTarget18Win() {
+    if (auto* g = GameScene::Instance()) g->GetTarget18Win();
+}

@@ -1,6 +1,7 @@
 #include "level/LevelComponents.h"
 
 #include "board/skills/EffectManage.h"
+#include "board/skills/LineAnim.h"
 #include "engine/ComponentRegistry.h"
 #include "level/BuyPropWindow.h"
 #include "level/GameScene.h"
@@ -27,6 +28,8 @@ void RegisterLevelComponents() {
     // The board's effect library is first used by the level scene.
     ComponentRegistry::Register<EffectManage>("EffectManage");
     ComponentRegistry::Register<CandyParPool>("CandyParPool");
+    ComponentRegistry::Register<LineAnim>("LineAnim");
+    ComponentRegistry::Register<MQLineAnim>("MQLineAnim");
 }
 
 }  // namespace level

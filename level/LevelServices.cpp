@@ -1,5 +1,7 @@
 #include "level/LevelServices.h"
 
+#include "data/UserData.h"
+#include "data/UserDataDifficult.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "framework/GameTopTip.h"
@@ -12,6 +14,8 @@ namespace {
 struct LevelServicesState {
     explicit LevelServicesState(engine::Runtime&) {}
     std::shared_ptr<LevelShop> shop = std::make_shared<LevelShop>();
+    std::shared_ptr<LevelEndWindows> endWindows = std::make_shared<LevelEndWindows>();
+    std::int32_t buyMoveCurrentTarget = 0;
 };
 
 LevelServicesState& State() { return engine::Runtime::Get().Service<LevelServicesState>(); }
@@ -22,6 +26,32 @@ LevelShop& LevelServices::Shop() { return *State().shop; }
 
 void LevelServices::SetShop(std::shared_ptr<LevelShop> s) {
     State().shop = s ? std::move(s) : std::make_shared<LevelShop>();
+}
+
+LevelEndWindows& LevelServices::EndWindows() { return *State().endWindows; }
+
+void LevelServices::SetEndWindows(std::shared_ptr<LevelEndWindows> w) {
+    State().endWindows = w ? std::move(w) : std::make_shared<LevelEndWindows>();
+}
+
+std::int32_t& LevelServices::BuyMoveCurrentTarget() { return State().buyMoveCurrentTarget; }
+
+void LevelEndWindows::OpenWinWindow() {
+    // What the win window books when it opens, in its order; its looks and
+    // offers come with the window.
+    auto& user = UserData::Instance();
+    user.AddGameWinNum();
+    user.RestarGameLoseNum();
+    user.SaveWeekEndFirstWin();
+    if (!user.GetInfiniteLife()) user.AddUserLife(1, "Win");
+    auto& ladder = UserDataDifficult::Instance();
+    if (ladder.isDifficultLevel) {
+        ladder.AddUserLevel();
+    } else {
+        if (user.GetUserLevel() < user.GetMaxLevel()) user.AddUserLevel();
+        if (user.GetUserLevel() == user.GetMaxLevel()) user.AddUserStageLevel();
+    }
+    user.GameWin(user.GetNowStar());
 }
 
 void ShowSceneTip(const std::string& text) {

@@ -7,6 +7,7 @@
 // nowhere; the two windows the shop owns are stood in for by a short tip.
 // Registrations last for one runtime.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,38 @@ public:
                               std::int32_t /*count*/, bool /*isAdd*/, std::string_view /*kind*/) {}
     // AliyunLog.LoginLog(state): "entergame", "leavegame", ...
     virtual void AliyunLoginLog(std::string_view /*state*/) {}
+    // AdjustSdk.EnterLevel / PassLevel: the level-start and level-pass events.
+    virtual void EnterLevel(std::int32_t /*level*/) {}
+    virtual void PassLevel(std::int32_t /*level*/) {}
+    // ADAgent.UploadGaid: asks for the advertising id to be reported.
+    virtual void UploadGaid() {}
+};
+
+// The answer to an out-of-moves offer: a continue with the moves it gives
+// (paid with gold, or by a rewarded video), or leaving the level.
+struct MoveOffer {
+    std::function<void(std::int32_t moves, bool byVideo)> Continue;
+    std::function<void()> Decline;
+};
+
+// The windows that end a level, which the level windows will own. Until they
+// exist the defaults keep a level ending: no cheer window (the scene cheers
+// by itself), no interstitial, every offer of moves declined, and the win's
+// bookkeeping done as the win window does it on opening, with the player
+// left on the finished board.
+class LevelEndWindows {
+public:
+    virtual ~LevelEndWindows() = default;
+    // TipWinWindow. True when it opened; it calls `closed` once it closes.
+    virtual bool OpenTipWin(std::function<void()> /*closed*/) { return false; }
+    // AdsSdkMgr.ShowInterstitial(place). May throw; the caller logs and goes on.
+    virtual void ShowInterstitial(std::string_view /*place*/) {}
+    // BuyMoveWindow. The offer is answered once, now or later.
+    virtual void OpenBuyMove(const MoveOffer& offer) {
+        if (offer.Decline) offer.Decline();
+    }
+    // WinWindow, after the stars of the win are set.
+    virtual void OpenWinWindow();
 };
 
 class LevelServices {
@@ -67,6 +100,12 @@ public:
     static LevelShop& Shop();
     // Null puts the default back.
     static void SetShop(std::shared_ptr<LevelShop> s);
+    static LevelEndWindows& EndWindows();
+    static void SetEndWindows(std::shared_ptr<LevelEndWindows> w);
+    // BuyMoveWindow.currentTarget: the goal total of the first slot refresh
+    // of the runtime (0 until then), against which the buy-moves window
+    // weighs how close the player came.
+    static std::int32_t& BuyMoveCurrentTarget();
 };
 
 // The scene's tip (the first GameTopTip in the loaded scenes) shows the text;

@@ -176,6 +176,17 @@ public:
     // The level's score so far (what the HUD climbs towards).
     virtual std::int32_t toScore() { return 0; }
     virtual void SetAliyunMoveNum(std::int32_t /*moves*/) {}
+    // How the level stands: 0 while it runs, 1 won (the win is recorded), 2
+    // lost (out of moves and no continue taken).
+    virtual int LevelResult() { return 0; }
+    // Stars earned so far (0 to 3).
+    virtual std::int32_t StarNum() { return 0; }
+    // What each goal slot still needs, in slot order; empty without goals.
+    virtual std::vector<std::int32_t> GoalsLeft() { return {}; }
+
+    // GameScene.TargetMoveParent: the parent of what flies to a goal slot
+    // (0..3); null without a level scene or slot.
+    virtual engine::Transform* TargetMoveParent(int /*slot*/) { return nullptr; }
 
     virtual void InitGameUI() {}
     virtual void GameOver() {}

@@ -58,7 +58,7 @@ void CandyObjClock::InitRes(bool /*isSetCandy*/, int /*index*/) {
             if (auto* a = anim.Get()) {
                 auto entry = a->SetAnimation(0, "change", false);
                 const PieceHandle self(this);
-                entry->Complete.Add([self](engine::TrackEntry&) {
+                engine::WhenAnimationEnds(*this, *a, entry, [self] {
                     if (auto* clock = dynamic_cast<CandyObjClock*>(self.Get())) clock->CandyObjClock_Complete();
                 });
             }
@@ -170,7 +170,9 @@ void CandyObjClock::RemoveObj(bool /*isScale*/) {
     }
     auto entry = a->SetAnimation(0, broken ? "disappear" : "disappear2", false);
     const PieceHandle self(this);
-    entry->Complete.Add([self](engine::TrackEntry&) {
+    // The clock leaves the board when its last animation is over, or when that
+    // animation is given up on: a clock never stays on the board for want of it.
+    engine::WhenAnimationEnds(*this, *a, entry, [self] {
         if (auto* clock = dynamic_cast<CandyObj*>(self.Get())) clock->RemoveFromList();
     });
 }

@@ -5,6 +5,7 @@
 // one blast takes one level. The can and the magic ball count their hits
 // themselves: the can opens after its last hit and fires its skill, the magic
 // ball charges three times and fires on the third.
+#include <memory>
 #include <string>
 
 #include "board/model/BoardServices.h"
@@ -207,8 +208,15 @@ void CandyObj::PlayMQAddLevel() {
     }
     auto entry = anim->SetAnimation(0, name, false);
     const PieceHandle self(this);
-    entry->Complete.Add([self](engine::TrackEntry& e) {
-        if (auto* ball = dynamic_cast<CandyObj*>(self.Get())) ball->MQAddLevelEnd(e);
+    // A charge whose animation never completes still ends (and the fourth
+    // still fires), so the ball is never stuck and no other ball waits on it.
+    const std::weak_ptr<engine::TrackEntry> played = entry;
+    engine::WhenAnimationEnds(*this, *anim, entry, [self, played] {
+        auto* ball = dynamic_cast<CandyObj*>(self.Get());
+        if (!ball) return;
+        engine::TrackEntry gone;
+        auto e = played.lock();
+        ball->MQAddLevelEnd(e ? *e : gone);
     });
 }
 

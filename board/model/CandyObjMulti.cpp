@@ -291,8 +291,15 @@ engine::SkeletonAnimation* CandyObj::ChipperSkeleton() const {
 void CandyObj::PlayChipperCut() {
     auto* anim = ChipperSkeleton();
     if (!anim) return;
-    auto entry = anim->SetAnimation(0, "suimuji_" + std::to_string(10 - static_cast<int>(hcPath.size())), false);
+    const std::string cut = "suimuji_" + std::to_string(10 - static_cast<int>(hcPath.size()));
+    auto entry = anim->SetAnimation(0, cut, false);
     HoldBoard(entry->duration());
+    // The next cut, or the blast at the end of the path, follows this cut's
+    // animation; one that never completes must not leave the chipper stuck.
+    const PieceHandle self(this);
+    engine::WhenAnimationEnds(*this, *anim, entry, [self, cut] {
+        if (auto* head = dynamic_cast<CandyObj*>(self.Get())) head->SuimujiAnimComplete(cut);
+    });
     BoardServices::Skills().PlaySuimujiClear(this);
     BoardServices::Audio().PlaySFX2D(data::AudioKey::woodCut);
 }
@@ -323,8 +330,10 @@ void CandyObj::ListenChipper(engine::GameObject* cutter) {
     auto* anim = cutter ? cutter->GetComponentInChildren<engine::SkeletonAnimation>(true) : nullptr;
     if (!anim) return;
     const PieceHandle self(this);
+    // The cuts are waited for where they start (PlayChipperCut); here only the
+    // resting animation between them.
     anim->state().Complete.Add([self](engine::TrackEntry& e) {
-        if (e.trackIndex() != 0) return;
+        if (e.trackIndex() != 0 || !StringUtils::EndsWith(e.animationName(), "_idle")) return;
         if (auto* head = dynamic_cast<CandyObj*>(self.Get())) head->SuimujiAnimComplete(e.animationName());
     });
 }

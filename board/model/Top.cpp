@@ -175,7 +175,8 @@ void TopObj::RemoveJuanLian(int index, std::function<void()> funOver) {
     auto entry = anim->SetAnimation(0, TwoDigits(index), false);
     engine::Ref<engine::SkeletonAnimation> ref(anim);
     const std::string after = TwoDigits(index - 1);
-    entry->Complete.Add([ref, after, funOver](engine::TrackEntry&) {
+    // A roll-up that never completes still ends, so the curtain's head goes on.
+    engine::WhenAnimationEnds(*this, *anim, entry, [ref, after, funOver] {
         // The stand-in skeleton has no bones: a pose is the strip's picture.
         if (auto* a = ref.Get()) a->skeleton().SetAttachment(kCurtainSlot, after);
         if (funOver) funOver();

@@ -293,7 +293,15 @@ void EffectManage::PlayCandyRemoveLight(Candy* candy) {
 }
 
 void EffectManage::PlayCandyRemove2(Candy* candy, bool isRemove, bool quick) {
-    if (candy) Run(Remove2Plan(candy->candyType, isRemove, quick), candy->row, candy->col);
+    if (!candy) return;
+    const int t = candy->candyType;
+    if (t >= 135 && t <= 152) {
+        // The paint bottle steps its own animation and shows the change itself.
+        PlayYanliaopingLv(candy, (t - 135) / 3, 3 - (t - 135) % 3);
+        return;
+    }
+    if (t == 179 || t == 180) PlayJiezhiHeChange(candy);
+    Run(Remove2Plan(t, isRemove, quick), candy->row, candy->col);
 }
 
 void EffectManage::PlayTopRemove(Top* top) {
@@ -305,16 +313,19 @@ void EffectManage::PlayTopRemove(Top* top) {
         auto* copy = Spawn(shot.path, parent, at, shot.lifetime, false);
         if (!copy || shot.animation.empty()) continue;
         // The box animation removes its copy when it ends; one that reports no
-        // end still goes after its length, or the fallback without one.
-        float life = kAnimationFallback;
+        // end still goes after its length, or the fallback without one. The
+        // library waits, so a copy gone with its scene is simply not found.
+        std::shared_ptr<engine::TrackEntry> entry;
+        float speed = 1;
         if (auto* anim = copy->GetComponentInChildren<engine::SkeletonAnimation>()) {
             anim->state().SetTimeScale(2);
-            auto entry = anim->state().SetAnimation(0, shot.animation, false);
-            if (entry && entry->duration() > 0) life = entry->duration() / 2;
-        } else {
-            engine::Log::Warning("EffectManage: ->" + shot.path + "<- has no animation, removed after the fallback");
+            entry = anim->state().SetAnimation(0, shot.animation, false);
+            speed = anim->timeScale * anim->state().timeScale();
         }
-        engine::Destroy(copy, life);
+        const engine::Ref<engine::GameObject> ref(copy);
+        engine::WhenAnimationEnds(*this, entry, speed, [ref] {
+            if (auto* c = ref.Get()) engine::Destroy(c);
+        });
     }
 }
 

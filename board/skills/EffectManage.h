@@ -108,6 +108,104 @@ public:
     void playHzBomb(Candy* candy);
     void PlayFadeOut(int clrIndex, engine::GameObject* target, int row, int col);
 
+    // ---- specials at work: rockets, blasts, bolts, merges, swap, HUD ----
+    // Bolt, glow and hit templates of the colour ball and the magic ball; a
+    // level scene may point them at other art.
+    std::string caiqiu_line = "FXPre/Caiqiu/Caiqiu_bolt/caiqiu_line";
+    std::string caiqiu_light = "FXPre/Caiqiu/Caiqiu_bolt/caiqiu_light";
+    std::string caiqiu_hit = "FXPre/Caiqiu/Caiqiu_bolt/caiqiu_hit";
+    std::string moqiu_line = "FXPre/Moqiu/Moqiu_bolt/moqiu_line";
+    std::string moqiu_light = "FXPre/Moqiu/Moqiu_bolt/moqiu_light";
+    std::string moqiu_hit = "FXPre/Moqiu/Moqiu_bolt/moqiu_hit";
+    // Sprites of the merge lights; element 0 is shown.
+    std::vector<std::string> Skill_Compose{"FXPre/Candy_skill_compose/Candy_skill_3HV_compose/zi_light"};
+
+    // One half of a rocket: where it starts along the sweep's axis, how far
+    // and how long it flies (12.5 units a second), whether it stops short
+    // (and bursts there) and its turn in degrees.
+    struct RocketFlight {
+        float start = 0;
+        float distance = RocketDis;
+        float duration = RocketTime;
+        bool stops = false;
+        float angle = 0;
+        bool operator==(const RocketFlight&) const = default;
+    };
+    // The forward half (right or up) and the backward half (left or down) of
+    // a rocket whose cell centre is at `centre` on the axis, with the sweep's
+    // stop points on that axis.
+    static std::array<RocketFlight, 2> RocketFlights(float centre, const std::vector<float>& stops, bool vertical);
+    // Where b lies from a: 1 left, 2 right (same row), 3 below, 4 above.
+    static int DirectionCode(const Candy* a, const Candy* b);
+    // The turn about the viewing axis for a direction code; false (and no
+    // turn) for any other value.
+    static bool DirectionAngle(int code, float& degrees);
+
+    // Stop points are board positions, at most one on each side of the sweep.
+    void PlaySkillEff_H(int row, int col, int type, const std::vector<engine::Vec3>& stopPos);
+    void PlaySkillEff_V(int row, int col, int type, const std::vector<engine::Vec3>& stopPos);
+    void PlaySkillEff_3H(int row, int col, int type, const std::vector<engine::Vec3>& stopPos1,
+                         const std::vector<engine::Vec3>& stopPos2, const std::vector<engine::Vec3>& stopPos3);
+    void PlaySkillEff_3V(int row, int col, int type, const std::vector<engine::Vec3>& stopPos1,
+                         const std::vector<engine::Vec3>& stopPos2, const std::vector<engine::Vec3>& stopPos3);
+    void PlaySkillEffT(int row, int col, int type);
+    void PlaySkillEffT2(int row, int col, int type);
+    void PlaySkillEffQiQiu(int row, int col, int type);
+    void PlayTntBoomAnim(Candy* candy);
+    void PlayTwoTNT(Candy* candy1, Candy* candy2, std::function<void()> action);
+    void PlayBoomAnim(Candy* candy, float time, int index);
+    // The big blast's ripple; extends the board's busy-until time.
+    void PlayBoomAnim2(Candy* candy, float time);
+    // Pieces on the square of the radius around the cell, rows then columns ascending.
+    static std::vector<Candy*> GetRound(int row, int col, int index);
+    void PlayTShakeEff(Candy* candy);
+    void PlayFShakeEff(Candy* candy);
+    // The caller keeps the returned copy and removes it.
+    engine::GameObject* PlayCaiqiuUsed(Candy* candy);
+    void PlayCaiqiuLight(engine::GameObject* obj);
+    void PlaySkillCEff(Candy* candy1, Candy* candy2, float delayTime, float time);
+    void PlayCaiqiuHit(engine::GameObject* obj);
+    void PlaySkillMQEff(Candy* candy1, Candy* candy2, float delayTime, float time);
+    void PlayMQLight(engine::GameObject* obj, float time);
+    void PlayMQHit(engine::GameObject* obj);
+    void PlayAirplaneBomb(Candy* candy);
+    void PlayAirPlaneClear(int row, int col);
+    void PlaySkillSwopCC(float pos_x, float pos_y);
+    void PlaySkillComposeCC(float pos_x, float pos_y);
+    void PlaySkillComposeCCEnd(float pos_x, float pos_y);
+    void PlayCandySkillComposeHVLight(Candy* candy, float tiem);
+    void PlayCandySkillComposeHVBoom(Candy* candy);
+    void PlayBBoom(Candy* candy1, Candy* candy2, float delaytime);
+    void PlayFHVswap(Candy* candy1, Candy* candy2, float time);
+    void PlayCandySwop(Candy* candy, int Direction);
+    void PlayCandyCompose(Candy* candy);
+    void PlayCaiqiuGenerate(Candy* candy);
+    void PlayNewPropEff(Candy* candy);
+    static void PlayScale(engine::Transform* trs);
+    void PlayUICollect(const std::string& name, int index);
+
+    // ---- obstacles animating on themselves (EffectObstacleFX.cpp) ----
+    // What each picks, by the piece's state; a missing skeleton plays nothing.
+    static std::string YanliaopingLvAnimation(int level);  // "1" when level 3 goes, ...
+    static std::string YanliaopingLvPath(int level);       // "" for a level other than 1..3
+    static std::string JiezhiHeChangeAnimation(const std::string& key);
+    static std::string JiezhiHeRestAnimation(const std::string& opening);  // loops once it has played
+    static std::string GTonAnimation(int hitsLeft);
+    static std::string CaidengColour(int clrIndex);  // "" for an index other than 0..3
+    // color is only logged; level 1..3 is the level being lost.
+    void PlayYanliaopingLv(Candy* candy, int color, int level);
+    // The ring box opening one step; it rests open once the opening has played.
+    void PlayJiezhiHeChange(Candy* candy);
+    void PlayGTon(Candy* candy, int type);
+    void PlayCaidengIdle(int clrIndex, engine::GameObject* target1);
+    void PlayCaidengSwing(int clrIndex, engine::GameObject* target1);
+    void PlayCaidengGet(int clrIndex, engine::GameObject* target1, engine::GameObject* target2);
+    void PlayCaidengRemove1(Candy* candy);
+    void PlayBreadmaker(Candy* candy, const std::string& name);
+    // Hides the piece's sprite while the fish plays; with end false it comes
+    // back when the animation is over (or given up on).
+    void PlayFishRemove(Candy* candy, const std::string& name, bool isFish, bool end);
+
     // Every copy made, for the board's tests to read (path and local position).
     std::function<void(const std::string&, engine::Vec3)> onSpawn;
 
@@ -124,6 +222,9 @@ private:
 // effect that fails is logged and the removal that asked for it goes on.
 class EffectSkills : public BoardSkills {
 public:
+    // Every skill fires through the skill dispatcher (SkillManage).
+    void UseSkill(Candy* piece, SkillType type, int candyType, Candy* exclude,
+                  const std::vector<CellPos>* skip) override;
     void PlayCandyRemove(Candy*) override;
     void PlayCandyRemove2(Candy*, bool isRemove, bool quick) override;
     void PlayCandyRemoveLight(Candy*) override;
@@ -139,6 +240,18 @@ public:
     void PlayCaidengRemove2(Candy*) override;
     void playHzBomb(Candy*) override;
     void PlayFadeOut(int segment, engine::GameObject* segmentObj, int row, int col) override;
+    void PlayCandySwop(Candy*, int direction) override;
+    void PlayCandyCompose(Candy*) override;
+    void PlayCaiqiuGenerate(Candy*) override;
+    // -- obstacles animating on themselves --
+    void PlayYanliaopingLv(Candy*, int colour, int level) override;
+    void PlayGTon(Candy*, bool vertical) override;
+    void PlayCaidengIdle(int colour, engine::GameObject* pane) override;
+    void PlayCaidengSwing(int colour, engine::GameObject* pane) override;
+    void PlayCaidengGet(int colour, engine::GameObject* pane, engine::GameObject* icon) override;
+    void PlayCaidengRemove1(Candy*) override;
+    void PlayBreadmaker(Candy*, const std::string& anim) override;
+    void PlayFishRemove(Candy*, const std::string& anim, bool withFish, bool end) override;
 
     // Runs one effect step, logging what escapes it.
     static void Guard(const char* name, const std::function<void(EffectManage&)>& step);

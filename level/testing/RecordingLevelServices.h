@@ -5,6 +5,7 @@
 // InstallRecordingLevelShop registers one for the current runtime.
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct RecordingLevelShop : LevelShop {
                         std::to_string(count) + " " + (isAdd ? "add" : "use") + " " + std::string(kind));
     }
     void AliyunLoginLog(std::string_view state) override { calls.push_back("AliyunLoginLog " + std::string(state)); }
+    void EnterLevel(std::int32_t level) override { calls.push_back("EnterLevel " + std::to_string(level)); }
+    void PassLevel(std::int32_t level) override { calls.push_back("PassLevel " + std::to_string(level)); }
+    void UploadGaid() override { calls.push_back("UploadGaid"); }
 
     bool Called(const std::string& line) const {
         for (const auto& c : calls)
@@ -64,6 +68,39 @@ private:
         return out;
     }
 };
+
+// A double of the windows that end a level: records each opening in order,
+// keeps the last offer of moves for the test to answer, and books the win as
+// the default does.
+struct RecordingEndWindows : LevelEndWindows {
+    std::vector<std::string> calls;
+    MoveOffer offer;
+    bool interstitialThrows = false;
+
+    bool OpenTipWin(std::function<void()> closed) override {
+        calls.push_back("TipWinWindow");
+        closed();
+        return true;
+    }
+    void ShowInterstitial(std::string_view place) override {
+        calls.push_back("Interstitial " + std::string(place));
+        if (interstitialThrows) throw std::runtime_error("no advert");
+    }
+    void OpenBuyMove(const MoveOffer& o) override {
+        calls.push_back("BuyMoveWindow");
+        offer = o;
+    }
+    void OpenWinWindow() override {
+        calls.push_back("WinWindow");
+        LevelEndWindows::OpenWinWindow();
+    }
+};
+
+inline std::shared_ptr<RecordingEndWindows> InstallRecordingEndWindows() {
+    auto w = std::make_shared<RecordingEndWindows>();
+    LevelServices::SetEndWindows(w);
+    return w;
+}
 
 // Makes a recording shop and registers it for the current runtime.
 inline std::shared_ptr<RecordingLevelShop> InstallRecordingLevelShop() {

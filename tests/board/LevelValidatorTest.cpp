@@ -528,6 +528,20 @@ TEST_F(LevelValidatorTest, FaultyLevelsAreRefused) {
              lv.target[1] = {"CANDY_1", 3};
          },
          "repeats"},
+        {"five goals, one more than the panel has slots",
+         [](LevelData& lv) {
+             lv.iLevelType = {21, 22, 23, 24, 25};
+             for (int i = 0; i < 4; ++i) lv.target[static_cast<std::size_t>(i)] = {"CANDY_" + std::to_string(i + 1), 3};
+         },
+         "5 goal kinds"},
+        {"a goal past the last colour code", [](LevelData& lv) { Goal(lv, LevelTargetType{27}, "CANDY_1", 5); },
+         "goal 27: the level scene counts no such goal"},
+        {"a second goal without its count",
+         [](LevelData& lv) {
+             lv.iLevelType = {21, 22};
+             lv.target[1] = {"", 0};
+         },
+         "no key or count in slot 1"},
         {"jam on more cells than the board has",
          [](LevelData& lv) {
              Goal(lv, LevelTargetType::CoverWithJam, "D", 500);

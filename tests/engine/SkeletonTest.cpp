@@ -284,6 +284,172 @@ TEST_F(Skeletons, TemplatesBuildBothVariantsByTypeName) {
     EXPECT_THROW(engine::Instantiate(prefab), engine::TemplateError);
 }
 
+// ---- waiting for an animation's end ---------------------------------------------
+
+// What game code hangs a wait on: a plain component of its own.
+class Waiter : public engine::Behaviour {};
+
+TEST_F(Skeletons, AWaitRunsOnceWhenTheAnimationCompletes) {
+    auto* s = Make();
+    auto* owner = GameObject::Create("Owner")->AddComponent<Waiter>();
+    int calls = 0;
+    auto jump = s->SetAnimation(0, "jump", false);
+    EXPECT_TRUE(engine::WhenAnimationEnds(*owner, *s, jump, [&] { ++calls; }));
+    rt().Step(29);
+    EXPECT_EQ(calls, 0);
+    rt().Step(2);
+    EXPECT_EQ(calls, 1);
+    // Playing it again, or waiting past the timer, calls nothing more.
+    s->SetAnimation(0, "jump", false);
+    rt().Step(300);
+    EXPECT_EQ(calls, 1);
+
+    // A looping entry ends the wait at its first completion only.
+    auto idle = s->SetAnimation(0, "idle", true);
+    engine::WhenAnimationEnds(*owner, *s, idle, [&] { ++calls; });
+    rt().Step(150);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(log_->Contains("did not complete"));
+
+    // One already over runs on the next frame, quietly.
+    engine::WhenAnimationEnds(*owner, *s, jump, [&] { ++calls; });
+    rt().Step(1);
+    EXPECT_EQ(calls, 3);
+    EXPECT_FALSE(log_->Contains("did not complete"));
+}
+
+TEST_F(Skeletons, AWaitForAnAnimationThatNeverCompletesEndsOnItsTimer) {
+    const float jumpWait = 0.5f + engine::kAnimationWaitGraceSeconds;
+    struct Row {
+        const char* what;
+        const char* animation;
+        void (*before)(SkeletonAnimation&);  // before the wait starts
+        void (*after)(SkeletonAnimation&);   // right after
+        float seconds;
+    };
+    const Row rows[] = {
+        {"object never updated", "jump", [](SkeletonAnimation& s) { s.gameObject()->SetActive(false); }, nullptr,
+         jumpWait},
+        {"track cleared", "jump", nullptr, [](SkeletonAnimation& s) { s.ClearTracks(); }, jumpWait},
+        {"animation replaced", "jump", nullptr, [](SkeletonAnimation& s) { s.SetAnimation(0, "win", true); },
+         jumpWait},
+        {"state time scale 0", "jump", [](SkeletonAnimation& s) { s.state().SetTimeScale(0); }, nullptr,
+         engine::kAnimationWaitFallbackSeconds},
+        {"component time scale 0", "jump", [](SkeletonAnimation& s) { s.timeScale = 0; }, nullptr,
+         engine::kAnimationWaitFallbackSeconds},
+        {"zero length, never updated", "flash", [](SkeletonAnimation& s) { s.gameObject()->SetActive(false); },
+         nullptr, engine::kAnimationWaitFallbackSeconds},
+        {"skeleton destroyed", "jump", nullptr,
+         [](SkeletonAnimation& s) { engine::DestroyImmediate(s.gameObject()); }, jumpWait},
+    };
+    auto* owner = GameObject::Create("Owner")->AddComponent<Waiter>();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        log_->Clear();
+        auto* s = Make();
+        engine::Ref<SkeletonAnimation> ref(s);
+        int calls = 0;
+        auto e = s->SetAnimation(0, r.animation, false);
+        if (r.before) r.before(*s);
+        engine::WhenAnimationEnds(*owner, *s, e, [&] { ++calls; });
+        if (r.after) r.after(*s);
+        const int frames = static_cast<int>(r.seconds * 60);
+        rt().Step(frames - 3);
+        EXPECT_EQ(calls, 0);
+        rt().Step(6);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(log_->Contains(std::string("animation ->") + r.animation + "<- did not complete; ->Owner<-"));
+        // Woken up and played to its end afterwards, it calls nothing more.
+        if (auto* live = ref.Get()) {
+            live->gameObject()->SetActive(true);
+            live->timeScale = 1;
+            live->state().SetTimeScale(1);
+            live->SetAnimation(0, r.animation, false);
+            rt().Step(200);
+            engine::Destroy(live->gameObject());
+        }
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+TEST_F(Skeletons, AWaitLastsWhatIsLeftToPlayAtItsSpeedWithinBounds) {
+    auto data = engine::SkeletonData::Parse(
+        R"({"animations":{"jump":{"duration":0.5},"flash":{"duration":0},"epic":{"duration":100000}}})", "w.json");
+    AnimationState st(data);
+    const float grace = engine::kAnimationWaitGraceSeconds;
+    auto jump = [&] { return st.SetAnimation(0, "jump", false); };
+    struct Row {
+        const char* what;
+        std::shared_ptr<TrackEntry> entry;
+        float speed;
+        float seconds;
+    };
+    auto half = jump();
+    half->SetTrackTime(0.25f);
+    auto fast = jump();
+    fast->SetTimeScale(2);
+    const Row rows[] = {
+        {"whole", jump(), 1, 0.5f + grace},
+        {"state at double speed", jump(), 2, 0.25f + grace},
+        {"entry at double speed", fast, 1, 0.25f + grace},
+        {"half played", half, 1, 0.25f + grace},
+        {"no entry", nullptr, 1, engine::kAnimationWaitFallbackSeconds},
+        {"zero length", st.SetAnimation(0, "flash", false), 1, engine::kAnimationWaitFallbackSeconds},
+        {"speed 0", jump(), 0, engine::kAnimationWaitFallbackSeconds},
+        {"negative speed", jump(), -1, engine::kAnimationWaitFallbackSeconds},
+        {"absurd length", st.SetAnimation(0, "epic", false), 1, engine::kAnimationWaitMaxSeconds},
+        {"crawling", jump(), 1e-9f, engine::kAnimationWaitMaxSeconds},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_NEAR(engine::AnimationWaitSeconds(r.entry.get(), r.speed), r.seconds, 1e-4f);
+    }
+}
+
+TEST_F(Skeletons, AWaitNeverRunsOnceItsOwnerIsGone) {
+    struct Row {
+        const char* what;
+        void (*gone)(Waiter&);
+    };
+    const Row rows[] = {
+        {"owner destroyed", [](Waiter& w) { engine::Destroy(w.gameObject()); }},
+        {"owner deactivated", [](Waiter& w) { w.gameObject()->SetActive(false); }},
+        {"owner's routines stopped", [](Waiter& w) { w.StopAllRoutines(); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        int calls = 0;
+        // One that would complete, and one that would only time out.
+        auto* s = Make();
+        auto* stuck = Make();
+        stuck->gameObject()->SetActive(false);
+        auto* owner = GameObject::Create("Owner")->AddComponent<Waiter>();
+        engine::Ref<GameObject> ownerObj(owner->gameObject());
+        engine::WhenAnimationEnds(*owner, *s, s->SetAnimation(0, "jump", false), [&] { ++calls; });
+        engine::WhenAnimationEnds(*owner, *stuck, stuck->SetAnimation(0, "jump", false), [&] { ++calls; });
+        rt().Step(10);
+        r.gone(*owner);
+        rt().Step(200);
+        EXPECT_EQ(calls, 0);
+        if (GameObject* o = ownerObj.Get()) o->SetActive(true);
+        rt().Step(200);
+        EXPECT_EQ(calls, 0);
+        engine::Destroy(s->gameObject());
+        engine::Destroy(stuck->gameObject());
+        if (GameObject* o = ownerObj.Get()) engine::Destroy(o);
+        rt().Step(1);
+    }
+
+    // An owner that is inactive from the start never waits at all.
+    auto* s = Make();
+    auto* idle = GameObject::Create("Idle")->AddComponent<Waiter>();
+    idle->gameObject()->SetActive(false);
+    int calls = 0;
+    EXPECT_FALSE(engine::WhenAnimationEnds(*idle, *s, s->SetAnimation(0, "jump", false), [&] { ++calls; }));
+    rt().Step(60);
+    EXPECT_EQ(calls, 0);
+}
+
 // ---- animator ----------------------------------------------------------------
 
 TEST_F(Skeletons, AnimatorStatesPlayForTheirLengthTimesSpeed) {

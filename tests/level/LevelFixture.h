@@ -6,8 +6,10 @@
 // hard and very hard levels of the list can be reached.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "board/model/BoardEntry.h"
@@ -22,6 +24,10 @@
 #include "framework/FrameworkServices.h"
 #include "framework/UIManager.h"
 #include "framework/testing/RecordingServices.h"
+#include "board/mechanics/MechanicsEntry.h"
+#include "board/model/CandyGameManage.h"
+#include "board/model/LevelManage.h"
+#include "level/GameScene.h"
 #include "level/LevelComponents.h"
 #include "level/testing/RecordingLevelServices.h"
 
@@ -64,5 +70,59 @@ protected:
     std::shared_ptr<RecordingLevelShop> shop;
     std::shared_ptr<RecordingEntry> entry;
 };
+
+// A level scene with its controller: the first level's board built and the
+// HUD laid out, the board's mechanics registered so pieces fall and match,
+// and the goals a test asks for set up in place of the level's own.
+class LevelSceneTest : public LevelTest {
+protected:
+    struct Goal {
+        int code;
+        std::string key;
+        std::int32_t count;
+    };
+
+    void SetUp() override;
+    GameScene* StartLevel();
+    // Replaces the level's goals and sets the slots up again.
+    void SetGoals(GameScene* g, const std::vector<Goal>& goals);
+    Candy* Piece(int row, int col) const;
+    // Frames until the predicate holds (false after `frames`).
+    bool RunUntil(const std::function<bool()>& done, int frames = 600) { return rt().RunUntil(done, frames); }
+
+    std::shared_ptr<RecordingEndWindows> windows;
+};
+
+}  // namespace leveltest
+
+namespace leveltest {
+
+inline void LevelSceneTest::SetUp() {
+    LevelTest::SetUp();
+    board::RegisterMechanics();
+    windows = InstallRecordingEndWindows();
+}
+
+inline GameScene* LevelSceneTest::StartLevel() {
+    rt().RegisterScene("GameScene", [] { GameScene::Place(); });
+    rt().LoadSceneNow("GameScene");
+    rt().Step(1);
+    return GameScene::Instance();
+}
+
+inline void LevelSceneTest::SetGoals(GameScene* g, const std::vector<Goal>& goals) {
+    auto& level = LevelManage::Instance();
+    level.iLevelType.clear();
+    for (std::size_t i = 0; i < goals.size(); ++i) {
+        level.iLevelType.push_back(goals[i].code);
+        if (i < level.target.size()) level.target[i] = {goals[i].key, goals[i].count};
+    }
+    g->InitTargets();
+}
+
+inline Candy* LevelSceneTest::Piece(int row, int col) const {
+    auto* b = CandyGameManage::InstanceManage();
+    return b ? b->GetCandy(row, col) : nullptr;
+}
 
 }  // namespace leveltest

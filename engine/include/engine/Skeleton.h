@@ -18,6 +18,7 @@
 //
 // An animation the data lacks logs a warning and plays as kMissingAnimationSeconds
 // of nothing, then completes, so code that waits for a completion never hangs.
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -326,6 +327,39 @@ public:
 
 // Under a canvas, drawn in hierarchy order like an image.
 class SkeletonGraphic final : public SkeletonBehaviour {};
+
+// ---- waiting for an animation's end -------------------------------------------
+// Game code that waits for an animation to finish (a piece that leaves the board
+// after its last animation, a charge that fires a skill, an effect removed when
+// it has played) must never wait for ever: the skeleton may sit on an inactive
+// object that is never updated, its track may be cleared or replaced, its data
+// may give a zero or absurd length, or it may play at speed 0.
+//
+// WhenAnimationEnds runs `done` exactly once: when `entry` completes (its first
+// completion, from inside the state's update), or, if that has not happened,
+// after the time the entry has left to play at `speed` plus a frame or two of
+// grace, never longer than kAnimationWaitMaxSeconds; an entry without a usable
+// length (null, zero, not finite) or a speed that is not above 0 waits
+// kAnimationWaitFallbackSeconds. The timed way out logs a warning naming the
+// animation and the owner. Times are scaled game time, read when the wait starts.
+//
+// The wait is a routine of `owner`: it is dropped, and `done` never runs, when
+// the owner is destroyed or deactivated or its routines are stopped (an inactive
+// owner starts no wait at all). Nothing is kept of the entry but a weak handle.
+inline constexpr float kAnimationWaitFallbackSeconds = 2.0f;
+inline constexpr float kAnimationWaitMaxSeconds = 10.0f;
+inline constexpr float kAnimationWaitGraceSeconds = 0.1f;
+
+// The longest the wait below lasts for `entry` at `speed`, grace included.
+float AnimationWaitSeconds(const TrackEntry* entry, float speed);
+// `speed` is how fast the entry's state advances (the entry's own time scale is
+// applied on top). Empty handle when the owner is inactive (nothing will run).
+// An entry that is already complete runs `done` on the routine's first look.
+RoutineHandle WhenAnimationEnds(Behaviour& owner, const std::shared_ptr<TrackEntry>& entry, float speed,
+                                std::function<void()> done);
+// The same, at the speed `skeleton` plays at: its own time scale times its state's.
+RoutineHandle WhenAnimationEnds(Behaviour& owner, SkeletonBehaviour& skeleton,
+                                const std::shared_ptr<TrackEntry>& entry, std::function<void()> done);
 
 // Registers SkeletonAnimation, SkeletonGraphic, Animator, AudioSource,
 // AudioListener, BoxCollider2D and CircleCollider2D by type name.
