@@ -1,7 +1,9 @@
 #include "HeadlessPlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,7 @@
 
 #include "board/mechanics/BoardEvents.h"
 #include "board/mechanics/CandyChange.h"
+#include "board/mechanics/MoveFinder.h"
 #include "board/model/BoardServices.h"
 #include "board/model/CandyGameManage.h"
 #include "board/model/DataManage.h"
@@ -17,6 +20,7 @@
 #include "engine/Input.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
+#include "framework/UIManager.h"
 
 namespace app {
 namespace {
@@ -45,9 +49,10 @@ std::string PieceName(Candy* p) {
     }
 }
 
+// The board takes input and nothing moves, waits or is being dealt again.
 bool Quiet(CandyGameManage* b) {
     const auto& f = CandyChange::Flags();
-    return b->isInitGame && engine::Time::time() >= b->delayTime && !f.isSwitch && !f.checkTrigger && !f.checkRemove &&
+    return b->isInitGame && !b->isGameStalemate && engine::Time::time() >= b->delayTime && !f.isSwitch && !f.checkTrigger && !f.checkRemove &&
            b->vecWaitRemoveQueneInfos.empty() && b->CheckNone(false) && b->CheckShake();
 }
 
@@ -64,19 +69,22 @@ class Play {
 public:
     Play(engine::Runtime& rt, const Options& o, std::ostream* events)
         : rt_(rt), o_(o), events_(events), moves_(o.moves.value_or(std::vector<Move>{})) {
-        cap_ = o.framesGiven ? o.frames : DefaultPlayFrames(moves_.size());
+        cap_ = o.framesGiven ? o.frames : o.autoplay ? DefaultAutoplayFrames(0) : DefaultPlayFrames(moves_.size());
         onSwap_ = BoardEvents::OnSwap().Add([this](const SwapJudged& s) {
             ++judged_;
+            accepted_ = s.accepted;
             Write("\"ev\":\"swap\",\"from\":" + Cell(s.from) + ",\"to\":" + Cell(s.to) + ",\"result\":\"" +
                   (s.accepted ? "accepted" : "refused") + "\"");
         });
         onMatch_ = BoardEvents::OnMatch().Add([this](const MatchMarked& m) {
+            ++cleared_;
             std::string cells;
             for (const auto& c : m.cells) cells += (cells.empty() ? "" : ",") + Cell(c);
             Write("\"ev\":\"match\",\"seq\":" + std::to_string(m.seq) + ",\"skill\":\"" + EnumName(m.skill) +
                   "\",\"host\":" + Cell(m.host) + ",\"cells\":[" + cells + "]");
         });
         onFire_ = BoardEvents::OnFire().Add([this](const SkillFired& f) {
+            ++cleared_;
             Write("\"ev\":\"fire\",\"skill\":\"" + EnumName(f.skill) + "\",\"cell\":" + Cell(f.cell));
         });
         onShuffle_ = BoardEvents::OnShuffle().Add([this] { Write("\"ev\":\"shuffle\""); });
@@ -91,62 +99,150 @@ public:
     void Run() {
         if (!Settle()) return;
         Settled();
+        if (o_.autoplay) {
+            AutoPlay();
+            return;
+        }
         for (const Move& m : moves_) {
             if (!Settle()) return;
-            if (!Takes(m)) {
-                Ignored(m);
-                continue;
-            }
-            judged_ = 0;
-            auto* b = CandyGameManage::InstanceManage();
-            const engine::Vec2 from = ScreenOf(b, m.r1, m.c1);
-            engine::Vec2 to = ScreenOf(b, m.r2, m.c2);
-            const float dx = to.x - from.x, dy = to.y - from.y, len = std::sqrt(dx * dx + dy * dy);
-            if (len > 0 && len < kShortestDrag) to = {from.x + dx / len * kShortestDrag, from.y + dy / len * kShortestDrag};
-            engine::Automation::Press(from);
-            if (!Step()) return;
-            engine::Automation::Move(to);
-            if (!Step()) return;
-            engine::Automation::Release(to);
-            if (!Step()) return;
-            if (judged_ == 0) {
-                Ignored(m);
-                continue;
-            }
+            if (!Takes(m)) Ignored(m);
+            else if (!Swap(m)) return;
             if (!Settle()) return;
+            // Every move gets its settled board, an ignored one too: whoever
+            // reads the file finds one after each move it asked for.
             Settled();
         }
     }
 
-    // The last line on standard output.
-    void Result() {
-        if (!o_.screenshot.empty()) {
-            engine::FrameRenderer::Get().RequestCapture(o_.screenshot);
-            ++frames_;
-            rt_.Step(1);
-            auto& fr = engine::FrameRenderer::Get();
-            if (fr.capturesWritten() > 0) std::printf("screenshot=%s %dx%d\n", o_.screenshot.c_str(), fr.frame().width(), fr.frame().height());
-            else std::fprintf(stderr, "swapstead: screenshot not written: %s\n", fr.lastCaptureError().c_str());
-        }
-        if (capped_) {
-            std::printf("the run hit its cap of %d frames before the board settled\n", cap_);
-            Busy();
-        }
+    PlayOutcome Outcome() {
+        if (capped_) Busy();
+        PlayOutcome out;
+        out.result = LevelResult();
+        out.score = Score();
         auto& scene = BoardServices::Scene();
-        const bool won = scene.Exists() && scene.isWin();
-        std::printf("result=%s level=%d score=%d stars=0 moves_left=%d frames=%d\n", won ? "win" : "open", o_.level,
-                    Score(), LevelManage::Instance().iMove, frames_);
+        out.stars = scene.Exists() ? scene.StarNum() : 0;
+        out.movesLeft = LevelManage::Instance().iMove;
+        out.frames = frames_;
+        out.capped = capped_;
+        return out;
+    }
+
+    // The picture of the last frame, when one is asked for.
+    void Screenshot() {
+        if (o_.screenshot.empty()) return;
+        engine::FrameRenderer::Get().RequestCapture(o_.screenshot);
+        ++frames_;
+        rt_.Step(1);
+        auto& fr = engine::FrameRenderer::Get();
+        if (fr.capturesWritten() > 0) std::printf("screenshot=%s %dx%d\n", o_.screenshot.c_str(), fr.frame().width(), fr.frame().height());
+        else std::fprintf(stderr, "swapstead: screenshot not written: %s\n", fr.lastCaptureError().c_str());
     }
 
 private:
+    // Frames a settled board without a move waits for the dead-board check
+    // (once a second) and its shuffle (2 s) before the play gives up.
+    static constexpr int kNoMoveFrames = 300;
+    // Frames the level scene gets to end the level once no input can come
+    // (out of moves, or the win's bonus phase).
+    static constexpr int kEndFrames = 1800;
+
+    // The finder's best swap, each time the board takes input, until the
+    // level ends; a swap the rules did not take is not asked for again until
+    // one is taken.
+    void AutoPlay() {
+        std::vector<MovePair> refused;
+        int shut = 0;  // frames in a row on which a settled board took no touch
+        for (;;) {
+            if (!Settle()) return;
+            auto& scene = BoardServices::Scene();
+            if (LevelManage::Instance().iMove <= 0 || (scene.Exists() && scene.isWin())) {
+                WaitForEnd();
+                return;
+            }
+            // A window over the board (the cheer of a win, a booster offer)
+            // takes the touches: wait for it, or for the level to end.
+            if (!TakesTouches()) {
+                if (++shut > kEndFrames || !Step()) return;
+                continue;
+            }
+            shut = 0;
+            std::optional<MovePair> pick;
+            for (int waited = 0; !pick; ++waited) {
+                auto& finder = MoveFinder::Instance();
+                finder.ChekRemoveCandy();
+                for (const MovePair& m : finder.RealMoves())
+                    if (std::find(refused.begin(), refused.end(), m) == refused.end()) {
+                        pick = m;
+                        break;
+                    }
+                if (pick) break;
+                if (waited >= kNoMoveFrames) return;
+                if (!Step() || !Settle()) return;
+            }
+            const Move m{pick->from.row, pick->from.col, pick->to.row, pick->to.col};
+            if (!Takes(m)) {
+                refused.push_back(*pick);
+                continue;
+            }
+            if (!Swap(m)) return;
+            if (judged_ == 0 || !accepted_) {
+                refused.push_back(*pick);
+                if (judged_ == 0) Ignored(m);
+                continue;
+            }
+            const int before = cleared_;
+            if (!Settle()) return;
+            Settled();
+            // A swap the rules take may still clear nothing (a pair whose
+            // combination does nothing): it is not asked for again until a
+            // swap clears something, or the play would spend every move on it.
+            if (cleared_ == before) refused.push_back(*pick);
+            else refused.clear();
+        }
+    }
+
+    // The board's swap input would take a press now.
+    static bool TakesTouches() {
+        auto* b = CandyGameManage::InstanceManage();
+        return b && !UIManager::IsHasUIShowing() && !b->GetGameWinByChange() && CandyChange::Instance().isCanTouch() &&
+               !BoardServices::Scene().isShowSetting() && !BoardServices::Scene().selectProp();
+    }
+
+    // Frames until the level scene ends the level, or a while without it.
+    void WaitForEnd() {
+        for (int i = 0; i < kEndFrames; ++i)
+            if (Ended() || !Step()) return;
+        Ended();
+    }
+
+    // The drag of one move, a frame for the press, the drag and the release;
+    // logs it as ignored when the board judged nothing. False at the cap.
+    bool Swap(const Move& m) {
+        judged_ = 0;
+        accepted_ = false;
+        auto* b = CandyGameManage::InstanceManage();
+        const engine::Vec2 from = ScreenOf(b, m.r1, m.c1);
+        engine::Vec2 to = ScreenOf(b, m.r2, m.c2);
+        const float dx = to.x - from.x, dy = to.y - from.y, len = std::sqrt(dx * dx + dy * dy);
+        if (len > 0 && len < kShortestDrag) to = {from.x + dx / len * kShortestDrag, from.y + dy / len * kShortestDrag};
+        engine::Automation::Press(from);
+        if (!Step()) return false;
+        engine::Automation::Move(to);
+        if (!Step()) return false;
+        engine::Automation::Release(to);
+        if (!Step()) return false;
+        if (judged_ == 0 && !o_.autoplay) Ignored(m);
+        return true;
+    }
+
     // What keeps the board from settling, for whoever looks into a capped run.
     static void Busy() {
         auto* b = CandyGameManage::InstanceManage();
         if (!b) return;
         const auto& f = CandyChange::Flags();
-        std::fprintf(stderr, "swapstead: board isInitGame=%d busy_for=%.2f isSwitch=%d checkRemove=%d checkTrigger=%d queued=%zu\n",
+        std::fprintf(stderr, "swapstead: board isInitGame=%d busy_for=%.2f isSwitch=%d checkRemove=%d checkTrigger=%d queued=%zu shuffling=%d\n",
                      b->isInitGame, b->delayTime - engine::Time::time(), f.isSwitch, f.checkRemove, f.checkTrigger,
-                     b->vecWaitRemoveQueneInfos.size());
+                     b->vecWaitRemoveQueneInfos.size(), b->isGameStalemate);
         for (const auto& ref : b->AllCandies())
             if (Candy* p = ref.Get(); p && !p->GetIsNone())
                 std::fprintf(stderr, "swapstead: piece %s at %d,%d state=%s moving=%d\n", p->key.c_str(), p->row, p->col,
@@ -158,12 +254,20 @@ private:
         return scene.Exists() ? scene.toScore() : 0;
     }
 
-    bool Ended() {
+    static int LevelResult() {
         auto& scene = BoardServices::Scene();
-        if (!scene.Exists() || !scene.isWin()) return false;
+        return scene.Exists() ? scene.LevelResult() : 0;
+    }
+
+    // The level has ended, won or lost; its result line is written once.
+    bool Ended() {
+        const int result = LevelResult();
+        if (result != 1 && result != 2) return false;
         if (!resultWritten_) {
             resultWritten_ = true;
-            Write("\"ev\":\"result\",\"win\":true,\"stars\":0,\"score\":" + std::to_string(Score()) +
+            auto& scene = BoardServices::Scene();
+            Write(std::string("\"ev\":\"result\",\"win\":") + (result == 1 ? "true" : "false") +
+                  ",\"stars\":" + std::to_string(scene.StarNum()) + ",\"score\":" + std::to_string(Score()) +
                   ",\"moves_left\":" + std::to_string(LevelManage::Instance().iMove));
         }
         return true;
@@ -182,6 +286,7 @@ private:
         if (!levelWritten_ && b && b->CandyObjArray.height() > 0) {
             levelWritten_ = true;
             Level();
+            if (o_.autoplay && !o_.framesGiven) cap_ = DefaultAutoplayFrames(LevelManage::Instance().iMove);
         }
         quiet_ = b && Quiet(b) ? quiet_ + 1 : 0;
         return true;
@@ -210,18 +315,23 @@ private:
         Write("\"ev\":\"swap\",\"from\":" + Cell(m.r1, m.c1) + ",\"to\":" + Cell(m.r2, m.c2) + ",\"result\":\"ignored\"");
     }
 
+    // What each goal still needs: the level scene's count, or, from a scene
+    // that does not count goals, the level's counts less what its panel shows.
     std::string Goals() const {
         const auto& lv = LevelManage::Instance();
         auto& scene = BoardServices::Scene();
+        std::vector<std::int32_t> left;
+        if (scene.Exists()) left = scene.GoalsLeft();
+        if (left.empty())
+            for (std::size_t i = 0; i < lv.iLevelType.size() && i < LevelData::kMaxTargets; ++i) {
+                const int slot = static_cast<int>(i);
+                int n = lv.target[i].value;
+                if (scene.Exists() && scene.iTargetMaxCount(slot) > 0)
+                    n = std::max(0, scene.iTargetMaxCount(slot) - scene.iTargetNum(slot));
+                left.push_back(n);
+            }
         std::string out;
-        for (std::size_t i = 0; i < lv.iLevelType.size() && i < LevelData::kMaxTargets; ++i) {
-            const int slot = static_cast<int>(i);
-            int left = lv.target[i].value;
-            // Until the goal panel counts, nothing is collected.
-            if (scene.Exists() && scene.iTargetMaxCount(slot) > 0)
-                left = std::max(0, scene.iTargetMaxCount(slot) - scene.iTargetNum(slot));
-            out += (out.empty() ? "" : ",") + std::to_string(left);
-        }
+        for (auto n : left) out += (out.empty() ? "" : ",") + std::to_string(n);
         return "[" + out + "]";
     }
 
@@ -258,6 +368,8 @@ private:
     std::ostream* events_;
     std::vector<Move> moves_;
     int cap_ = 0, frames_ = 0, judged_ = 0, quiet_ = 0;
+    int cleared_ = 0;  // shapes marked and skills fired so far
+    bool accepted_ = false;
     bool capped_ = false, levelWritten_ = false, resultWritten_ = false;
     engine::Delegate<const SwapJudged&>::Handle onSwap_ = 0;
     engine::Delegate<const MatchMarked&>::Handle onMatch_ = 0;
@@ -269,6 +381,17 @@ private:
 
 int DefaultPlayFrames(std::size_t moves) { return 3600 + 1800 * static_cast<int>(moves); }
 
+// Ten seconds a move covers the longest cascades and shuffles; the rest is the
+// start and the end of the level.
+int DefaultAutoplayFrames(int levelMoves) { return 3600 + 600 * std::max(0, levelMoves); }
+
+PlayOutcome PlayLevel(engine::Runtime& rt, const Options& o, std::ostream* events) {
+    Play play(rt, o, events);
+    play.Run();
+    play.Screenshot();
+    return play.Outcome();
+}
+
 int PlayLevelHeadless(engine::Runtime& rt, const Options& o) {
     std::ofstream file;
     if (!o.events.empty()) {
@@ -278,11 +401,13 @@ int PlayLevelHeadless(engine::Runtime& rt, const Options& o) {
             return 1;
         }
     }
-    Play play(rt, o, o.events.empty() ? nullptr : &file);
-    play.Run();
+    const PlayOutcome out = PlayLevel(rt, o, o.events.empty() ? nullptr : &file);
     file.flush();
     const bool written = o.events.empty() || file.good();
-    play.Result();
+    if (out.capped) std::printf("the run hit its cap of %d frames before the level ended\n", out.frames);
+    const char* result = out.result == 1 ? "win" : out.result == 2 ? "lose" : "open";
+    std::printf("result=%s level=%d score=%d stars=%d moves_left=%d frames=%d\n", result, o.level, out.score, out.stars,
+                out.movesLeft, out.frames);
     if (!written) {
         std::fprintf(stderr, "swapstead: writing the event file %s failed\n", o.events.c_str());
         return 1;

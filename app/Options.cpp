@@ -16,7 +16,7 @@ bool ParseNumber(const std::string& s, T& out) {
 
 const char* Usage() {
     return "usage: swapstead [--headless] [--frames N] [--screenshot FILE] [--scene NAME] [--level N] [--seed S] "
-           "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS] [--moves \"r1,c1,r2,c2;...\"] [--events FILE]";
+           "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS] [--moves \"r1,c1,r2,c2;...\" | --autoplay] [--events FILE]";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -69,6 +69,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             o.moves = ParseMoves(v, error);
             if (!o.moves) return std::nullopt;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--events") {
             if (!value(o.events)) return std::nullopt;
             if (o.events.empty()) {
@@ -92,8 +94,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
-    if ((o.moves || !o.events.empty()) && (o.level < 1 || !o.headless)) {
-        error = "--moves and --events play a level headless: give --headless and --level N";
+    if (o.moves && o.autoplay) {
+        error = "--moves and --autoplay both say who plays: give one of them";
+        return std::nullopt;
+    }
+    if ((o.moves || o.autoplay || !o.events.empty()) && (o.level < 1 || !o.headless)) {
+        error = "--moves, --autoplay and --events play a level headless: give --headless and --level N";
         return std::nullopt;
     }
     return o;

@@ -24,6 +24,7 @@ struct Options {
     std::string assetsDir;
     std::optional<double> now;
     std::optional<std::vector<Move>> moves;  // --moves LIST: swaps to play headless
+    bool autoplay = false;                   // --autoplay: the move finder plays the level headless
     std::string events;                      // --events FILE: what the play did, one JSON object a line
 };
 

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         board::RegisterMechanics();
         if (opts->level > 0) board::EnterLevelDirect(opts->level);
         else rt.LoadSceneNow(first);
-        if (!window && (opts->moves || !opts->events.empty())) return app::PlayLevelHeadless(rt, *opts);
+        if (!window && (opts->moves || opts->autoplay || !opts->events.empty())) return app::PlayLevelHeadless(rt, *opts);
         return window ? RunWindow(rt, *window, *opts) : RunHeadless(rt, *opts);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "swapstead: %s\n", e.what());

@@ -3,7 +3,9 @@
 #include "board/mechanics/CandyChange.h"
 #include "board/mechanics/CandyManage.h"
 #include "board/mechanics/DropManage.h"
+#include "board/mechanics/MoveFinder.h"
 #include "board/mechanics/RemoveManage.h"
+#include "board/mechanics/Shuffle.h"
 
 void BoardMechanicsImpl::InitCandy() {
     // Every level starts from nothing: a swap still being resolved when the
@@ -11,6 +13,8 @@ void BoardMechanicsImpl::InitCandy() {
     CandyChange::Instance().ResetForLevel();
     RemoveManage::ResetSeq();
     DropManage::Instance().ExitGame();
+    MoveFinder::Instance().ResetForLevel();
+    Shuffle::Instance().ResetForLevel();
     CandyManage::Instance().InitCandy();
 }
 
@@ -29,6 +33,8 @@ void BoardMechanicsImpl::checkGameObj() { RemoveManage::Instance().checkGameObj(
 int BoardMechanicsImpl::GetRemoveSeq() { return RemoveManage::GetRemoveSeq(); }
 void BoardMechanicsImpl::FallingObject() { DropManage::Instance().FallingObject(); }
 void BoardMechanicsImpl::ExitGame() { DropManage::Instance().ExitGame(); }
+void BoardMechanicsImpl::CheckStalemate() { Shuffle::Instance().CheckStalemate(); }
+void BoardMechanicsImpl::CheckTip() { MoveFinder::Instance().CheckTip(); }
 
 namespace board {
 

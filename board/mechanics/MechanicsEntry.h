@@ -1,7 +1,7 @@
 #pragma once
 // The board mechanics in the board model's seam: fill, swap input, matching,
-// gravity and refill. The combinations, the move finder, the hint and the
-// dead-board check keep the seam's defaults until they are built.
+// gravity and refill, the dead-board check with its shuffle, the hint and the
+// combinations of swapped specials.
 #include <memory>
 
 #include "board/model/BoardServices.h"
@@ -20,6 +20,8 @@ public:
     int GetRemoveSeq() override;
     void FallingObject() override;
     void ExitGame() override;
+    void CheckStalemate() override;
+    void CheckTip() override;
 };
 
 namespace board {

@@ -119,6 +119,7 @@ void CandyGameManage::AddWaitRemoveQueue(const WaitRemoveQueneInfo& info, bool c
     }
     vecWaitRemoveQueneInfos.push_back(info);
     vecWaitRemoveQueneInfos.back().walkTicket = 0;
+    vecWaitRemoveQueneInfos.back().queued = PieceHandle(info.candy.Get());
     Candy* c = info.candy.Get();
     engine::Log::Info("CandyGameManage::AddWaitRemoveQueue(): r:" + std::to_string(c ? c->row : -1) +
                       " c:" + std::to_string(c ? c->col : -1) + " is repeat move:" + StringUtils::FormatBool(dropped));
@@ -140,9 +141,9 @@ void CandyGameManage::WorkRemovalQueue() {
         if (it == queue.end()) break;
         handled = it->walkTicket;
         const WaitRemoveQueneInfo e = *it;
-        Candy* c = e.candy.Get();
+        Candy* c = e.queued.Get();
         if (!c) {
-            // A piece that is gone can never take its removal.
+            // A piece that is gone, or was pooled since, can never take its removal.
             queue.erase(it);
         } else if (c->GetIsNone()) {
             queue.erase(it);

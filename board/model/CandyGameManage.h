@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/model/BoardTypes.h"
+#include "board/model/CandyObj.h"
 #include "board/model/GameManage.h"
 #include "engine/Routine.h"
 
@@ -25,6 +26,10 @@ struct WaitRemoveQueneInfo {
     // The board step's bookkeeping: the entry's place in the walk of the queue
     // under way; 0 for an entry queued since that walk began.
     std::uint32_t walkTicket = 0;
+    // The piece as it was queued: a piece that went back to its pool (or came
+    // out again as another piece) reads as gone, so its entry is dropped
+    // instead of waiting for ever on a piece that is no longer on the board.
+    PieceHandle queued;
 };
 
 // The level a start plays: its number, how often it was lost, whether it is a

@@ -3,7 +3,7 @@
 # same run with those moves, an off-board move and a move between cells that
 # are no neighbours is made twice. Both event files must be the same byte for
 # byte and show the level, every swap with its result, the matches and a
-# settled board at the start and after each swap the board took.
+# settled board at the start and after each move, an ignored one too.
 set(common --headless --level 1 --seed 7 --now 1767258000)
 
 function(play dir moves)
@@ -156,8 +156,8 @@ foreach(want
 endforeach()
 string(REGEX MATCHALL "\"ev\":\"settled\"" settles "${text}")
 list(LENGTH settles n)
-if(NOT n EQUAL 3)
-  message(FATAL_ERROR "expected a settled board at the start and after the two swaps, got ${n}")
+if(NOT n EQUAL 5)
+  message(FATAL_ERROR "expected a settled board at the start and after each of the four moves, got ${n}")
 endif()
 string(REGEX MATCHALL "\"ev\":\"swap\"" swaps "${text}")
 list(LENGTH swaps n)

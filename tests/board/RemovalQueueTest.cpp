@@ -174,6 +174,17 @@ TEST_F(RemovalQueueTest, AnEntryWhosePieceIsGoneIsDropped) {
     EXPECT_TRUE(probeLog_.empty());
 }
 
+TEST_F(RemovalQueueTest, AnEntryWhosePieceWentBackToItsPoolIsDropped) {
+    // A pooled piece is never destroyed: once it is back in its pool (or out
+    // again as another piece) its old entry must go, or the board never idles.
+    probes_[2]->gameObject()->AddComponent<PoolObject>();
+    board_->AddWaitRemoveQueue(Entry(2), false);
+    SceneObjectManager::DestroyPoolObject(probes_[2]->gameObject());
+    board_->StepBoard();
+    EXPECT_TRUE(board_->vecWaitRemoveQueneInfos.empty());
+    EXPECT_TRUE(probeLog_.empty());
+}
+
 TEST_F(RemovalQueueTest, EntriesQueuedWhileTheQueueIsWorkedWaitForTheNextFrame) {
     // A removal that leaves its piece idle and queues it again, up to five
     // times: one call a frame, never all in one.

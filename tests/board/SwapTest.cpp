@@ -23,6 +23,8 @@ class SwapTest : public LevelPlayTest {};
 TEST_F(SwapTest, AnAcceptedSwapCostsAMoveAndItsMatchGoes) {
     auto* b = Play({kPlain});
     ASSERT_NE(b, nullptr);
+    // What the swap leaves has no move: no dead-board shuffle while it is looked at.
+    b->stalemateTime = 1e9f;
     Watch w;
     Swap({1, 1}, {0, 1});
     ASSERT_EQ(w.swaps.size(), 1u);
@@ -163,6 +165,7 @@ TEST_F(SwapTest, LeavingALevelDuringASwapLeavesNothingBehind) {
     // The scene goes before the swap is resolved; the next level opens.
     auto* b = Play({kPlain});
     ASSERT_NE(b, nullptr);
+    b->stalemateTime = 1e9f;  // what the swap leaves is dead: no shuffle
     EXPECT_FALSE(CandyChange::Flags().isSwitch);
     EXPECT_FALSE(CandyChange::Instance().isSwitchMove);
     Watch w;
