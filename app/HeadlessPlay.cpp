@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -21,6 +21,7 @@
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "framework/UIManager.h"
+#include "level/BuyMoveWindow.h"
 
 namespace app {
 namespace {
@@ -145,6 +146,8 @@ private:
     // Frames the level scene gets to end the level once no input can come
     // (out of moves, or the win's bonus phase).
     static constexpr int kEndFrames = 1800;
+    // Frames between two presses on the buy-moves window's close.
+    static constexpr int kDeclineFrames = 30;
 
     // The finder's best swap, each time the board takes input, until the
     // level ends; a swap the rules did not take is not asked for again until
@@ -209,9 +212,21 @@ private:
     }
 
     // Frames until the level scene ends the level, or a while without it.
+    // Autoplay declines every offer of more moves, as a player who gives up
+    // does: the buy-moves window's close, pressed again when it first only
+    // warns about the win streak.
     void WaitForEnd() {
-        for (int i = 0; i < kEndFrames; ++i)
-            if (Ended() || !Step()) return;
+        int sinceDecline = kDeclineFrames;
+        for (int i = 0; i < kEndFrames; ++i) {
+            if (Ended()) return;
+            if (o_.autoplay && ++sinceDecline >= kDeclineFrames)
+                if (auto* offer = BuyMoveWindow::Instance();
+                    offer && offer->windowStatus == UIWindowBase::WindowStatus::Open) {
+                    offer->OnClickClose();
+                    sinceDecline = 0;
+                }
+            if (!Step()) return;
+        }
         Ended();
     }
 

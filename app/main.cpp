@@ -20,6 +20,7 @@
 #include "engine/Window.h"
 #include "framework/ApplicationManager.h"
 #include "framework/WindowsDemo.h"
+#include "level/GameGuideManage.h"
 #include "level/LevelComponents.h"
 #include "lobby/GameEntry.h"
 #include "lobby/LobbyStart.h"
@@ -145,6 +146,10 @@ int main(int argc, char** argv) {
         // steps run on the first frame.
         GameEntry::Init();
         board::RegisterMechanics();
+        level::RegisterLevelWindows();
+        // A tutorial takes only the move it teaches, so runs that play a
+        // given list of moves, or play by themselves, go without it.
+        if (!opts->moves && !opts->autoplay) GameGuideManage::Install();
         if (opts->level > 0) board::EnterLevelDirect(opts->level);
         else rt.LoadSceneNow(first);
         if (!window && (opts->moves || opts->autoplay || !opts->events.empty())) return app::PlayLevelHeadless(rt, *opts);

@@ -52,6 +52,7 @@ void BM_AutoplayLevel(benchmark::State& state) {
         lobby::RegisterGameScenes(*rt);
         GameEntry::Init();
         board::RegisterMechanics();
+        level::RegisterLevelWindows();
         board::EnterLevelDirect(o.level);
         state.ResumeTiming();
         const app::PlayOutcome out = app::PlayLevel(*rt, o, nullptr);

@@ -18,7 +18,6 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/Selectable.h"
 #include "engine/Tween.h"
@@ -30,6 +29,9 @@
 #include "framework/UIManager.h"
 #include "framework/UIStackManager.h"
 #include "framework/UIWindowBase.h"
+#include "level/ExitGameWindow.h"
+#include "level/GameSceneFX.h"
+#include "level/GameSceneProp.h"
 #include "level/GameSceneServices.h"
 #include "level/LevelServices.h"
 #include "level/LevelUI.h"
@@ -55,7 +57,7 @@ bool FullWindow() {
 // player has to make.
 bool BackKeyLeavesAlone(const std::string& name) {
     static constexpr const char* kKept[] = {"TreasureChestWindow", "GameShopWindow", "JinzhuEndWindow", "PlayWindow",
-                                            "ReadyGoWindow"};
+                                            "ReadyGoWindow", "TipWinWindow"};
     return std::any_of(std::begin(kKept), std::end(kKept), [&](const char* k) { return name == k; });
 }
 
@@ -68,7 +70,9 @@ GameScene* GameScene::Place() {
         engine::Log::Error("the level scene has no ->" + std::string(Template) + "<-");
         return nullptr;
     }
-    return go->GetComponent<GameScene>();
+    auto* scene = go->GetComponent<GameScene>();
+    if (scene) scene->PlaceHudParts();
+    return scene;
 }
 
 GameScene::SlotLayout GameScene::LayoutFor(int count) {
@@ -304,6 +308,7 @@ void GameScene::StepLevel() {
     bool skipRest = false;
     HandleBackKey(skipRest);
     if (skipRest) return;
+    CheckStartBonuses();
     if (!task.empty()) {
         // The daily-task pop flight belongs to the daily tasks; the queue is
         // drained so it never grows without bound.
@@ -365,10 +370,14 @@ void GameScene::HandleBackKey(bool& skipRest) {
     }
     auto& scene = BoardServices::Scene();
     if (scene.isShowSetting() || BoardServices::Guide().isGuide()) return;
-    // The exit window lives with the level windows; without it the key leaves
-    // the level as the scene's back button does.
-    if (engine::Resources::LoadPrefab("UI/ExitGameWindow/ExitGameWindow")) UIManager::OpenUIWindow("ExitGameWindow");
-    else OnClickBack();
+    // A chosen booster is put back first; the next press asks to leave.
+    if (auto* prop = GameSceneProp::Instance(); prop && prop->OnPropSelecting()) {
+        prop->ClosePropSelecting();
+        return;
+    }
+    // Once the level is decided the quit confirmation has nothing to ask.
+    if (isWin || levelResult != 0) return;
+    UIManager::OpenUIWindow<ExitGameWindow>();
 }
 
 void GameScene::RefreshMove(bool isShow) {
@@ -377,8 +386,9 @@ void GameScene::RefreshMove(bool isShow) {
     iMoveNum = level.iMove;
     iAliyunUseMoveNum = iAliyunMoveNum - level.iMove;
     levelui::SetText(moveText.Get(), std::to_string(iMoveNum));
-    // The five-moves warning (iMoveNum 5 with isShow) belongs to the HUD effects.
-    static_cast<void>(isShow);
+    if (iMoveNum == 5 && isShow)
+        if (auto* fx = GameSceneFX::Instance()) fx->Play5MoveAnim();
+    CheckShowAdsRewardBtn();
 }
 
 void GameScene::AddMove(std::int32_t move) {

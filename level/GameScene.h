@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/model/BoardTypes.h"
+#include "level/EMProps.h"
 #include "engine/Graphic.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -101,6 +102,8 @@ public:
     std::int32_t iAliyunRoundClearNum = 0;
     // Moves the continues of this level gave, all together.
     std::int32_t buyMoveTotal = 0;
+    // The free three moves of the buy-moves window were taken in this level.
+    bool freeMovesUsed = false;
     // Gold paid for winning a hard level; the lobby shows it.
     static std::int32_t addGold;
     // The level id of this play as the logs use it.
@@ -108,6 +111,16 @@ public:
     // How the level stands for the board's seam: 0 running, 1 won and
     // recorded, 2 lost (out of moves, no continue taken).
     int levelResult = 0;
+    // Boosters used in this level by kind, for the level's analytics line.
+    std::map<EMProps, std::int32_t> dicUsePropCount;
+    // The in-level advert box: its button (with the reward reel and the
+    // box's animation) and its reward menu; shown once per level number.
+    engine::Ref<engine::GameObject> adsRewardBtn, popList;
+    bool ShowedBag = false;
+    // The reel's kind taken at the press: 0 rocket, 1 bomb, 2 colour ball.
+    std::int32_t AdRewardType = -1;
+    // The box's video paid its reward.
+    bool rewardGet = false;
 
     // ---- operations ----
     void InitGameUI();
@@ -130,6 +143,31 @@ public:
     // The level id the logs use: the ladder level + 10000, the endless stage
     // + 20000 at the last normal level, else the selected level.
     static std::int32_t LogLevel();
+
+    // ---- start and bought-move bonuses, the advert box (GameSceneBonus.cpp) ----
+    // Places the HUD's boosters, effects, character, settings menu and
+    // advert box under the scene's canvas.
+    void PlaceHudParts();
+    void InitProp();
+    // Starts the start bonuses once play has opened and no tutorial runs.
+    void CheckStartBonuses();
+    engine::Routine AddProp();
+    void ADSRewardCallBack();
+    void CheckShowAdsRewardBtn();
+    // The box's rule on its own: shown while moves left over moves at the
+    // start is at most 0.4 and more than 30 % of the goal items are missing;
+    // false for a zero total of either.
+    static bool AdsBoxWanted(std::int32_t movesLeft, std::int32_t movesAtStart, std::int32_t goalTotal,
+                             std::int32_t goalMissing);
+    void OnClickAdRewardBtn();
+    void AdRewardBtnCallback();
+    void OnAdRewardNotFinished();
+    // The control point of the box reward's curve; the zero point when it
+    // would leave the board's width.
+    static engine::Vec3 CaluateAdsRewardFlyControl(engine::Vec3 begin, engine::Vec3 end, float rate, float offset);
+    static engine::Vec3 CaluateAdsRewardFlyControl(engine::Vec3 begin, engine::Vec3 end);
+    // A random rocket: a row clearer when a draw from 0 to 999 is below 500.
+    static SkillType RandomRocket();
 
     // ---- goals: set-up and tests (GameSceneTarget.cpp) ----
     // The slot of a goal code: the first index of the code among the level's
@@ -235,6 +273,14 @@ private:
     // Level end (GameSceneEnd.cpp).
     engine::Routine CheerStandIn();
     engine::Routine CheckCandyNone();
+    // Bonuses (GameSceneBonus.cpp).
+    engine::Routine StartBonuses();
+    engine::Routine GiftBagBonus();
+    // Drops a special on a random plain piece; false when none qualifies.
+    engine::Routine DropBonus(SkillType type, bool& dropped);
+    engine::Routine ShowBoxAgain();
+    void FlyBoxReward(engine::GameObject* icon, int kind);
+    bool startBonusesAsked_ = false;
     engine::Routine FlyTarget();
     void FlyTarget2();
     bool BoardIdle() const;

@@ -121,6 +121,9 @@ engine::Routine GameScene::CheckCandyNone() {
     }
     co_await engine::WaitForSeconds{0.1f};
     for (;;) {
+        // The match pass stops with the win, so pieces a match marked while
+        // they still fell would wait for it for ever: they go as they land.
+        RemoveManage::Instance().WinCheckRemove();
         BoardPass();
         if (BoardIdle()) break;
         co_await engine::WaitForSeconds{0.2f};
@@ -364,5 +367,6 @@ void GameScene::AddMoveRealive(std::int32_t move) {
     RefreshMove(false);
     ++buyMoveNum;
     buyMoveTotal += move;
+    StartRoutine(AddProp());
     BoardServices::Scene().PlayAnim("AddMove", "static");
 }

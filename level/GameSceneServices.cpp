@@ -1,6 +1,10 @@
 #include "level/GameSceneServices.h"
 
 #include "level/GameScene.h"
+#include "level/GameSceneFX.h"
+#include "level/GameSceneProp.h"
+#include "level/GameSceneRole.h"
+#include "level/GameSceneSetting.h"
 
 namespace {
 
@@ -70,6 +74,11 @@ int GameSceneServices::LevelResult() {
 }
 
 std::int32_t GameSceneServices::StarNum() { return GameScene::Instance() ? GameScene::NowStar() : 0; }
+
+bool GameSceneServices::GetTargetWin(int code) {
+    auto* g = GameScene::Instance();
+    return g && g->GetTargetWin(code);
+}
 
 engine::Transform* GameSceneServices::TargetMoveParent(int slot) {
     auto* g = GameScene::Instance();
@@ -213,4 +222,39 @@ bool GameSceneServices::GetTarget18Enough() {
 
 void GameSceneServices::GetTarget18Win() {
     if (auto* g = GameScene::Instance()) g->GetTarget18Win();
+}
+
+bool GameSceneServices::isShowSetting() {
+    auto* s = GameSceneSetting::Instance();
+    return s && s->isShowSetting;
+}
+
+bool GameSceneServices::selectProp() {
+    auto* p = GameSceneProp::Instance();
+    return p && p->selectProp;
+}
+
+void GameSceneServices::UseProp() {
+    if (auto* p = GameSceneProp::Instance()) p->UseProp();
+}
+
+void GameSceneServices::PlayCombo(std::int32_t count) {
+    if (auto* fx = GameSceneFX::Instance()) fx->PlayCombo(count);
+}
+
+void GameSceneServices::PlayADSLibao(float x, float y) {
+    if (auto* fx = GameSceneFX::Instance()) fx->PlayADSLibao(x, y);
+}
+
+bool GameSceneServices::isUsingMQ() {
+    auto* fx = GameSceneFX::Instance();
+    return fx && fx->isUsingMQ;
+}
+
+void GameSceneServices::SetUsingMQ(bool on) {
+    if (auto* fx = GameSceneFX::Instance()) fx->isUsingMQ = on;
+}
+
+void GameSceneServices::PlayAnim(const std::string& name, const std::string& oldName) {
+    if (auto* r = GameSceneRole::Instance()) r->PlayAnim(name, oldName);
 }

@@ -24,6 +24,7 @@ public:
     std::int32_t StarNum() override;
     std::vector<std::int32_t> GoalsLeft() override;
     engine::Transform* TargetMoveParent(int slot) override;
+    bool GetTargetWin(int code) override;
     void GameOver() override;
     std::int32_t GetTarget7Num() override;
     bool GetGameWinByChange() override;
@@ -55,4 +56,14 @@ public:
     bool InitRingNumLess() override;
     bool GetTarget18Enough() override;
     void GetTarget18Win() override;
+
+    // The HUD's parts: settings menu, boosters, effects and the character.
+    bool isShowSetting() override;
+    bool selectProp() override;
+    void UseProp() override;
+    void PlayCombo(std::int32_t count) override;
+    void PlayADSLibao(float x, float y) override;
+    bool isUsingMQ() override;
+    void SetUsingMQ(bool on) override;
+    void PlayAnim(const std::string& name, const std::string& oldName) override;
 };

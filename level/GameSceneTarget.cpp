@@ -389,6 +389,7 @@ void GameScene::RefreshTarget(int code, bool isInit) {
         Pulse(targetIcon[s].Get());
         if (!isInit) PlaySound(data::AudioKey::target_reach);
         if (c >= cells && !isWin && GetGameWinByChange()) GameWin();
+        if (!isInit) CheckShowAdsRewardBtn();
         return;
     }
     if (!isInit) PlaySound(data::AudioKey::target_reach);
@@ -408,7 +409,7 @@ void GameScene::RefreshTarget(int code, bool isInit) {
             if (met) board->iCreateTarget4Num = 0;
         }
     }
-    // The advert box's check after a play refresh belongs to the advert box.
+    if (!isInit) CheckShowAdsRewardBtn();
 }
 
 // ---- flights ------------------------------------------------------------------

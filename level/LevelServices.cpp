@@ -16,6 +16,8 @@ struct LevelServicesState {
     std::shared_ptr<LevelShop> shop = std::make_shared<LevelShop>();
     std::shared_ptr<LevelEndWindows> endWindows = std::make_shared<LevelEndWindows>();
     std::int32_t buyMoveCurrentTarget = 0;
+    std::shared_ptr<LevelPropGuide> propGuide = std::make_shared<LevelPropGuide>();
+    std::shared_ptr<LevelHttp> http = std::make_shared<LevelHttp>();
 };
 
 LevelServicesState& State() { return engine::Runtime::Get().Service<LevelServicesState>(); }
@@ -35,6 +37,18 @@ void LevelServices::SetEndWindows(std::shared_ptr<LevelEndWindows> w) {
 }
 
 std::int32_t& LevelServices::BuyMoveCurrentTarget() { return State().buyMoveCurrentTarget; }
+
+LevelPropGuide& LevelServices::PropGuide() { return *State().propGuide; }
+
+void LevelServices::SetPropGuide(std::shared_ptr<LevelPropGuide> g) {
+    State().propGuide = g ? std::move(g) : std::make_shared<LevelPropGuide>();
+}
+
+LevelHttp& LevelServices::Http() { return *State().http; }
+
+void LevelServices::SetHttp(std::shared_ptr<LevelHttp> h) {
+    State().http = h ? std::move(h) : std::make_shared<LevelHttp>();
+}
 
 void LevelEndWindows::OpenWinWindow() {
     // What the win window books when it opens, in its order; its looks and

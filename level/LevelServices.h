@@ -33,6 +33,22 @@ public:
     // the advert side when it ends. Default: no advert is available (false).
     virtual bool ShowRewardVideo(const std::string& /*place*/) { return false; }
 
+    // A rewarded video whose result comes back to the asker: `done` runs
+    // once, on the main thread, with true when the video was watched to its
+    // end and false when it was not. Returns false when no video started;
+    // `done` is then never called. Default: no advert is available.
+    virtual bool PlayRewardVideo(const std::string& /*place*/, std::function<void(bool watched)> /*done*/) {
+        return false;
+    }
+    // AndroidManager.Pay(productId, origin): buys a store product; the shop
+    // credits the pack, then `done` runs once with whether it was bought.
+    // Default: there is no store, the purchase fails at once.
+    virtual void Pay(const std::string& /*productId*/, std::int32_t /*origin*/, std::function<void(bool bought)> done) {
+        if (done) done(false);
+    }
+    // AdsSdkMgr.ShowInterstitial(place). Default: none is shown.
+    virtual void ShowInterstitial(std::string_view /*place*/) {}
+
     // BuyLivesWindow, opened when a level is started without lives. Default:
     // the scene's tip says that no lives are left.
     virtual void OpenBuyLivesWindow();
@@ -66,6 +82,16 @@ public:
     virtual void PassLevel(std::int32_t /*level*/) {}
     // ADAgent.UploadGaid: asks for the advertising id to be reported.
     virtual void UploadGaid() {}
+    // AliyunLog.LevelLog(state, seconds, boosters used by id).
+    virtual void AliyunLevelLog(std::string_view /*state*/, std::int64_t /*seconds*/) {}
+    // OndelLog.LevelLog(event, seconds), LevelLogSuccess, LevelLogFailQuit.
+    // The level's failure count is the game's own (UserData.AddAliyunFailCount),
+    // not these logs'.
+    virtual void OndelLevelLog(std::string_view /*event*/, std::int64_t /*seconds*/) {}
+    virtual void OndelLevelLogSuccess() {}
+    virtual void OndelLevelLogFailQuit(bool /*isQuit*/) {}
+    // AdjustSdk.FailLevel(level).
+    virtual void FailLevel(std::int32_t /*level*/) {}
 };
 
 // The answer to an out-of-moves offer: a continue with the moves it gives
@@ -95,6 +121,37 @@ public:
     virtual void OpenWinWindow();
 };
 
+// What the in-level boosters and the settings menu ask of the in-level
+// tutorial. The tutorial registers its own (LevelServices::SetPropGuide);
+// the default is a level without a tutorial: every booster, cell and the
+// settings menu are allowed, and the step calls do nothing.
+class LevelPropGuide {
+public:
+    virtual ~LevelPropGuide() = default;
+    // GameGuideManage.UseProp(id): the booster's button may be pressed.
+    virtual bool UseProp(std::int32_t /*id*/) { return true; }
+    // GameGuideManage.UseProp2(row, col): the booster may land on the cell.
+    virtual bool UseProp2(int /*row*/, int /*col*/) { return true; }
+    // GameGuideManage.PropEnd: a guided booster is being applied.
+    virtual void PropEnd() {}
+    // GameGuideManage.PropEnd2: a guided booster has finished.
+    virtual void PropEnd2() {}
+    // GameGuideManage.UseStting: the settings menu may open.
+    virtual bool UseStting() { return true; }
+};
+
+// One HTTP GET for the level scene's developer switch. `done` runs once on
+// the main thread with the status (0 when the request failed) and the body,
+// or the error text of a failed request. Default: there is no HTTP client in
+// the level layer, every request fails at once.
+class LevelHttp {
+public:
+    virtual ~LevelHttp() = default;
+    virtual void Get(const std::string& /*url*/, std::function<void(int status, const std::string& body)> done) {
+        if (done) done(0, "no HTTP client");
+    }
+};
+
 class LevelServices {
 public:
     static LevelShop& Shop();
@@ -106,6 +163,10 @@ public:
     // of the runtime (0 until then), against which the buy-moves window
     // weighs how close the player came.
     static std::int32_t& BuyMoveCurrentTarget();
+    static LevelPropGuide& PropGuide();
+    static void SetPropGuide(std::shared_ptr<LevelPropGuide> g);
+    static LevelHttp& Http();
+    static void SetHttp(std::shared_ptr<LevelHttp> h);
 };
 
 // The scene's tip (the first GameTopTip in the loaded scenes) shows the text;

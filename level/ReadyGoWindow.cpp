@@ -100,15 +100,19 @@ void ReadyGoWindow::OnOpen() {
     roleObj = engine::Ref<engine::GameObject>(role);
     auto* sk = role->GetComponentInChildren<engine::SkeletonGraphic>(true);
     if (!sk) {
+        // Nothing to wait for: play opens rather than never.
         engine::Log::Error("ReadyGoWindow: ->" + std::string(RoleTemplate) + "<- has no skeleton");
+        OnRoleComplete();
         return;
     }
     engine::Ref<ReadyGoWindow> self(this);
     sk->state().Event.Add([self](engine::TrackEntry& entry, const engine::SkeletonEvent& e) {
         if (ReadyGoWindow* w = self.Get()) w->OnRoleEvent(entry, e);
     });
-    sk->state().Complete.Add([self](engine::TrackEntry& entry) {
-        if (ReadyGoWindow* w = self.Get()) w->OnRoleComplete(entry);
+    // The wait belongs to the window and gives up on a missing or stalled
+    // opening after its length, so the level always opens.
+    engine::WhenAnimationEnds(*this, *sk, sk->state().GetCurrent(0), [self] {
+        if (ReadyGoWindow* w = self.Get()) w->OnRoleComplete();
     });
 }
 
@@ -161,7 +165,7 @@ void ReadyGoWindow::OnRoleEvent(engine::TrackEntry& entry, const engine::Skeleto
     ++iCount;
 }
 
-void ReadyGoWindow::OnRoleComplete(engine::TrackEntry&) {
+void ReadyGoWindow::OnRoleComplete() {
     // The opening plays once; a character that completed again must not open
     // play a second time.
     if (finishing_) return;

@@ -60,7 +60,8 @@ public:
 
     // The character's handlers.
     void OnRoleEvent(engine::TrackEntry& entry, const engine::SkeletonEvent& e);
-    void OnRoleComplete(engine::TrackEntry& entry);
+    // The opening has ended (or its wait gave up); plays once.
+    void OnRoleComplete();
 
     void Load(const nlohmann::json& props) override;
 

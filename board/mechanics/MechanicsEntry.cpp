@@ -1,6 +1,7 @@
 #include "board/mechanics/MechanicsEntry.h"
 
 #include "board/mechanics/CandyChange.h"
+#include "board/mechanics/CandyCombine.h"
 #include "board/mechanics/CandyManage.h"
 #include "board/mechanics/DropManage.h"
 #include "board/mechanics/MoveFinder.h"
@@ -35,6 +36,15 @@ void BoardMechanicsImpl::FallingObject() { DropManage::Instance().FallingObject(
 void BoardMechanicsImpl::ExitGame() { DropManage::Instance().ExitGame(); }
 void BoardMechanicsImpl::CheckStalemate() { Shuffle::Instance().CheckStalemate(); }
 void BoardMechanicsImpl::CheckTip() { MoveFinder::Instance().CheckTip(); }
+void BoardMechanicsImpl::RemoveC(Candy* a, Candy* b, bool delay) { CandyCombine::Instance().RemoveC(a, b, delay); }
+void BoardMechanicsImpl::RemoveCC(Candy* a, Candy* b) { CandyCombine::Instance().RemoveCC(a, b); }
+void BoardMechanicsImpl::RemoveHV(Candy* a, Candy* b) { CandyCombine::Instance().RemoveHV(a, b); }
+void BoardMechanicsImpl::Remove3HV(Candy* a, Candy* b) { CandyCombine::Instance().Remove3HV(a, b); }
+void BoardMechanicsImpl::Remove3H(Candy* a, Candy* b) { CandyCombine::Instance().Remove3H(a, b); }
+void BoardMechanicsImpl::Remove3V(Candy* a, Candy* b) { CandyCombine::Instance().Remove3V(a, b); }
+void BoardMechanicsImpl::RemoveFT(Candy* a, Candy* b) { CandyCombine::Instance().RemoveFT(a, b); }
+void BoardMechanicsImpl::RemoveTT(Candy* a, Candy* b) { CandyCombine::Instance().RemoveTT(a, b); }
+void BoardMechanicsImpl::RemoveFF(Candy* a, Candy* b) { CandyCombine::Instance().RemoveFF(a, b); }
 
 namespace board {
 

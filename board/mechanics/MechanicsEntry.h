@@ -22,6 +22,15 @@ public:
     void ExitGame() override;
     void CheckStalemate() override;
     void CheckTip() override;
+    void RemoveC(Candy* candy1, Candy* candy2, bool delay) override;
+    void RemoveCC(Candy* candy1, Candy* candy2) override;
+    void RemoveHV(Candy* candy1, Candy* candy2) override;
+    void Remove3HV(Candy* candy1, Candy* candy2) override;
+    void Remove3H(Candy* candy1, Candy* candy2) override;
+    void Remove3V(Candy* candy1, Candy* candy2) override;
+    void RemoveFT(Candy* candy1, Candy* candy2) override;
+    void RemoveTT(Candy* candy1, Candy* candy2) override;
+    void RemoveFF(Candy* candy1, Candy* candy2) override;
 };
 
 namespace board {

@@ -183,6 +183,9 @@ public:
     virtual std::int32_t StarNum() { return 0; }
     // What each goal slot still needs, in slot order; empty without goals.
     virtual std::vector<std::int32_t> GoalsLeft() { return {}; }
+    // GameScene.GetTargetWin: the goal of that code is met (the planes aim
+    // only at open goals). Default: no goal is met yet.
+    virtual bool GetTargetWin(int /*code*/) { return false; }
 
     // GameScene.TargetMoveParent: the parent of what flies to a goal slot
     // (0..3); null without a level scene or slot.

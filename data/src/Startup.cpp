@@ -122,6 +122,8 @@ void RunStartupSteps() {
     user.GetMaxLevel();
     user.InitUserData();
     CommitCachedProgress();
+    // After the streak was reset: the last win's own step still counts.
+    user.PayPendingWin();
 }
 
 }  // namespace data

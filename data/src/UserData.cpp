@@ -537,3 +537,40 @@ bool UserData::GetIsLianShengState() const {
 void UserData::SetLianShengState(bool isLiansheng) {
     RecordManager::SaveRecord(c_table, "isLianSheng", isLiansheng && GetUserLevel() >= c_winningStreakLevel);
 }
+
+// ---- the pending win ---------------------------------------------------------------------
+
+namespace {
+constexpr const char* kPendingStars = "PendingWinStars";
+constexpr const char* kPendingStreak = "PendingWinStreak";
+constexpr const char* kPendingDailyTask = "PendingWinDailyTask";
+}  // namespace
+
+UserData::PendingWin UserData::GetPendingWin() const {
+    PendingWin p;
+    // A broken value pays nothing rather than something absurd.
+    p.stars = std::clamp(Get(kPendingStars, 0), 0, 3);
+    p.streakStep = RecordManager::GetBoolRecord(c_table, kPendingStreak, false);
+    p.dailyTaskIndex = std::max(Get(kPendingDailyTask, -1), -1);
+    return p;
+}
+
+void UserData::SavePendingWin(const PendingWin& p) {
+    Save(kPendingStars, std::clamp(p.stars, 0, 3));
+    RecordManager::SaveRecord(c_table, kPendingStreak, p.streakStep);
+    Save(kPendingDailyTask, std::max(p.dailyTaskIndex, -1));
+}
+
+void UserData::ClearPendingWin() { SavePendingWin(PendingWin{}); }
+
+void UserData::PayPendingWin() {
+    const PendingWin p = GetPendingWin();
+    if (p.Empty()) return;
+    // Cleared first: a failure half-way must not pay the rest twice on the
+    // start after.
+    ClearPendingWin();
+    for (std::int32_t i = 0; i < p.stars; ++i) AddUserStarBox();
+    if (p.stars > 0 && GetJinzhuGold() < GetJinzhuMaxGold()) AddJinzhuGold(p.stars);
+    if (p.streakStep) AddWinningStreak();
+    if (p.dailyTaskIndex >= 0) SaveDailyTaskPrevProgress(p.dailyTaskIndex, CheckDailyProgress(p.dailyTaskIndex)[0], 1);
+}

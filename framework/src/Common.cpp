@@ -27,13 +27,13 @@ engine::Vec3 Common::CaluateBezier2ControlPos(engine::Vec3 begin, engine::Vec3 e
     const float dx = end.x - begin.x, dy = end.y - begin.y;
     const float d = std::sqrt(dx * dx + dy * dy);
     if (d < 0.0001f) {
-        const int k = engine::Random::Range(0, 2);
+        const int k = engine::LooksRandom::Range(0, 2);
         const float angle = (static_cast<float>(k) + 0.5f) * 3.14159265358979f;
         return {begin.x + 4 * std::cos(angle), begin.y + 4 * std::sin(angle), begin.z};
     }
     const engine::Vec3 n{(end.y - begin.y) / d, (begin.x - end.x) / d, 0};
-    const float rate = engine::Random::Range(0.49f, 0.51f);
-    const float range = engine::Random::Range(0.4f * d, 0.6f * d);
+    const float rate = engine::LooksRandom::Range(0.49f, 0.51f);
+    const float range = engine::LooksRandom::Range(0.4f * d, 0.6f * d);
     const engine::Vec3 p = GetPosInLine(end, begin, rate);
     engine::Vec3 c = p + n * range;
     c.z = 0;

@@ -228,8 +228,9 @@ private:
 };
 
 void WriteUnit(std::string& out, unsigned unit) {
+    // A UTF-16 unit: four hex digits (masked, so the buffer always fits).
     char buf[8];
-    std::snprintf(buf, sizeof buf, "\\u%04x", unit);
+    std::snprintf(buf, sizeof buf, "\\u%04x", unit & 0xFFFFu);
     out += buf;
 }
 

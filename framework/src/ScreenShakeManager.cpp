@@ -40,8 +40,8 @@ float Jitter(float t, float seed) {
 
 engine::Vec3 InsideUnitSphere() {
     for (;;) {
-        const engine::Vec3 p{engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
-                             engine::Random::Range(-1.0f, 1.0f)};
+        const engine::Vec3 p{engine::LooksRandom::Range(-1.0f, 1.0f), engine::LooksRandom::Range(-1.0f, 1.0f),
+                             engine::LooksRandom::Range(-1.0f, 1.0f)};
         if (p.x * p.x + p.y * p.y + p.z * p.z <= 1) return p;
     }
 }
@@ -82,7 +82,7 @@ void CameraShaker::ShakeOnce(float magnitude, float roughness, float fadeInTime,
         shaking_ = true;
     }
     Shake s{magnitude, roughness, std::max(0.0f, fadeInTime), std::max(0.0f, fadeOutTime), 0,
-            engine::Random::Range(0.0f, 100.0f), engine::Random::Range(0.0f, 100.0f), engine::Random::Range(0.0f, 100.0f)};
+            engine::LooksRandom::Range(0.0f, 100.0f), engine::LooksRandom::Range(0.0f, 100.0f), engine::LooksRandom::Range(0.0f, 100.0f)};
     shakes_.push_back(s);
 }
 

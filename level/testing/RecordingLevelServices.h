@@ -3,6 +3,7 @@
 // order as one text each, answers rewarded videos with what the test set,
 // and closes the unlock window as the default does.
 // InstallRecordingLevelShop registers one for the current runtime.
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -19,6 +20,43 @@ struct RecordingLevelShop : LevelShop {
     bool ShowRewardVideo(const std::string& place) override {
         calls.push_back("ShowRewardVideo " + place);
         return videoAvailable;
+    }
+    // Videos and purchases that started: the test answers them later
+    // (Finish), in any order and as often as it likes.
+    std::vector<std::function<void(bool)>> pending;
+    bool PlayRewardVideo(const std::string& place, std::function<void(bool)> done) override {
+        calls.push_back("PlayRewardVideo " + place);
+        if (videoAvailable) pending.push_back(std::move(done));
+        return videoAvailable;
+    }
+    bool storeAvailable = false;
+    void Pay(const std::string& productId, std::int32_t origin, std::function<void(bool)> done) override {
+        calls.push_back("Pay " + productId + " " + std::to_string(origin));
+        if (storeAvailable) pending.push_back(std::move(done));
+        else if (done) done(false);
+    }
+    // Answers the last started video or purchase.
+    void Finish(bool ok) {
+        if (pending.empty()) return;
+        auto done = pending.back();
+        if (done) done(ok);
+    }
+    void ShowInterstitial(std::string_view place) override { calls.push_back("Interstitial " + std::string(place)); }
+    void AliyunLevelLog(std::string_view state, std::int64_t) override {
+        calls.push_back("AliyunLevelLog " + std::string(state));
+    }
+    void OndelLevelLog(std::string_view event, std::int64_t) override {
+        calls.push_back("OndelLevelLog " + std::string(event));
+    }
+    void OndelLevelLogSuccess() override { calls.push_back("OndelLevelLogSuccess"); }
+    void OndelLevelLogFailQuit(bool isQuit) override {
+        calls.push_back(std::string("OndelLevelLogFailQuit ") + (isQuit ? "quit" : "fail"));
+    }
+    void FailLevel(std::int32_t level) override { calls.push_back("FailLevel " + std::to_string(level)); }
+    int Count(const std::string& line) const {
+        int n = 0;
+        for (const auto& c : calls) n += c == line;
+        return n;
     }
     void OpenBuyLivesWindow() override { calls.push_back("BuyLivesWindow"); }
     void OpenGameShopWindow() override { calls.push_back("GameShopWindow"); }

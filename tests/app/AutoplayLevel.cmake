@@ -1,6 +1,6 @@
 # Plays one shipped level by itself on a fixed seed under a frame cap: the run
-# must end on its own (no cap), its last line must be the result line, and
-# with NEEDS_END the level must have ended won or lost.
+# must end on its own (no cap) and its last line must be the result line of a
+# level won or lost.
 file(REMOVE_RECURSE "${DIR}")
 execute_process(COMMAND "${EXE}" --headless --level ${LEVEL} --seed 5 --now 1767258000 --autoplay --frames ${FRAMES}
                         --data-dir "${DIR}/data" --events "${DIR}/events.jsonl"
@@ -13,10 +13,7 @@ if(out MATCHES "hit its cap")
 endif()
 string(STRIP "${out}" out)
 string(REGEX REPLACE ".*\n" "" last "${out}")
-set(ends "open|win|lose")
-if(NEEDS_END)
-  set(ends "win|lose")
-endif()
+set(ends "win|lose")
 if(NOT last MATCHES "^result=(${ends}) level=${LEVEL} score=[0-9]+ stars=[0-3] moves_left=[0-9]+ frames=[0-9]+$")
   message(FATAL_ERROR "level ${LEVEL}: the last line is not a result line with (${ends}): '${last}'")
 endif()

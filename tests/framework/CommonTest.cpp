@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "FrameworkFixture.h"
+#include "engine/Random.h"
 #include "framework/Common.h"
 
 namespace {
@@ -48,4 +49,11 @@ TEST_F(CommonTest, ControlPointsOfFlights) {
     }
     // Upward from x = 5 to x = 5.5: the control point would fall past |x| = 6.
     EXPECT_EQ(Common::CaluateBezier2ControlPos({5, -3, 0}, {5.5f, 3, 0}), engine::Vec3(0, 0, 0));
+    // Where a flight bends is looks: the game's generator is left alone.
+    engine::Random::Seed(7);
+    Common::CaluateBezier2ControlPos({-2, 0, 0}, {2, 0, 0});
+    Common::CaluateBezier2ControlPos({1, 1, 3}, {1, 1, 3});
+    const std::uint64_t drawn = engine::Random::Next();
+    engine::Random::Seed(7);
+    EXPECT_EQ(drawn, engine::Random::Next());
 }

@@ -8,6 +8,7 @@
 #include "WindowFixture.h"
 #include "engine/Bitmap.h"
 #include "engine/Input.h"
+#include "engine/Random.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Tween.h"
 #include "framework/AudioPlayManager.h"
@@ -432,8 +433,13 @@ TEST_F(WidgetsTest, AShakeMovesTheCameraAndPutsItBack) {
     cam->transform()->SetLocalPosition({1, 2, -10});
     cam->AddComponent<CameraShaker>();
     rt().Step(1);
+    // A shake is looks: the game's generator must be where it was after it.
+    engine::Random::Seed(7);
     ScreenShakeManager::GetShaker("Main Camera")->ShakeOnce(4, 10, 0, 0.5f);
     rt().Step(3);
+    const std::uint64_t drawn = engine::Random::Next();
+    engine::Random::Seed(7);
+    EXPECT_EQ(drawn, engine::Random::Next()) << "a shake drew from the game's generator";
     const engine::Vec3 moved = cam->transform()->localPosition();
     EXPECT_GT(engine::Vec3::Distance(moved, {1, 2, -10}), 1e-4f);
     EXPECT_LT(engine::Vec3::Distance(moved, {1, 2, -10}), 4 * 0.3f);

@@ -244,7 +244,7 @@ TEST_F(GameSceneTest, ReadyGoOpensAfterTheBoardAndItsCloseOpensPlay) {
     ASSERT_TRUE(rt().RunUntil([&] { return manage->isInitGame; }, 600));
 }
 
-TEST_F(GameSceneTest, BackKeyLeavesReadyGoAloneThenLeavesTheLevel) {
+TEST_F(GameSceneTest, BackKeyLeavesReadyGoAloneThenAsksBeforeQuitting) {
     StartLevel();
     ASSERT_TRUE(rt().RunUntil([&] { return ReadyGoOpen(); }, 30));
     engine::Automation::Key("Escape");
@@ -252,8 +252,13 @@ TEST_F(GameSceneTest, BackKeyLeavesReadyGoAloneThenLeavesTheLevel) {
     EXPECT_TRUE(ReadyGoOpen());
     ASSERT_TRUE(rt().RunUntil([&] { return !ReadyGoOpen(); }, 600));
     engine::Automation::Key("Escape");
-    ASSERT_EQ(entry->sceneChanges.size(), 1u);
-    EXPECT_EQ(entry->sceneChanges[0], ApplicationManager::LevelScene);
+    EXPECT_TRUE(UIManager::GetUI("ExitGameWindow")) << "the quit confirmation asks first";
+    EXPECT_TRUE(entry->sceneChanges.empty());
+    // A second press is its cancel.
+    engine::Automation::Key("Escape");
+    rt().Step(2);
+    EXPECT_FALSE(UIManager::GetUI("ExitGameWindow"));
+    EXPECT_TRUE(entry->sceneChanges.empty());
 }
 
 TEST_F(GameSceneTest, BackKeyDoesNothingDuringATutorial) {

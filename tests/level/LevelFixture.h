@@ -18,10 +18,12 @@
 #include "data/Startup.h"
 #include "data/UserData.h"
 #include "data/UserDataDifficult.h"
+#include "engine/Clock.h"
 #include "engine/Presentation.h"
 #include "engine/Skeleton.h"
 #include "framework/ApplicationManager.h"
 #include "framework/FrameworkServices.h"
+#include "framework/RecordManager.h"
 #include "framework/UIManager.h"
 #include "framework/testing/RecordingServices.h"
 #include "board/mechanics/MechanicsEntry.h"
@@ -42,6 +44,26 @@ protected:
         board::RegisterBoardComponents();
         level::RegisterLevelComponents();
         EngineTest::SetUp();
+        StartGame();
+    }
+
+    // The game closed and started again on the same records.
+    void RestartGame() {
+        Restart();
+        StartGame();
+    }
+
+    // A running win streak of `streak` on a day of that type (1 crown days,
+    // 2 flower days); the clock moves to such a day of the first week.
+    void SetStreak(std::int32_t streak, std::int32_t dayType) {
+        // 2026-01-05 is a Monday, 2026-01-03 a Saturday, 2026-01-01 a Thursday.
+        const double day = dayType == 1 ? 4 : dayType == 2 ? 2 : 0;
+        engine::Clock::Set(kStartTime + day * 86400);
+        RecordManager::SaveRecord(UserData::c_table, "LastWinningStreakTyp", dayType);
+        RecordManager::SaveRecord(UserData::c_table, "NowWinningStreak", streak);
+    }
+
+    void StartGame() {
         data::AppInfo::SetPlatform(data::AppPlatform::Mobile);
         data::RegisterFrameworkTables();
         data::RegisterServices();

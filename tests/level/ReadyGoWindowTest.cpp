@@ -116,8 +116,7 @@ TEST_F(ReadyGoWindowTest, TheEndOfTheOpeningFadesClosesAndOpensPlayOnce) {
     EXPECT_FALSE(role);
     EXPECT_NEAR(w->maskImage->color().a, 0.0f, 1e-3);
     // A character that completed once more opens nothing again.
-    auto entry = engine::AnimationState().SetAnimation(0, "kaichang", false);
-    w->OnRoleComplete(*entry);
+    w->OnRoleComplete();
     rt().Step(30);
     EXPECT_EQ(guide->starts, 1);
 }
@@ -142,4 +141,15 @@ TEST_F(ReadyGoWindowTest, TheStandInOpensItWithTheLevelsGoalsOnceTheBoardIsBuilt
     EXPECT_EQ(LevelStandIn::GoalIcon(21, "A"), ResManage::DefaultPaths("CandySprite")[0]);
     EXPECT_EQ(LevelStandIn::GoalIcon(26, "F"), ResManage::DefaultPaths("CandySprite")[5]);
     EXPECT_EQ(LevelStandIn::GoalIcon(13, "HP2"), "GameScene/Target/target_HP2");
+}
+
+TEST_F(ReadyGoWindowTest, AStalledOpeningStillOpensPlay) {
+    CandyGameManage* board = StartBoard();
+    ReadyGoWindow* w = OpenWith(1);
+    ASSERT_NE(w->roleObj.Get(), nullptr);
+    // The character never advances: its wait gives up after the opening's length.
+    w->roleObj->GetComponentInChildren<engine::SkeletonGraphic>(true)->timeScale = 0;
+    ASSERT_TRUE(rt().RunUntil([&] { return !IsOpen(); }, 60 * 12));
+    rt().Step(2);
+    EXPECT_TRUE(board->isInitGame);
 }

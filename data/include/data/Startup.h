@@ -31,7 +31,9 @@ void CommitCachedProgress();
 // are registered before anything is swept or written), the sweep of stale per-day and per-week keys of every pattern
 // registered by then (and its day watch on the hub's frame hook), the maximum
 // level (a missing "maxLevel.txt" fails here, at start-up, before anything is
-// written), UserData.InitUserData (first-run values), CommitCachedProgress.
+// written), UserData.InitUserData (first-run values), CommitCachedProgress, then
+// UserData.PayPendingWin (what the last win earned if the game closed before
+// the lobby paid it).
 void RunStartupSteps();
 
 }  // namespace data

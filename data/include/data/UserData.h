@@ -252,6 +252,22 @@ public:
     bool GetIsLianShengState() const;
     void SetLianShengState(bool isLiansheng);
 
+    // ---- what a won level earns and the lobby pays later ----
+    // Written by the win window when it books the win, cleared part by part
+    // as the lobby pays it, so a game closed between the win and the lobby
+    // still pays on the next start (PayPendingWin).
+    struct PendingWin {
+        std::int32_t stars = 0;            // to the star chest, and 15 coins each to the piggy bank
+        bool streakStep = false;           // one step of the win streak
+        std::int32_t dailyTaskIndex = -1;  // the daily task whose progress the lobby shows
+        bool Empty() const { return stars <= 0 && !streakStep && dailyTaskIndex < 0; }
+    };
+    PendingWin GetPendingWin() const;
+    void SavePendingWin(const PendingWin& pending);
+    void ClearPendingWin();
+    // Pays what is pending without the lobby's flights and clears it.
+    void PayPendingWin();
+
     // ======== sign-in, limited-time chest, piggy bank ========
     bool GetTodaySininOpen() const;
     bool GetTodaySinin() const;
