@@ -63,15 +63,12 @@ void GamePauseWindow::OnRefresh() {
 }
 
 void GamePauseWindow::OnClickMusic() {
-    // Made first: a manager made inside the setter would load the old volume over the new one.
-    AudioPlayManager::Instance();
     AudioPlayManager::SetMusicVolume(MusicOn() ? 0.0f : 1.0f);
     AudioPlayManager::SaveVolume();
     Refresh();
 }
 
 void GamePauseWindow::OnClickSFX() {
-    AudioPlayManager::Instance();
     AudioPlayManager::SetSFXVolume(SFXOn() ? 0.0f : 1.0f);
     AudioPlayManager::SaveVolume();
     Refresh();

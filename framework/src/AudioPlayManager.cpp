@@ -628,6 +628,9 @@ float AudioPlayManager::MusicVolume() { return State().musicVolume; }
 float AudioPlayManager::SFXVolume() { return State().sfxVolume; }
 
 void AudioPlayManager::SetTotleVolume(float v) {
+    // Made first: making the manager loads the stored volumes, which must
+    // not overwrite the one asked for here.
+    Init();
     auto& st = State();
     st.totleVolume = Clamp01(v);
     const float music = st.musicVolume * st.totleVolume;
@@ -639,6 +642,9 @@ void AudioPlayManager::SetTotleVolume(float v) {
 }
 
 void AudioPlayManager::SetMusicVolume(float v) {
+    // Made first: making the manager loads the stored volumes, which must
+    // not overwrite the one asked for here.
+    Init();
     auto& st = State();
     st.musicVolume = Clamp01(v);
     const float music = st.musicVolume * st.totleVolume;
@@ -647,6 +653,9 @@ void AudioPlayManager::SetMusicVolume(float v) {
 }
 
 void AudioPlayManager::SetSFXVolume(float v) {
+    // Made first: making the manager loads the stored volumes, which must
+    // not overwrite the one asked for here.
+    Init();
     auto& st = State();
     st.sfxVolume = Clamp01(v);
     const float sfx = st.sfxVolume * st.totleVolume;

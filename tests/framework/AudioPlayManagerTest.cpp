@@ -386,6 +386,24 @@ TEST_F(AudioManagerTest, VolumesAreOneWithoutRecordsAndKeptOnlyBySaveVolume) {
     EXPECT_FLOAT_EQ(AudioPlayManager::a2DPlayer().musicVolume, 0.3f * 0.9f);
 }
 
+TEST_F(AudioManagerTest, AVolumeSetBeforeTheManagerExistsIsKept) {
+    AudioPlayManager::SetMusicVolume(0.3f);
+    AudioPlayManager::SetSFXVolume(0.6f);
+    AudioPlayManager::SaveVolume();
+    Restart();
+    // Making the manager reads the stored volumes; the one asked for wins.
+    AudioPlayManager::SetMusicVolume(0.7f);
+    EXPECT_FLOAT_EQ(AudioPlayManager::MusicVolume(), 0.7f);
+    EXPECT_FLOAT_EQ(AudioPlayManager::a2DPlayer().musicVolume, 0.7f);
+    Restart();
+    AudioPlayManager::SetSFXVolume(0.2f);
+    EXPECT_FLOAT_EQ(AudioPlayManager::SFXVolume(), 0.2f);
+    Restart();
+    AudioPlayManager::SetTotleVolume(0.5f);
+    EXPECT_FLOAT_EQ(AudioPlayManager::TotleVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(AudioPlayManager::a2DPlayer().musicVolume, 0.3f * 0.5f);
+}
+
 TEST_F(AudioManagerTest, ManagerSurvivesSceneChangesOnItsPersistentObject) {
     auto* m = AudioPlayManager::Instance();
     EXPECT_EQ(m->gameObject()->name(), "[AudioManager]");
