@@ -15,7 +15,7 @@ bool ParseNumber(const std::string& s, T& out) {
 }  // namespace
 
 const char* Usage() {
-    return "usage: swapstead [--headless] [--frames N] [--screenshot FILE] [--scene NAME] [--level N] [--seed S] "
+    return "usage: swapstead [--headless] [--frames N] [--screenshot FILE] [--scene NAME] [--level N [--hard]] [--seed S] "
            "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS] [--moves \"r1,c1,r2,c2;...\" | --autoplay] [--events FILE]";
 }
 
@@ -65,6 +65,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--level needs a level number >= 1, got '" + v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--hard") {
+            o.hard = true;
         } else if (a == "--moves") {
             if (!value(v)) return std::nullopt;
             o.moves = ParseMoves(v, error);
@@ -96,6 +98,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.moves && o.autoplay) {
         error = "--moves and --autoplay both say who plays: give one of them";
+        return std::nullopt;
+    }
+    if (o.hard && o.level < 1) {
+        error = "--hard names a ladder level: give --level N with it";
         return std::nullopt;
     }
     if ((o.moves || o.autoplay || !o.events.empty()) && (o.level < 1 || !o.headless)) {

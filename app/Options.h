@@ -19,6 +19,7 @@ struct Options {
     std::string screenshot;    // --screenshot FILE: a PNG of the last frame
     std::string scene;         // --scene NAME: the first scene
     int level = 0;             // --level N: enter level N directly (development)
+    bool hard = false;         // --hard: --level names a level of the hard-level ladder
     std::optional<std::uint64_t> seed;
     std::string dataDir;
     std::string assetsDir;

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         // A tutorial takes only the move it teaches, so runs that play a
         // given list of moves, or play by themselves, go without it.
         if (!opts->moves && !opts->autoplay) GameGuideManage::Install();
-        if (opts->level > 0) board::EnterLevelDirect(opts->level);
+        if (opts->level > 0) board::EnterLevelDirect(opts->level, opts->hard);
         else rt.LoadSceneNow(first);
         if (!window && (opts->moves || opts->autoplay || !opts->events.empty())) return app::PlayLevelHeadless(rt, *opts);
         return window ? RunWindow(rt, *window, *opts) : RunHeadless(rt, *opts);

@@ -45,12 +45,12 @@ void RegisterBoardComponents() {
     ComponentRegistry::Register<ChuanSongMen>("ChuanSongMen");
 }
 
-void EnterLevelDirect(int level) {
+void EnterLevelDirect(int level, bool difficult) {
     // Only checked here: the board's own start makes it the live level.
-    LevelManage::ReadLevel(level, 0, false);
+    LevelManage::ReadLevel(level, 0, difficult);
     auto& rt = engine::Runtime::Get();
     if (!rt.HasScene("GameScene")) rt.RegisterScene("GameScene");
-    CandyGameManage::SetDirectLevel(level);
+    CandyGameManage::SetDirectLevel(level, difficult);
     rt.LoadSceneNow("GameScene");
 }
 

@@ -25,6 +25,7 @@ float Now() { return engine::Time::time(); }
 struct DirectLevel {
     explicit DirectLevel(engine::Runtime&) {}
     std::optional<int> level;
+    bool difficult = false;
 };
 
 DirectLevel& Direct() { return engine::Runtime::Get().Service<DirectLevel>(); }
@@ -55,11 +56,14 @@ void CandyGameManage::Start() {
 
 void CandyGameManage::Update() { StepBoard(); }
 
-void CandyGameManage::SetDirectLevel(int level) { Direct().level = level; }
+void CandyGameManage::SetDirectLevel(int level, bool difficult) {
+    Direct().level = level;
+    Direct().difficult = difficult;
+}
 
 LevelChoice CandyGameManage::ChooseLevel() {
     auto& player = BoardServices::Player();
-    if (auto direct = std::exchange(Direct().level, std::nullopt)) return {*direct, 0, false};
+    if (auto direct = std::exchange(Direct().level, std::nullopt)) return {*direct, 0, Direct().difficult};
     if (player.IsDifficultLevel()) return {player.GetDifficultSelectLevel(), player.GetDifficultLoseNumByLevel(), true};
     LevelChoice choice;
     if (player.GetUserLevel() == player.GetMaxLevel()) {

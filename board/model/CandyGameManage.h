@@ -76,7 +76,7 @@ public:
     static LevelChoice ChooseLevel();
     // The next start plays this normal level instead (for the development
     // option that enters a level directly). Lasts for one start.
-    static void SetDirectLevel(int level);
+    static void SetDirectLevel(int level, bool difficult = false);
 
     // Opens play when the ready-go window ends.
     void InitEnd();

@@ -1,8 +1,13 @@
 # Plays one shipped level by itself on a fixed seed under a frame cap: the run
 # must end on its own (no cap) and its last line must be the result line of a
 # level won or lost.
+# HARD plays the hard-level ladder's level of that number.
 file(REMOVE_RECURSE "${DIR}")
-execute_process(COMMAND "${EXE}" --headless --level ${LEVEL} --seed 5 --now 1767258000 --autoplay --frames ${FRAMES}
+set(hard "")
+if(HARD)
+  set(hard --hard)
+endif()
+execute_process(COMMAND "${EXE}" --headless --level ${LEVEL} ${hard} --seed 5 --now 1767258000 --autoplay --frames ${FRAMES}
                         --data-dir "${DIR}/data" --events "${DIR}/events.jsonl"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

@@ -176,3 +176,8 @@ execute_process(COMMAND "${EXE}" ${common} --data-dir "${DIR}/bad" --moves "" --
 if(NOT rc EQUAL 1)
   message(FATAL_ERROR "an event file that cannot be written gave ${rc}: ${err}")
 endif()
+execute_process(COMMAND "${EXE}" --headless --hard --data-dir "${DIR}/bad"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "--hard")
+  message(FATAL_ERROR "--hard without --level gave ${rc}: ${err}")
+endif()
