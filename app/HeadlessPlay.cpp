@@ -40,14 +40,9 @@ std::string Cell(CellPos p) { return Cell(p.row, p.col); }
 // level file's skill number for a special; a colour ball is the colour-ball key.
 std::string PieceName(Candy* p) {
     if (!p) return "";
-    switch (p->nowSkillType) {
-        case SkillType::SkillH: return p->key + "#1";
-        case SkillType::SkillV: return p->key + "#2";
-        case SkillType::SkillT: return p->key + "#3";
-        case SkillType::SkillF: return p->key + "#4";
-        case SkillType::SkillC: return "G";
-        default: return p->key;
-    }
+    if (p->nowSkillType == SkillType::SkillC) return "G";
+    const int field = LevelFieldOfSkill(p->nowSkillType);
+    return field ? p->key + "#" + std::to_string(field) : p->key;
 }
 
 // The board takes input and nothing moves, waits or is being dealt again.

@@ -28,14 +28,6 @@ Candy* At(int row, int col) {
     return b ? b->GetCandy(row, col) : nullptr;
 }
 
-SkillType SkillOfField(const std::string& field) {
-    if (field == "1") return SkillType::SkillH;
-    if (field == "2") return SkillType::SkillV;
-    if (field == "3") return SkillType::SkillT;
-    if (field == "4") return SkillType::SkillF;
-    return SkillType::None;
-}
-
 bool HasGoal(int kind) {
     const auto& kinds = LevelManage::Instance().iLevelType;
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -84,7 +76,7 @@ void CandyManage::InitCandy() {
             Candy* piece = CandyInstantiate(r, c, key, true, true);
             if (!piece) continue;
             const std::string skill = LevelManage::GetObjSkillByID(cell);
-            if (const SkillType s = SkillOfField(skill); s != SkillType::None) piece->ChangeToSkill(s, false, true);
+            if (const SkillType s = SkillOfLevelField(skill); s != SkillType::None) piece->ChangeToSkill(s, false, true);
             else if (skill == "0" && key == "G") piece->ChangeToSkill(SkillType::SkillC, false, true);
         }
     for (int r = 0; r < h; ++r)

@@ -61,14 +61,6 @@ bool InPattern(GameManage& b, const Candy& p) {
     return false;
 }
 
-SkillType SkillOfField(const std::string& field) {
-    if (field == "1") return SkillType::SkillH;
-    if (field == "2") return SkillType::SkillV;
-    if (field == "3") return SkillType::SkillT;
-    if (field == "4") return SkillType::SkillF;
-    return SkillType::None;
-}
-
 }  // namespace
 
 Candy* BoardMechanics::CandyInstantiate(int row, int col, const std::string& key, bool setPostion, bool isSetCandy) {
@@ -98,7 +90,7 @@ void BoardMechanics::InitCandy() {
             Candy* piece = CandyInstantiate(r, c, key, true, true);
             if (!piece) continue;
             const std::string skill = LevelManage::GetObjSkillByID(obj[r][c]);
-            if (const SkillType s = SkillOfField(skill); s != SkillType::None) piece->ChangeToSkill(s, false, true);
+            if (const SkillType s = SkillOfLevelField(skill); s != SkillType::None) piece->ChangeToSkill(s, false, true);
             else if (key == "G" && skill == "0") piece->ChangeToSkill(SkillType::SkillC, false, true);
         }
     std::vector<engine::Ref<Candy>> random;

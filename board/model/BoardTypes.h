@@ -38,6 +38,26 @@ enum class SkillType : std::int32_t {
     Skill_GT2 = 19,
 };
 
+// The special a level file's skill field gives a preset piece ("1" row
+// clearer, "2" column clearer, "3" bomb, "4" plane), None for any other text.
+inline SkillType SkillOfLevelField(std::string_view field) {
+    if (field == "1") return SkillType::SkillH;
+    if (field == "2") return SkillType::SkillV;
+    if (field == "3") return SkillType::SkillT;
+    if (field == "4") return SkillType::SkillF;
+    return SkillType::None;
+}
+// The other way: the field of those four specials, 0 for any other.
+inline int LevelFieldOfSkill(SkillType skill) {
+    switch (skill) {
+        case SkillType::SkillH: return 1;
+        case SkillType::SkillV: return 2;
+        case SkillType::SkillT: return 3;
+        case SkillType::SkillF: return 4;
+        default: return 0;
+    }
+}
+
 // The kind of a swapped pair of specials; it picks the combination hook.
 enum class ExchangeType : std::int32_t {
     None = 0,
