@@ -24,6 +24,7 @@
 #include "level/LevelComponents.h"
 #include "lobby/GameEntry.h"
 #include "lobby/LobbyStart.h"
+#include "story/StoryStart.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
     try {
         engine::Runtime rt(ro);
         lobby::RegisterGameScenes(rt);
+        story::RegisterStory();
         app::RegisterDemoScene(rt);
         RegisterWindowsDemo(rt);
         const std::string first = opts->scene.empty() ? lobby::kFirstScene : opts->scene;

@@ -77,6 +77,8 @@ public:
                               std::int32_t /*count*/, bool /*isAdd*/, std::string_view /*kind*/) {}
     // AliyunLog.LoginLog(state): "entergame", "leavegame", ...
     virtual void AliyunLoginLog(std::string_view /*state*/) {}
+    // The partner's launch line: the page the app opens on and where it goes.
+    virtual void OndelLaunchAndUserExit(std::string_view /*page*/, std::string_view /*destination*/) {}
     // AdjustSdk.EnterLevel / PassLevel: the level-start and level-pass events.
     virtual void EnterLevel(std::int32_t /*level*/) {}
     virtual void PassLevel(std::int32_t /*level*/) {}

@@ -15,6 +15,7 @@
 void LevelScene::Load(const nlohmann::json& p) {
     Behaviour::Load(p);
     goldPath_ = levelui::PathProp(p, "Top_GoldText");
+    ticketPath_ = levelui::PathProp(p, "Top_TicketText");
     lifePath_ = levelui::PathProp(p, "Top_LifeText");
     lifeStatePath_ = levelui::PathProp(p, "Top_LifeStateText");
     levelPath_ = levelui::PathProp(p, "LevelText");
@@ -27,6 +28,7 @@ void LevelScene::Awake() {
     s_instance.Set(this);
     engine::GameObject* self = gameObject();
     Top_GoldText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, goldPath_));
+    Top_TicketText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, ticketPath_));
     Top_LifeText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, lifePath_));
     Top_LifeStateText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, lifeStatePath_));
     LevelText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, levelPath_));
@@ -44,7 +46,9 @@ void LevelScene::Start() {
     }
     GlobalEvent::AddEvent(GameEventEnum::GoldChange, EventHandle::Of(this, &LevelScene::OnGoldChange));
     GlobalEvent::AddEvent(GameEventEnum::LifeChange, EventHandle::Of(this, &LevelScene::OnLifeChange));
+    GlobalEvent::AddEvent(GameEventEnum::Ticket, EventHandle::Of(this, &LevelScene::OnTicketChange));
     ShowGold();
+    ShowTicket();
     ShowLives();
     levelui::SetText(LevelText.Get(), levelui::TextWith("Play_title", std::to_string(UserData::Instance().GetUserSelectLevel())));
     initEnd = true;
@@ -62,6 +66,10 @@ void LevelScene::Update() {
 }
 
 void LevelScene::ShowGold() { levelui::SetText(Top_GoldText.Get(), std::to_string(UserData::Instance().GetUserGold())); }
+
+void LevelScene::ShowTicket() {
+    levelui::SetText(Top_TicketText.Get(), std::to_string(UserData::Instance().GetUserTicket()));
+}
 
 void LevelScene::ShowLives() {
     auto& user = UserData::Instance();

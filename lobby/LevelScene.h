@@ -1,12 +1,12 @@
 #pragma once
 // The lobby's controller, on the root object of the scene "LevelScene". For
 // now the lobby is one page: the top bar with lives (and the time to the next
-// one) and gold, the next level's number and a Play button that opens the
+// one), gold and the story's tickets, the next level's number and a Play button that opens the
 // play window, or says that no lives are left. Once per frame it regenerates
 // lives and shows them, and it sends the lobby's breathing beat to the
 // animated buttons.
 //
-// Template properties: paths of "Top_GoldText", "Top_LifeText",
+// Template properties: paths of "Top_GoldText", "Top_TicketText", "Top_LifeText",
 // "Top_LifeStateText", "LevelText" (texts), "lifeIcon",
 // "lifeIconInfiniteLife" and "PlayButton" (with ButtonAnimation).
 #include <cstdint>
@@ -25,7 +25,7 @@ public:
 
     static LevelScene* Instance() { return s_instance.Get(); }
 
-    engine::Ref<engine::Text> Top_GoldText, Top_LifeText, Top_LifeStateText, LevelText;
+    engine::Ref<engine::Text> Top_GoldText, Top_TicketText, Top_LifeText, Top_LifeStateText, LevelText;
     engine::Ref<engine::GameObject> lifeIcon, lifeIconInfiniteLife, PlayButton;
     EMPage selectBtnIndex = EMPage::Main;
     bool onNewUserGuiding = false;
@@ -34,6 +34,7 @@ public:
 
     void OnClickPlay();
     void ShowGold();
+    void ShowTicket();
     void ShowLives();
 
     void Load(const nlohmann::json& props) override;
@@ -46,7 +47,8 @@ protected:
 private:
     void OnGoldChange(const ObjectArray&) { ShowGold(); }
     void OnLifeChange(const ObjectArray&) { ShowLives(); }
-    std::string goldPath_, lifePath_, lifeStatePath_, levelPath_, lifeIconPath_, infinitePath_, playPath_;
+    void OnTicketChange(const ObjectArray&) { ShowTicket(); }
+    std::string goldPath_, ticketPath_, lifePath_, lifeStatePath_, levelPath_, lifeIconPath_, infinitePath_, playPath_;
     float beat_ = 0;
     int beatGroup_ = 0;
     static inline StaticInstance<LevelScene> s_instance;

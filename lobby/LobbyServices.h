@@ -1,13 +1,26 @@
 #pragma once
-// What the entry and the lobby need from outside the game: HTTP GET requests
-// with text bodies. The platform's client registers itself at start-up
-// (LobbyServices::SetHttp); until then every request fails with "no HTTP
-// client", so a machine without the client (or without a network) starts
-// and plays as one whose requests all fail. Registrations last for one
-// runtime.
+// What the entry, the first scene and the lobby need from outside the lobby
+// layer, each a small interface with a default that keeps the lobby running
+// alone; the layer that owns the real thing registers it at start-up.
+// Registrations last for one runtime.
+//
+//   Http      HTTP GET requests with text bodies. The platform's client
+//             registers itself; until then every request fails with "no
+//             HTTP client", as on a machine without a network.
+//   Delivery  the store's delivery of downloadable content packs. The
+//             default serves the pack file of the streaming-assets folder
+//             as the delivered pack (the desktop has no store).
+//   Social    the social login and the cloud save. Default: not logged in.
+//   Story     the decoration story. Default: no story (no scene has a
+//             mission); the story layer registers itself.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+struct AssetBundle;
 
 struct HttpAnswer {
     bool ok = false;
@@ -23,9 +36,89 @@ public:
     virtual void Get(const std::string& url, std::function<void(const HttpAnswer&)> done);
 };
 
+// ---- content packs ----------------------------------------------------------------
+
+enum class PackStatus : std::int32_t { Pending, Retrieving, Downloading, WaitingForWifi, Available, Failed };
+
+// One request for a pack's bundle; the first scene polls it once a frame.
+class PackRequest {
+public:
+    virtual ~PackRequest() = default;
+    virtual bool IsDone() const = 0;
+    virtual PackStatus Status() const = 0;
+    // 0..1.
+    virtual float DownloadProgress() const = 0;
+    // Why the request failed; "" while it has not.
+    virtual std::string Error() const = 0;
+    // The loaded bundle once done without an error, else null.
+    virtual std::shared_ptr<AssetBundle> Bundle() const = 0;
+};
+
+// The answer to the cellular-data question.
+struct CellularAnswer {
+    std::string error;  // "" when the question was asked and answered
+    bool accepted = false;
+};
+
+class PackDelivery {
+public:
+    virtual ~PackDelivery() = default;
+    // Default: reads the file of that name in the streaming-assets folder and
+    // checks it (engine::Bundle); done one frame later, failed when the file
+    // is missing or fails its checks.
+    virtual std::shared_ptr<PackRequest> RetrieveAssetBundle(const std::string& pack);
+    // Asks whether to download over cellular data; `done` runs once, on the
+    // main thread. Default: declined (a desktop never waits for Wi-Fi).
+    virtual void ShowCellularDataConfirmation(std::function<void(const CellularAnswer&)> done);
+    // Removes a downloaded pack from the device. Default: nothing (the
+    // shipped file is not ours to delete).
+    virtual void RemoveAssetPack(const std::string& /*pack*/) {}
+};
+
+// ---- social login and cloud save -------------------------------------------------------
+
+// The cloud record the cloud-save choice compares with the local progress.
+struct CloudSaveRecord {
+    std::int32_t level = 0;  // levels passed
+    std::int32_t gold = 0;
+    std::string uptime;      // when it was uploaded, as the cloud keeps it
+};
+
+class LobbySocial {
+public:
+    virtual ~LobbySocial() = default;
+    virtual bool IsLoggedIn() { return false; }
+    // Loads the logged-in player's cloud save and, when it belongs to another
+    // install, opens the cloud-save choice (LoadArchiveWindow).
+    virtual void WaitLoadCloudConfig() {}
+    // The loaded cloud record; none by default.
+    virtual std::optional<CloudSaveRecord> ServerRecord() { return std::nullopt; }
+    // The choice: take the cloud copy (restarts at "MainScene"), or keep the
+    // local progress and upload it.
+    virtual void GetServerData() {}
+    virtual void GetLoaclData() {}
+};
+
+// ---- the story -------------------------------------------------------------------------
+
+class LobbyStory {
+public:
+    virtual ~LobbyStory() = default;
+    // The mission ids of the story scene, passed or not, in tree order.
+    virtual std::vector<std::int32_t> MissionsOfPlot(std::int32_t /*plotId*/) { return {}; }
+    // The record table "Plot" was cleared or replaced.
+    virtual void PlotTableReplaced() {}
+};
+
 class LobbyServices {
 public:
     static HttpClient& Http();
+    static PackDelivery& Delivery();
+    static LobbySocial& Social();
+    static LobbyStory& Story();
     // Null puts the default back.
     static void SetHttp(std::shared_ptr<HttpClient> client);
+    static void SetDelivery(std::shared_ptr<PackDelivery> delivery);
+    static void SetSocial(std::shared_ptr<LobbySocial> social);
+    static void SetStory(std::shared_ptr<LobbyStory> story);
 };

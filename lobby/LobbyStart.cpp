@@ -6,6 +6,8 @@
 #include "lobby/GameEntry.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LoadingScene.h"
+#include "lobby/LobbyWindows.h"
+#include "lobby/MainScene.h"
 #include "lobby/TransitionManager.h"
 
 namespace lobby {
@@ -16,6 +18,10 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<TransitionManager>("TransitionManager");
     ComponentRegistry::Register<LoadingScene>("LoadingScene");
     ComponentRegistry::Register<LevelScene>("LevelScene");
+    ComponentRegistry::Register<MainScene>("MainScene");
+    ComponentRegistry::Register<LoadErrWindow>("LoadErrWindow");
+    ComponentRegistry::Register<LoadArchiveWindow>("LoadArchiveWindow");
+    ComponentRegistry::Register<MainWindow>("MainWindow");
 }
 
 void RegisterGameScenes(engine::Runtime& rt) {

@@ -4,11 +4,12 @@
 
 namespace lobby {
 
-// The scene the game opens with: the lobby.
-inline constexpr const char* kFirstScene = "LevelScene";
+// The scene the game opens with: the first scene, which checks the story's
+// content pack and then loads the lobby.
+inline constexpr const char* kFirstScene = "MainScene";
 
-// Registers the entry, overlay, pass-through and lobby components by type
-// name for templates. Call once, with the other layers' registrations.
+// Registers the entry, overlay, pass-through, first-scene and lobby
+// components and the first scene's windows by type name for templates. Call once, with the other layers' registrations.
 void RegisterLobbyComponents();
 
 // Registers the game's four scenes: "MainScene", "LevelScene", "GameScene"

@@ -74,6 +74,7 @@ ApplicationVoidCallback& ApplicationManager::s_OnAppFrame() { return Hub().onFra
 ApplicationVoidCallback& ApplicationManager::s_OnAppLateFrame() { return Hub().onLateFrame; }
 ApplicationVoidCallback& ApplicationManager::s_OnAppFixedStep() { return Hub().onFixedStep; }
 const std::shared_ptr<AssetBundle>& ApplicationManager::plotResource() { return Hub().plotResource; }
+void ApplicationManager::SetPlotResource(std::shared_ptr<AssetBundle> bundle) { Hub().plotResource = std::move(bundle); }
 bool ApplicationManager::plotResFlag() { return Hub().plotResFlag; }
 bool ApplicationManager::loadRunning() { return Hub().loadRunning; }
 
@@ -218,7 +219,7 @@ void ApplicationManager::StartLoadingSubPacket() {
             co_await engine::NextFrame{};
             std::error_code ec;
             std::shared_ptr<AssetBundle> bundle;
-            if (std::filesystem::exists(path, ec)) bundle = std::make_shared<AssetBundle>(AssetBundle{"plotasset", path});
+            if (std::filesystem::exists(path, ec)) bundle = std::make_shared<AssetBundle>(AssetBundle{"plotasset", path, nullptr});
             DebugHelper::Log("PlotAssetTest load2: success load:plotasset");
             auto& s = Hub();
             s.plotResFlag = true;

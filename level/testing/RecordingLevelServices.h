@@ -89,6 +89,9 @@ struct RecordingLevelShop : LevelShop {
                         std::to_string(count) + " " + (isAdd ? "add" : "use") + " " + std::string(kind));
     }
     void AliyunLoginLog(std::string_view state) override { calls.push_back("AliyunLoginLog " + std::string(state)); }
+    void OndelLaunchAndUserExit(std::string_view page, std::string_view destination) override {
+        calls.push_back("OndelLaunchAndUserExit " + Join({page, destination}));
+    }
     void EnterLevel(std::int32_t level) override { calls.push_back("EnterLevel " + std::to_string(level)); }
     void PassLevel(std::int32_t level) override { calls.push_back("PassLevel " + std::to_string(level)); }
     void UploadGaid() override { calls.push_back("UploadGaid"); }

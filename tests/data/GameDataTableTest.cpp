@@ -93,13 +93,14 @@ TEST_F(ShippedTables, FilesMatchTheirEnums) {
     EXPECT_EQ(DataAudio::Instance().GetContentByKeyAndType(AudioKey::button, AudioType::Key), "button");
     EXPECT_EQ(DataGameObj::Instance().GetContentByKeyAndType("G", GameObjType::id), "6");
     EXPECT_THROW(DataChampionLevel::Instance().GetContentByKey("A0"), GameDataError);
-    try {
-        DataPlotTalk::Instance();
-        FAIL() << "PlotTalk ships no rows yet";
-    } catch (const GameDataError& e) {
-        EXPECT_NE(std::string(e.what()).find("->PlotTalk<-"), std::string::npos);
-    }
-    EXPECT_FALSE(DataPlotTalk::HasInstance());  // the next use tries again
+    // The story's tables ship every row, blank until the story's content does.
+    check(DataPlotItem::Instance(), PlotItemNames::keys, PlotItemNames::columns, "PlotItem");
+    check(DataPlotSelect::Instance(), PlotSelectNames::keys, PlotSelectNames::columns, "PlotSelect");
+    check(DataPlotTalk::Instance(), PlotTalkNames::keys, PlotTalkNames::columns, "PlotTalk");
+    check(DataPlotList::Instance(), PlotListNames::keys, PlotListNames::columns, "PlotList");
+    check(DataPlotReward::Instance(), PlotRewardNames::keys, PlotRewardNames::columns, "PlotReward");
+    check(DataPlotExpression::Instance(), PlotExpressionNames::keys, PlotExpressionNames::columns, "PlotExpression");
+    EXPECT_EQ(DataPlotItem::Instance().GetContentByKeyAndType(PlotItemKey::A395, PlotItemType::PlotID), "");
 }
 
 class TableFormat : public testsupport::EngineTest {
@@ -123,6 +124,17 @@ protected:
         return s;
     }
 };
+
+// A table that does not ship is a clear error naming it.
+TEST_F(TableFormat, AMissingTableIsNamed) {
+    try {
+        DataPlotTalk::Instance();
+        FAIL() << "PlotTalk is not in this assets folder";
+    } catch (const GameDataError& e) {
+        EXPECT_NE(std::string(e.what()).find("->PlotTalk<-"), std::string::npos);
+    }
+    EXPECT_FALSE(DataPlotTalk::HasInstance());  // the next use tries again
+}
 
 TEST_F(TableFormat, RowsByPositionCellsUntrimmedExtrasIgnored) {
     std::string text = ChampionRows(100);

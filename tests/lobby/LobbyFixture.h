@@ -1,7 +1,8 @@
 #pragma once
 // Lobby tests: the game as the executable starts it (every component type,
 // the four scenes, the entry made before the first scene, its start steps run
-// on the first frame), on the shipped assets, starting in the lobby. The IP
+// on the first frame), on the shipped assets, starting in the lobby (or, for
+// the first scene's tests, where FirstScene says). The IP
 // lookup talks to a recording HTTP client; the shop side records its calls.
 #include <gtest/gtest.h>
 
@@ -48,10 +49,13 @@ protected:
         GameEntry::Init();
         shop = InstallRecordingLevelShop();
         rt().sceneLoaded.Add([this](const std::string& name) { loaded.push_back(name); });
-        rt().LoadSceneNow(lobby::kFirstScene);
+        rt().LoadSceneNow(FirstScene());
         rt().Step(1);
         loaded.clear();
     }
+
+    // The lobby itself; the first scene's tests start there instead.
+    virtual std::string FirstScene() const { return ApplicationManager::LevelScene; }
 
     UserData& U() { return UserData::Instance(); }
     // Runs frames until the scene is active and no change is under way.

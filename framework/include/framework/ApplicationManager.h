@@ -18,15 +18,21 @@
 #include "engine/Delegate.h"
 #include "engine/GameObject.h"
 
+namespace engine {
+class Bundle;
+}
+
 enum class AppMode { Developing = 0, Release = 1 };
 
 using ApplicationVoidCallback = engine::Delegate<>;
 using ApplicationBoolCallback = engine::Delegate<bool>;
 
-// A loaded story art bundle: the file or folder it came from.
+// A loaded story art bundle: the file or folder it came from, and its
+// checked contents when it was read (the templates and pictures by name).
 struct AssetBundle {
     std::string name;
     std::filesystem::path path;
+    std::shared_ptr<engine::Bundle> contents;
 };
 
 class ApplicationManager : public engine::Behaviour {
@@ -72,6 +78,8 @@ public:
 
     // The story art bundle "plotasset".
     static const std::shared_ptr<AssetBundle>& plotResource();
+    // The first scene's fetch hands its bundle over here; null forgets it.
+    static void SetPlotResource(std::shared_ptr<AssetBundle> bundle);
     static bool plotResFlag();
     static bool loadRunning();
     // Starts loading the bundle unless it is loaded or loading.

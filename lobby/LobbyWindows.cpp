@@ -1,0 +1,90 @@
+#include "lobby/LobbyWindows.h"
+
+#include "data/UserData.h"
+#include "framework/ApplicationManager.h"
+#include "framework/LanguageManager.h"
+#include "framework/UIManager.h"
+#include "level/LevelUI.h"
+#include "lobby/GameEntry.h"
+#include "lobby/LobbyServices.h"
+
+namespace {
+
+std::string Text(const char* key) { return LanguageManager::GetTextByKey(key); }
+
+template <class W>
+void OnClick(W* window, engine::Button* button, void (W::*fn)()) {
+    if (!button) return;
+    const engine::Ref<W> self(window);
+    button->onClick.Add([self, fn] {
+        if (W* w = self.Get()) (w->*fn)();
+    });
+}
+
+}  // namespace
+
+// ---- the load-error window ------------------------------------------------------------
+
+void LoadErrWindow::OnInit() {
+    text = engine::Ref<engine::Text>(GetText("text"));
+    title = engine::Ref<engine::Text>(GetText("title"));
+    btn = engine::Ref<engine::Text>(GetText("btnText"));
+    OnClick<UIWindowBase>(this, GetButton("btn"), &UIWindowBase::OnClickClose);
+    OnClick<UIWindowBase>(this, GetButton("Bg"), &UIWindowBase::OnClickNull);
+}
+
+void LoadErrWindow::OnOpen() {
+    levelui::SetText(title.Get(), Text("LoadFailTip"));
+    levelui::SetText(btn.Get(), Text("Liansheng_btn"));
+}
+
+void LoadErrWindow::InitContent(const std::string& content) { levelui::SetText(text.Get(), content); }
+
+// ---- the cloud-save choice ------------------------------------------------------------
+
+void LoadArchiveWindow::OnInit() {
+    const std::pair<engine::Ref<engine::Text>*, const char*> texts[] = {
+        {&localLevelText, "localLevelText"},       {&serverLevelText, "serverLevelText"},
+        {&localGoldText, "localGoldText"},         {&serverGoldText, "serverGoldText"},
+        {&serverTimeText, "serverTimeText"},       {&txt_LoadCompleted, "txt_LoadCompleted"},
+        {&txt_title1, "txt_title1"},               {&txt_title2, "txt_title2"},
+        {&txt_SavedOnDevice1, "txt_SavedOnDevice1"}, {&txt_SavedOnDevice2, "txt_SavedOnDevice2"},
+        {&txt_Btn1, "txt_Btn1"},                   {&txt_Btn2, "txt_Btn2"}};
+    for (const auto& [field, name] : texts) *field = engine::Ref<engine::Text>(GetText(name));
+    OnClick(this, GetButton("ServerBtn"), &LoadArchiveWindow::OnClickGetServerData);
+    OnClick(this, GetButton("LocalBtn"), &LoadArchiveWindow::OnClickGetLoaclData);
+}
+
+void LoadArchiveWindow::OnOpen() {
+    auto& user = UserData::Instance();
+    levelui::SetText(localLevelText.Get(), std::to_string(user.GetUserSelectLevel()));
+    levelui::SetText(localGoldText.Get(), std::to_string(user.GetUserGold()));
+    const auto cloud = LobbyServices::Social().ServerRecord();
+    levelui::SetText(serverLevelText.Get(), cloud ? std::to_string(cloud->level + 1) : "");
+    levelui::SetText(serverGoldText.Get(), cloud ? std::to_string(cloud->gold) : "");
+    levelui::SetText(serverTimeText.Get(), Text("LastSync") + ":" + (cloud ? cloud->uptime : ""));
+    levelui::SetText(txt_LoadCompleted.Get(), Text("LoadCompleted"));
+    levelui::SetText(txt_title1.Get(), Text("AttentonSyncing"));
+    levelui::SetText(txt_title2.Get(), Text("WouldYouLike"));
+    levelui::SetText(txt_SavedOnDevice1.Get(), Text("SavedOnDevice"));
+    levelui::SetText(txt_SavedOnDevice2.Get(), Text("SavedOnServer"));
+    levelui::SetText(txt_Btn1.Get(), Text("LoadGame"));
+    levelui::SetText(txt_Btn2.Get(), Text("LoadGame"));
+}
+
+void LoadArchiveWindow::OnClickGetServerData() {
+    UIManager::CloseUIWindow(this, true);
+    LobbyServices::Social().GetServerData();
+}
+
+void LoadArchiveWindow::OnClickGetLoaclData() {
+    UIManager::CloseUIWindow(this, true);
+    LobbyServices::Social().GetLoaclData();
+}
+
+// ---- the one-button window ------------------------------------------------------------
+
+void MainWindow::OnInit() {
+    if (engine::Button* play = GetButton("PlayBtn"))
+        play->onClick.Add([] { GameEntry::ChangeScene(ApplicationManager::LevelScene); });
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The first scene's windows.
+//
+// LoadErrWindow reports a failed fetch of the story pack. Closing it (its
+// button or a tap beside it) lets the first scene make its next attempt.
+// Children: text, title (texts); btn (the button, with a text child "Text").
+//
+// LoadArchiveWindow is the cloud-save choice, opened by the social side when
+// the cloud copy of the progress belongs to another install: it sets the
+// local level and gold against the cloud record's and takes one of them.
+// Children: the texts localLevelText, serverLevelText, localGoldText,
+// serverGoldText, serverTimeText, txt_LoadCompleted, txt_title1, txt_title2,
+// txt_SavedOnDevice1, txt_SavedOnDevice2, txt_Btn1, txt_Btn2; the buttons
+// ServerBtn (keep the cloud copy) and LocalBtn (keep this device's).
+//
+// MainWindow has one play button (PlayBtn) that goes to the lobby.
+#include <string>
+
+#include "engine/Graphic.h"
+#include "framework/UIWindowBase.h"
+
+#define LOBBY_STANDARD_ANIMS                                                          \
+    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override { \
+        return StandardEnterAnim(std::move(c), std::move(cb), std::move(o));           \
+    }                                                                                  \
+    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override { \
+        return StandardPauserAnim(std::move(c), std::move(cb), std::move(o));          \
+    }                                                                                  \
+    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {  \
+        return StandardExitAnim(std::move(c), std::move(cb), std::move(o));            \
+    }
+
+class LoadErrWindow : public UIWindowBase {
+public:
+    engine::Ref<engine::Text> text, title, btn;
+
+    void InitContent(const std::string& content);
+
+    void OnInit() override;
+    void OnOpen() override;
+    void OnRefresh() override {}
+    LOBBY_STANDARD_ANIMS
+};
+
+class LoadArchiveWindow : public UIWindowBase {
+public:
+    engine::Ref<engine::Text> localLevelText, serverLevelText, localGoldText, serverGoldText, serverTimeText,
+        txt_LoadCompleted, txt_title1, txt_title2, txt_SavedOnDevice1, txt_SavedOnDevice2, txt_Btn1, txt_Btn2;
+
+    void OnClickGetServerData();
+    void OnClickGetLoaclData();
+
+    void OnInit() override;
+    void OnOpen() override;
+    void OnRefresh() override {}
+    LOBBY_STANDARD_ANIMS
+};
+
+class MainWindow : public UIWindowBase {
+public:
+    void OnInit() override;
+    void OnOpen() override {}
+    void OnRefresh() override {}
+    LOBBY_STANDARD_ANIMS
+};
+
+#undef LOBBY_STANDARD_ANIMS
