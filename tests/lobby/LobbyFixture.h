@@ -45,6 +45,7 @@ protected:
     // What the executable does before its first frame; then that frame.
     void Boot() {
         LobbyServices::SetHttp(http);
+        Prepare();
         lobby::RegisterGameScenes(rt());
         GameEntry::Init();
         shop = InstallRecordingLevelShop();
@@ -54,6 +55,8 @@ protected:
         loaded.clear();
     }
 
+    // Runs before the entry is made: doubles to register for this runtime.
+    virtual void Prepare() {}
     // The lobby itself; the first scene's tests start there instead.
     virtual std::string FirstScene() const { return ApplicationManager::LevelScene; }
 
