@@ -56,6 +56,11 @@ std::string PlotData::ReadTypeText(std::int32_t iPlotID) {
 
 void PlotData::SaveMissionPass(std::int32_t iPlotID, std::int32_t missionId, std::int32_t type, bool onlyChgunlk) {
     if (!UsableId(missionId, "SaveMissionPass")) return;
+    // A design outside 0 to 3 would write a character no reader knows.
+    if (type < 0 || type > 3) {
+        engine::Log::Error("PlotData::SaveMissionPass(): design " + std::to_string(type) + " does not exist");
+        return;
+    }
     std::string text = ReadTypeText(iPlotID);
     const std::int32_t v = static_cast<unsigned char>(text[missionId]) - kCodeBase;
     std::int32_t chosen = v / 10;

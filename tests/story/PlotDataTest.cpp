@@ -89,4 +89,8 @@ TEST_F(DesignText, ADamagedTextIsRepairedPlaceByPlaceAndNothingReadsOutsideIt) {
     PlotData::SaveMissionPass(6, 0, 3, false);
     EXPECT_FALSE(PlotData::MissionIsPass(6, 31));
     EXPECT_TRUE(log_->Contains("has no place in the design text"));
+    // So is a design that does not exist.
+    PlotData::SaveMissionPass(6, 12, 4, false);
+    EXPECT_FALSE(PlotData::MissionIsPass(6, 12));
+    EXPECT_EQ(Stored(6)[12], 'A');
 }
