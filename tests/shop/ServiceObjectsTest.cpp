@@ -219,3 +219,59 @@ TEST_F(ServiceObjectsTest, TheDaysEventCountsAreSweptWithTheDay) {
 
 }  // namespace
 }  // namespace shoptest
+
+namespace shoptest {
+namespace {
+
+// The shipped assets with a shop table that sells two products.
+class ShopTableTest : public ShopTest {
+protected:
+    static constexpr const char* kGold = "bt_qlmv730496218.gold.499";
+    static constexpr const char* kPro = "bt_qlmv730496218.pro.999";
+    static constexpr const char* kNovice = "bt_qlmv730496218.novice.199";
+    ShopTableTest() {
+        std::string csv = "ID,Type,Gold,LifeTime,Prop1,Prop2,Prop3,Prop4,Prop5,Prop6,Prop9,NoAD,Price,Label,Title,"
+                          "icon,GoogleID,IosID\nrow,kind,gold,life,p1,p2,p3,p4,p5,p6,p9,noad,price,label,title,icon,"
+                          "google,ios\n";
+        for (std::size_t k = 0; k < data::DataConfigGameShop::kKeyCount; ++k) {
+            const std::string name(data::DataConfigGameShop::KeyName(static_cast<data::ConfigGameShopKey>(k)));
+            const std::string google = name == "gold3" ? kGold : name == "shop2" ? kPro : name == "GiftNovice" ? kNovice : "";
+            csv += name + ",2,100,0,0,0,0,0,0,0,0,0,$0.99,,," + name + "," + google + ",\n";
+        }
+        assetsDir_ = MakeOverlayAssets({{"Resources/Data/GameData/ConfigGameShop.csv", csv}});
+    }
+    ~ShopTableTest() override {
+        std::error_code ec;
+        std::filesystem::remove_all(assetsDir_, ec);
+    }
+};
+
+TEST_F(ShopTableTest, ThePaymentSetupOffersEveryProductOfTheTable) {
+    // The start-up again, this time watching its first frame.
+    Restart();
+    side = platform::InstallScriptedAndroidSide();
+    shop::RegisterServices();
+    SDKManager::Init();
+    rt().Step(1);
+    EXPECT_EQ(side->CallsOf("InitIAP"),
+              std::vector<std::string>{"PurchaseActivity.InitIAP(<activity>, [" + std::string(kPro) + "," + kGold +
+                                       "," + kNovice + "], true)"});
+}
+
+TEST_F(ShopTableTest, APurchaseTypeComesFromTheRowThatSellsTheProduct) {
+    const std::pair<std::string, EMPurchaseType> cases[] = {
+        {kGold, EMPurchaseType::coin3},
+        {kPro, EMPurchaseType::package2},
+        {kNovice, EMPurchaseType::coin1},  // a row without a type of its own
+        {"com.google.pirrowen.coin6", EMPurchaseType::coin1},
+        {"", EMPurchaseType::coin1},
+    };
+    for (const auto& [sku, type] : cases) EXPECT_EQ(AliyunLog::PurchaseTypeOf(sku), type) << sku;
+    side->linesWithoutSink.clear();
+    AndroidManager::Instance()->onPurchaseError(kGold);
+    ASSERT_EQ(AliyunLines().size(), 1u);
+    EXPECT_TRUE(AliyunLines()[0].starts_with("logtype:purchaselog|purchasetype:coin3|paystate:closepayment|"));
+}
+
+}  // namespace
+}  // namespace shoptest

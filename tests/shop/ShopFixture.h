@@ -4,6 +4,10 @@
 // kept service objects made (their first frame run), as the executable does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +26,35 @@
 #include "shop/ShopServices.h"
 
 namespace shoptest {
+
+// A temporary assets folder that reads as the shipped one (its entries are
+// links to the shipped files) except for the files given, path relative to
+// the assets folder and their text.
+inline std::filesystem::path MakeOverlayAssets(const std::map<std::string, std::string>& files) {
+    const std::filesystem::path shipped = SWAPSTEAD_TEST_ASSETS;
+    const std::filesystem::path root = testsupport::MakeTempDir("overlayassets");
+    // Folders on the way to a given file are made; everything else is linked.
+    std::function<void(const std::filesystem::path&)> mirror = [&](const std::filesystem::path& rel) {
+        std::filesystem::create_directories(root / rel);
+        for (const auto& e : std::filesystem::directory_iterator(shipped / rel)) {
+            const auto sub = rel / e.path().filename();
+            bool onTheWay = false, replaced = false;
+            for (const auto& [file, text] : files) {
+                const std::string f = std::filesystem::path(file).lexically_normal().string();
+                replaced |= f == sub.string();
+                onTheWay |= f.starts_with(sub.string() + "/");
+            }
+            if (onTheWay) mirror(sub);
+            else if (!replaced) std::filesystem::create_symlink(e.path(), root / sub);
+        }
+    };
+    mirror("");
+    for (const auto& [file, text] : files) {
+        std::filesystem::create_directories((root / file).parent_path());
+        std::ofstream(root / file, std::ios::binary) << text;
+    }
+    return root;
+}
 
 class ShopTest : public testsupport::EngineTest {
 protected:

@@ -2,8 +2,6 @@
 // available, and the calls that reach the desk.
 #include "ShopFixture.h"
 
-#include <filesystem>
-#include <fstream>
 
 #include "framework/FrameworkServices.h"
 #include "framework/RecordManager.h"
@@ -35,23 +33,13 @@ TEST_F(SupportTest, WithoutItsSettingsTheDeskIsUnavailableAndNothingReachesIt) {
     EXPECT_TRUE(desk->calls.empty());
 }
 
-// An assets folder like the shipped one whose settings file sets the desk up.
+// The shipped assets with a settings file that sets the desk up.
 class ConfiguredSupportTest : public ShopTest {
 protected:
     ConfiguredSupportTest() {
-        const std::filesystem::path shipped = SWAPSTEAD_TEST_ASSETS;
-        assetsDir_ = testsupport::MakeTempDir("supportassets");
-        std::filesystem::create_directories(assetsDir_ / "Resources" / "Data" / "Config");
-        for (const auto& e : std::filesystem::directory_iterator(shipped))
-            if (e.path().filename() != "Resources") std::filesystem::create_directory_symlink(e.path(), assetsDir_ / e.path().filename());
-        for (const auto& e : std::filesystem::directory_iterator(shipped / "Resources"))
-            if (e.path().filename() != "Data")
-                std::filesystem::create_directory_symlink(e.path(), assetsDir_ / "Resources" / e.path().filename());
-        for (const auto& e : std::filesystem::directory_iterator(shipped / "Resources" / "Data"))
-            if (e.path().filename() != "Config")
-                std::filesystem::create_directory_symlink(e.path(), assetsDir_ / "Resources" / "Data" / e.path().filename());
-        std::ofstream(assetsDir_ / "Resources" / "Data" / "Config" / "GameSettings.json")
-            << R"({"supportAppKey":"KEY_app_0123","supportDomain":"help.example","supportAppId":"APP_platform_1"})";
+        assetsDir_ = MakeOverlayAssets(
+            {{"Resources/Data/Config/GameSettings.json",
+              R"({"supportAppKey":"KEY_app_0123","supportDomain":"help.example","supportAppId":"APP_platform_1"})"}});
     }
     ~ConfiguredSupportTest() override {
         std::error_code ec;
