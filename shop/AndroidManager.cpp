@@ -51,7 +51,7 @@ void AndroidManager::Start() {
         }
     } catch (const std::exception& e) {
         // Without the shop table there is nothing to sell.
-        engine::Log::Warning(std::string("payment setup: ") + e.what());
+        engine::Log::Info(std::string("payment setup: nothing to sell: ") + e.what());
         return;
     }
     if (auto* g = GoogleIAP::Instance()) g->InitGoogleIAP(ids, true);

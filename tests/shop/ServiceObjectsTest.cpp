@@ -193,6 +193,8 @@ TEST_F(ServiceObjectsTest, TheFrameworksFlagsAreReadAndClearedOnce) {
     EXPECT_FALSE(shopServices.TakeAdvertReturned());
     shopServices.AddEvent(::AdjustEventKey::UserOpen_New);
     EXPECT_EQ(Tracked(), std::vector<std::string>{Token(data::AdjustEventKey::UserOpen_New)});
+    shopServices.LaunchAndUserExit(::EMEvent::launch, "backup", "Game");
+    EXPECT_EQ(PartnerEvents(), std::vector<std::string>{"launch event_page:backup|event_gotopage:Game|"});
 }
 
 TEST_F(ServiceObjectsTest, TheLevelsNamesReachTheChannelsAndMisspeltOnesAreNotSent) {

@@ -78,7 +78,8 @@ public:
     // Drops every handler of the object (it is going away).
     static void Forget(const std::string& object);
     // Queues a message for delivery at the start of the next frame. Main
-    // thread, or any thread once the bridge has been used on the main thread.
+    // thread only: an Android side that answers on threads of its own hands
+    // its messages over to the main thread first.
     static void SendMessage(const std::string& object, const std::string& method, const std::string& text);
     // Messages queued and not yet delivered.
     static std::size_t Pending();
