@@ -16,7 +16,7 @@ bool ParseNumber(const std::string& s, T& out) {
 
 const char* Usage() {
     return "usage: swapstead [--headless] [--frames N] [--screenshot FILE] [--scene NAME] [--level N [--hard]] [--seed S] "
-           "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS] [--moves \"r1,c1,r2,c2;...\" | --autoplay] [--events FILE]";
+           "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS] [--moves \"r1,c1,r2,c2;...\" | --autoplay] [--events FILE] [--developer]";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -73,6 +73,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!o.moves) return std::nullopt;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--developer") {
+            o.developer = true;
         } else if (a == "--events") {
             if (!value(o.events)) return std::nullopt;
             if (o.events.empty()) {

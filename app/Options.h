@@ -27,6 +27,7 @@ struct Options {
     std::optional<std::vector<Move>> moves;  // --moves LIST: swaps to play headless
     bool autoplay = false;                   // --autoplay: the move finder plays the level headless
     std::string events;                      // --events FILE: what the play did, one JSON object a line
+    bool developer = false;                  // --developer: the build mode Developing
 };
 
 // Reads "r1,c1,r2,c2;r1,c1,r2,c2" (blanks around numbers allowed, an empty

@@ -12,6 +12,7 @@
 #include "board/mechanics/MechanicsEntry.h"
 #include "board/model/BoardEntry.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Presentation.h"
 #include "engine/Render.h"
 #include "engine/Runtime.h"
@@ -25,6 +26,11 @@
 #include "lobby/GameEntry.h"
 #include "lobby/LobbyStart.h"
 #include "story/StoryStart.h"
+#include "platform/AndroidBridge.h"
+#include "platform/DesktopAndroidSide.h"
+#include "platform/SupportDesk.h"
+#include "shop/SDKManager.h"
+#include "shop/ShopServices.h"
 
 namespace {
 
@@ -117,6 +123,7 @@ int main(int argc, char** argv) {
     board::RegisterBoardComponents();
     level::RegisterLevelComponents();
     lobby::RegisterLobbyComponents();
+    RegisterShopComponents();
 
     engine::RuntimeOptions ro;
     ro.assetsDir = assets;
@@ -143,6 +150,14 @@ int main(int argc, char** argv) {
             window = engine::Window::Open(rt, engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight, why);
             if (!window) std::printf("swapstead: %s; running headless\n", why.c_str());
         }
+        if (opts->developer) ApplicationManager::SetAppMode(AppMode::Developing);
+        // The desktop stands in for the phone's Android side and support
+        // desk; the shop's channels and the real HTTP client are registered
+        // before anything can send or ask.
+        platform::AndroidBridge::SetSide(std::make_shared<platform::DesktopAndroidSide>(platform::DesktopSideOptions{
+            opts->developer, engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kLogFileName}));
+        platform::Support::SetDesk(std::make_shared<platform::DesktopSupportDesk>());
+        shop::RegisterServices();
         // The game's entry comes first, so the first scene already finds the
         // texts, the windows and the player's state registered; its start
         // steps run on the first frame.
@@ -154,6 +169,7 @@ int main(int argc, char** argv) {
         if (!opts->moves && !opts->autoplay) GameGuideManage::Install();
         if (opts->level > 0) board::EnterLevelDirect(opts->level, opts->hard);
         else rt.LoadSceneNow(first);
+        SDKManager::Init();
         if (!window && (opts->moves || opts->autoplay || !opts->events.empty())) return app::PlayLevelHeadless(rt, *opts);
         return window ? RunWindow(rt, *window, *opts) : RunHeadless(rt, *opts);
     } catch (const std::exception& e) {

@@ -179,7 +179,7 @@ void BuyMoveWindow::OnClickBuyMove() {
     user.saveIsBuyMove();
     user.DelUserGold(price);
     shop.AliyunPropLog("none", "buymove", 8, price, 0);
-    shop.OndelPropLog("resuse", "coin_use_buymove", 8, price, false, "Gold");
+    shop.OndelPropLog("resuse", "coin_use_revive", 8, price, false, "Gold");
     const engine::Ref<BuyMoveWindow> self(this);
     Timer::DelayCallBack(0.3f, [self] {
         if (BuyMoveWindow* w = self.Get()) w->SetButtonState(true);

@@ -3,7 +3,7 @@
 # listed here and nowhere else.
 SWAPSTEAD_PACKAGES=(
   cmake g++ clang ninja-build pkg-config ccache
-  libsqlite3-dev nlohmann-json3-dev zlib1g-dev libpng-dev
+  libsqlite3-dev nlohmann-json3-dev zlib1g-dev libpng-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   fonts-dejavu-core fonts-wqy-microhei

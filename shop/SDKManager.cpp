@@ -1,0 +1,53 @@
+#include "shop/SDKManager.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "shop/ADAgent.h"
+#include "shop/AIHelpMgr.h"
+#include "shop/AdsSdkMgr.h"
+#include "shop/AndroidManager.h"
+#include "shop/GoogleIAP.h"
+
+namespace {
+
+struct SDKManagerState {
+    explicit SDKManagerState(engine::Runtime&) {}
+    bool made = false;
+};
+
+template <class T>
+T* MakeKept(const char* name) {
+    engine::GameObject* go = engine::GameObject::Create(name);
+    engine::DontDestroyOnLoad(go);
+    return go->AddComponent<T>();
+}
+
+}  // namespace
+
+void SDKManager::Init() {
+    auto& st = engine::Runtime::Get().Service<SDKManagerState>();
+    if (st.made) return;
+    st.made = true;
+    MakeKept<GoogleIAP>(GoogleIAP::ObjectName);
+    MakeKept<AndroidManager>(AndroidManager::ObjectName);
+    MakeKept<IOSManager>(IOSManager::ObjectName);
+    ADAgent* agent = MakeKept<ADAgent>(ADAgent::ObjectName);
+    agent->gameObject()->AddComponent<FacebookMgr>();
+    MakeKept<AdsSdkMgr>(AdsSdkMgr::ObjectName);
+    // Named like the social SDK's component, but the component lives on
+    // "ADAgent": this object stays empty and goes with the first scene change.
+    engine::GameObject::Create(FacebookMgr::ObjectName);
+    MakeKept<AIHelpMgr>(AIHelpMgr::ObjectName);
+}
+
+void RegisterShopComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<GoogleIAP>("GoogleIAP");
+    ComponentRegistry::Register<AndroidManager>("AndroidManager");
+    ComponentRegistry::Register<IOSManager>("IOSManager");
+    ComponentRegistry::Register<ADAgent>("ADAgent");
+    ComponentRegistry::Register<AdsSdkMgr>("AdsSdkMgr");
+    ComponentRegistry::Register<AIHelpMgr>("AIHelpMgr");
+    ComponentRegistry::Register<FacebookMgr>("FacebookMgr");
+}

@@ -1,0 +1,163 @@
+// The Java bridge's router and its three Android sides.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "EngineFixture.h"
+#include "engine/GameObject.h"
+#include "engine/Paths.h"
+#include "engine/Time.h"
+#include "platform/AndroidBridge.h"
+#include "platform/DesktopAndroidSide.h"
+#include "platform/testing/ScriptedAndroidSide.h"
+
+namespace {
+
+using platform::AndroidBridge;
+
+class BridgeTest : public testsupport::EngineTest {};
+
+// Sends one message from its Update, as game code running mid-frame would.
+struct Sender : engine::Behaviour {
+    bool sent = false;
+    void Update() override {
+        if (sent) return;
+        sent = true;
+        AndroidBridge::SendMessage("ADAgent", "GetGaid", "mid-frame");
+    }
+};
+
+TEST_F(BridgeTest, WithoutASideThereIsNothingToCall) { EXPECT_EQ(AndroidBridge::Side(), nullptr); }
+
+TEST_F(BridgeTest, MessagesArriveInOrderAtTheStartOfTheNextFrame) {
+    std::vector<std::string> got;
+    AndroidBridge::Listen("GoogleIAP", "JavaCallPayFailed", [&](const std::string& t) { got.push_back("fail " + t); });
+    AndroidBridge::Listen("ADAgent", "GetGaid", [&](const std::string& t) {
+        got.push_back("gaid " + t + " frame " + std::to_string(engine::Time::frameCount()));
+    });
+    AndroidBridge::SendMessage("GoogleIAP", "JavaCallPayFailed", "a");
+    AndroidBridge::SendMessage("GoogleIAP", "JavaCallPayFailed", "b");
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(AndroidBridge::Pending(), 2u);
+
+    engine::GameObject::Create("sender")->AddComponent<Sender>();
+    const long long frame = engine::Time::frameCount();
+    rt().Step(1);
+    // The two queued before the frame came at its start; the one sent in
+    // its Update waits for the next.
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "fail a");
+    EXPECT_EQ(got[1], "fail b");
+    rt().Step(1);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2], "gaid mid-frame frame " + std::to_string(frame + 2));
+}
+
+TEST_F(BridgeTest, AnUnknownMethodOrAForgottenObjectIsDropped) {
+    int calls = 0;
+    AndroidBridge::Listen("ADAgent", "GetGaid", [&](const std::string&) { ++calls; });
+    AndroidBridge::SendMessage("ADAgent", "NoSuchMethod", "x");
+    AndroidBridge::SendMessage("NoSuchObject", "GetGaid", "x");
+    rt().Step(1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(log_->Contains("ADAgent.NoSuchMethod"));
+    AndroidBridge::Forget("ADAgent");
+    AndroidBridge::SendMessage("ADAgent", "GetGaid", "x");
+    rt().Step(1);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(BridgeTest, AHandlerThatThrowsStopsNeitherTheQueueNorTheGame) {
+    int calls = 0;
+    AndroidBridge::Listen("A", "bad", [](const std::string&) { throw std::runtime_error("broken handler"); });
+    AndroidBridge::Listen("A", "good", [&](const std::string&) { ++calls; });
+    AndroidBridge::SendMessage("A", "bad", "");
+    AndroidBridge::SendMessage("A", "good", "");
+    rt().Step(1);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(BridgeTest, TheScriptedSideRecordsCallsAndAnswersItsScript) {
+    auto side = platform::InstallScriptedAndroidSide();
+    side->answers["hasVideo"] = true;
+    auto activity = AndroidBridge::Side()->CurrentActivity();
+    ASSERT_TRUE(activity);
+    EXPECT_TRUE(activity->CallBool("hasVideo", {std::string("vadbuymoves")}));
+    EXPECT_FALSE(activity->CallBool("IsDebug", {}));
+    activity->Call("InitIAP", {activity, std::vector<std::string>{"a", "b"}, true});
+    EXPECT_EQ(side->calls, (std::vector<std::string>{"activity.hasVideo(vadbuymoves)", "activity.IsDebug()",
+                                                     "activity.InitIAP(<activity>, [a,b], true)"}));
+    side->hasActivity = false;
+    EXPECT_EQ(AndroidBridge::Side()->CurrentActivity(), nullptr);
+}
+
+class DesktopSideTest : public BridgeTest {
+protected:
+    std::shared_ptr<platform::DesktopAndroidSide> Make(bool developer) {
+        auto side = std::make_shared<platform::DesktopAndroidSide>(
+            platform::DesktopSideOptions{developer, LogFile()});
+        AndroidBridge::SetSide(side);
+        return side;
+    }
+    std::filesystem::path LogFile() const {
+        return engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kLogFileName;
+    }
+    std::vector<nlohmann::json> LogLines() const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(LogFile());
+        for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+};
+
+TEST_F(DesktopSideTest, ItGivesNothingAwayAndAnswersDebugOnlyToDevelopers) {
+    for (bool developer : {false, true}) {
+        auto side = Make(developer);
+        auto activity = side->CurrentActivity();
+        EXPECT_EQ(activity->CallBool("IsDebug", {}), developer);
+        EXPECT_FALSE(activity->CallBool("hasVideo", {std::string("vadbuymoves")}));
+        EXPECT_FALSE(activity->CallBool("hasInterstitial", {std::string("InterstitialWin")}));
+        EXPECT_EQ(side->GetStaticObject("com.tolvanegamesdk.PurchaseActivity", "Instance"), nullptr);
+    }
+}
+
+TEST_F(DesktopSideTest, GiftCodesDoNotExistAndTheAdvertisingIdNeverComes) {
+    auto side = Make(false);
+    std::vector<std::string> got;
+    AndroidBridge::Listen("ADAgent", "JavaCallGameCodeUsedResult", [&](const std::string& t) { got.push_back(t); });
+    AndroidBridge::Listen("ADAgent", "GetGaid", [&](const std::string& t) { got.push_back("gaid " + t); });
+    side->CurrentActivity()->Call("uploadGaid", {});
+    side->CurrentActivity()->Call("ActivityGameCode", {std::string("ABC123")});
+    EXPECT_TRUE(got.empty());
+    rt().Step(2);
+    EXPECT_EQ(got, std::vector<std::string>{"Error:6001"});
+}
+
+TEST_F(DesktopSideTest, AnalyticsCallsAreLoggedAsJsonLinesInDeveloperModeOnly) {
+    auto player = Make(false);
+    player->CurrentActivity()->Call("trackEvent", {std::string("ev0313")});
+    player->LineWithoutSink("aliyun", "logtype:teamlog|");
+    EXPECT_FALSE(std::filesystem::exists(LogFile()));
+
+    auto dev = Make(true);
+    auto activity = dev->CurrentActivity();
+    activity->Call("trackEvent", {std::string("ev0313")});
+    activity->Call("ODtrackEvents", {std::string("resget"), std::string("model:normal|level_id:1|")});
+    activity->Call("ODtrackUserAddEvents", {std::string("get_coins_sec:1")});
+    dev->LineWithoutSink("aliyun", "logtype:teamlog|eventtype:join|");
+    activity->Call("ShowRewardedVideo", {std::string("vadbuymoves")});  // not analytics: not logged
+    const auto lines = LogLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["call"], "trackEvent");
+    EXPECT_EQ(lines[0]["args"], nlohmann::json::array({"ev0313"}));
+    EXPECT_EQ(lines[0]["time"], static_cast<std::int64_t>(kStartTime));
+    EXPECT_EQ(lines[1]["args"], nlohmann::json::array({"resget", "model:normal|level_id:1|"}));
+    EXPECT_EQ(lines[2]["call"], "ODtrackUserAddEvents");
+    EXPECT_EQ(lines[3]["call"], "PutLog");
+    EXPECT_EQ(lines[3]["args"], nlohmann::json::array({"aliyun", "logtype:teamlog|eventtype:join|"}));
+}
+
+}  // namespace
