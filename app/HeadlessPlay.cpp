@@ -65,10 +65,20 @@ bool GoalIconsFlying() {
     return false;
 }
 
+// A train is still rolling along its track (the cell it left fills once it
+// stands).
+bool TrainRolling(CandyGameManage* b) {
+    return std::any_of(b->huocheList.begin(), b->huocheList.end(), [](const engine::Ref<Candy>& t) {
+        const Candy* p = t.Get();
+        return p && p->isHuocheMove;
+    });
+}
+
 // The board takes input and nothing moves, waits or is being dealt again, no
 // plane is in flight and no goal icon is still on its way: what a move did
 // has all happened.
 bool Quiet(CandyGameManage* b) {
+    if (TrainRolling(b)) return false;
     const auto& f = CandyChange::Flags();
     return b->isInitGame && !b->isGameStalemate && engine::Time::time() >= b->delayTime && !f.isSwitch && !f.checkTrigger && !f.checkRemove &&
            b->vecWaitRemoveQueneInfos.empty() && b->CheckNone(false) && b->CheckShake() && b->CheckAirPlaneNoFly() &&

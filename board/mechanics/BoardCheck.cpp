@@ -42,8 +42,12 @@ int SpawnRow(GameManage* b, int c) {
     return -1;
 }
 
-// The exit cell of the portal whose entrance is (r, c), when it is one.
+// The exit cell of the portal whose entrance is (r, c), when it is one the
+// gravity works: only an entrance on a floor that is neither move-down nor a
+// hole takes pieces from its exit.
 std::optional<CellPos> PortalExit(GameManage* b, int r, int c) {
+    Floor* f = b->GetFloor(r, c);
+    if (!f || f->IsNull() || f->isCanBeFall() || r < 1) return std::nullopt;
     auto text = b->GetChuanSong(r, c);
     if (!text || !StringUtils::StartsWith(*text, "A")) return std::nullopt;
     auto parts = StringUtils::Split(*text, '#');
