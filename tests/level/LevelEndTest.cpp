@@ -237,6 +237,8 @@ TEST_F(LevelEndTest, ASpecialUnderACurtainDoesNotHoldTheBonusPhase) {
     g->CheckRemoveTarget20();
     ASSERT_TRUE(RunUntil([&] { return BoardServices::Scene().LevelResult() == 1; }, 3000)) << "the bonus phase never ended";
     for (int row : {5, 7}) {
-        if (Candy* p = Piece(row, 4)) EXPECT_FALSE(p->isWinRandomCandy) << "a covered piece became a bonus rocket";
+        Candy* p = Piece(row, 4);
+        if (!p) continue;
+        EXPECT_FALSE(p->isWinRandomCandy) << "a covered piece became a bonus rocket";
     }
 }
