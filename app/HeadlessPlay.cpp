@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "board/mechanics/BoardCheck.h"
 #include "board/mechanics/BoardEvents.h"
 #include "board/mechanics/CandyChange.h"
 #include "board/mechanics/MoveFinder.h"
@@ -22,6 +23,7 @@
 #include "engine/Time.h"
 #include "framework/UIManager.h"
 #include "level/BuyMoveWindow.h"
+#include "level/GameScene.h"
 
 namespace app {
 namespace {
@@ -45,11 +47,42 @@ std::string PieceName(Candy* p) {
     return field ? p->key + "#" + std::to_string(field) : p->key;
 }
 
-// The board takes input and nothing moves, waits or is being dealt again.
+// A goal icon still flies to its slot (or to the moves counter): its count
+// has not landed yet.
+bool GoalIconsFlying() {
+    auto* scene = GameScene::Instance();
+    if (!scene) return false;
+    auto flying = [](engine::GameObject* parent) {
+        if (!parent) return false;
+        auto* t = parent->transform();
+        for (int i = 0; i < t->childCount(); ++i)
+            if (t->GetChild(i)->gameObject()->name().rfind("TargetObj", 0) == 0) return true;
+        return false;
+    };
+    if (flying(scene->moveParent.Get())) return true;
+    for (const auto& parent : scene->TargetMoveParent)
+        if (flying(parent.Get())) return true;
+    return false;
+}
+
+// A train is still rolling along its track (the cell it left fills once it
+// stands).
+bool TrainRolling(CandyGameManage* b) {
+    return std::any_of(b->huocheList.begin(), b->huocheList.end(), [](const engine::Ref<Candy>& t) {
+        const Candy* p = t.Get();
+        return p && p->isHuocheMove;
+    });
+}
+
+// The board takes input and nothing moves, waits or is being dealt again, no
+// plane is in flight and no goal icon is still on its way: what a move did
+// has all happened.
 bool Quiet(CandyGameManage* b) {
+    if (TrainRolling(b)) return false;
     const auto& f = CandyChange::Flags();
     return b->isInitGame && !b->isGameStalemate && engine::Time::time() >= b->delayTime && !f.isSwitch && !f.checkTrigger && !f.checkRemove &&
-           b->vecWaitRemoveQueneInfos.empty() && b->CheckNone(false) && b->CheckShake();
+           b->vecWaitRemoveQueneInfos.empty() && b->CheckNone(false) && b->CheckShake() && b->CheckAirPlaneNoFly() &&
+           !GoalIconsFlying();
 }
 
 engine::Vec2 ScreenOf(CandyGameManage* b, int row, int col) {
@@ -101,13 +134,23 @@ public:
         }
         for (const Move& m : moves_) {
             if (!Settle()) return;
-            if (!Takes(m)) Ignored(m);
-            else if (!Swap(m)) return;
+            if (m.tap) {
+                if (!TakesTap(m)) Tapped(m, false);
+                else if (!DoubleTap(m)) return;
+            } else if (!Takes(m)) {
+                Ignored(m);
+            } else if (!Swap(m)) {
+                return;
+            }
             if (!Settle()) return;
             // Every move gets its settled board, an ignored one too: whoever
             // reads the file finds one after each move it asked for.
             Settled();
         }
+        // A last move that met the goals has won: the bonus phase plays out
+        // and the level is decided.
+        auto& scene = BoardServices::Scene();
+        if (scene.Exists() && scene.isWin()) WaitForEnd();
     }
 
     PlayOutcome Outcome() {
@@ -177,7 +220,26 @@ private:
                 if (waited >= kNoMoveFrames) return;
                 if (!Step() || !Settle()) return;
             }
-            const Move m{pick->from.row, pick->from.col, pick->to.row, pick->to.col};
+            const Move m{pick->from.row, pick->from.col, pick->to.row, pick->to.col, pick->from == pick->to};
+            if (m.tap) {
+                // A lone special that cannot swap goes off by a double tap.
+                const int before = cleared_;
+                if (!TakesTap(m)) {
+                    refused.push_back(*pick);
+                    continue;
+                }
+                const int moves = LevelManage::Instance().iMove;
+                if (!DoubleTap(m)) return;
+                if (LevelManage::Instance().iMove == moves) {
+                    refused.push_back(*pick);
+                    continue;
+                }
+                if (!Settle()) return;
+                Settled();
+                if (cleared_ == before) refused.push_back(*pick);
+                else refused.clear();
+                continue;
+            }
             if (!Takes(m)) {
                 refused.push_back(*pick);
                 continue;
@@ -243,6 +305,33 @@ private:
         if (!Step()) return false;
         if (judged_ == 0 && !o_.autoplay) Ignored(m);
         return true;
+    }
+
+    // Two taps on one cell, a press and a release a frame each, as quick as a
+    // finger; logged as accepted when the board spent a move on it. False at
+    // the cap.
+    bool DoubleTap(const Move& m) {
+        auto* b = CandyGameManage::InstanceManage();
+        const int before = LevelManage::Instance().iMove;
+        const engine::Vec2 at = ScreenOf(b, m.r1, m.c1);
+        for (int i = 0; i < 2; ++i) {
+            engine::Automation::Press(at);
+            if (!Step()) return false;
+            engine::Automation::Release(at);
+            if (!Step()) return false;
+        }
+        Tapped(m, LevelManage::Instance().iMove != before);
+        return true;
+    }
+
+    // The cell is on the board and holds a piece.
+    static bool TakesTap(const Move& m) {
+        auto* b = CandyGameManage::InstanceManage();
+        return b && !GameManage::OutOfBounds(m.r1, m.c1) && b->GetCandy(m.r1, m.c1);
+    }
+
+    void Tapped(const Move& m, bool accepted) {
+        Write("\"ev\":\"tap2\",\"cell\":" + Cell(m.r1, m.c1) + ",\"result\":\"" + (accepted ? "accepted" : "ignored") + "\"");
     }
 
     // What keeps the board from settling, for whoever looks into a capped run.
@@ -367,6 +456,10 @@ private:
         }
         Write("\"ev\":\"settled\",\"moves_left\":" + std::to_string(LevelManage::Instance().iMove) +
               ",\"score\":" + std::to_string(Score()) + ",\"goals\":" + Goals() + ",\"board\":[" + rows + "]");
+        // Whoever plays levels headless (the tests, a level designer) hears of
+        // a settled board the gravity or the grid got wrong.
+        const std::string fault = board::CheckBoardText(true);
+        if (!fault.empty()) std::fprintf(stderr, "swapstead: board check at frame %d: %s\n", frames_, fault.c_str());
     }
 
     void Write(const std::string& body) {

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "framework/StringUtils.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -16,7 +18,7 @@ bool ParseNumber(const std::string& s, T& out) {
 
 const char* Usage() {
     return "usage: swapstead [--headless] [--frames N] [--screenshot FILE] [--scene NAME] [--level N [--hard]] [--seed S] "
-           "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS] [--moves \"r1,c1,r2,c2;...\" | --autoplay] [--events FILE] [--developer]";
+           "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS] [--moves \"r1,c1,r2,c2;r,c;...\" | --autoplay] [--events FILE] [--developer]";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -128,20 +130,17 @@ std::optional<std::vector<Move>> ParseMoves(const std::string& text, std::string
             error = "--moves: move " + std::to_string(index) + " is empty";
             return std::nullopt;
         }
-        int v[4];
-        std::size_t at = 0;
-        for (int k = 0; k < 4; ++k) {
-            const std::size_t comma = k < 3 ? part.find(',', at) : part.size();
-            std::string field = comma == std::string::npos ? std::string() : part.substr(at, comma - at);
-            const auto first = field.find_first_not_of(" \t"), last = field.find_last_not_of(" \t");
-            field = first == std::string::npos ? std::string() : field.substr(first, last - first + 1);
-            if (comma == std::string::npos || !ParseNumber(field, v[k])) {
-                error = "--moves: move " + std::to_string(index) + " '" + part + "' is not r1,c1,r2,c2";
-                return std::nullopt;
-            }
-            at = comma + 1;
+        // Four numbers are a swap of two cells, two a double tap on one.
+        const auto fields = StringUtils::Split(part, ',');
+        int v[4] = {0, 0, 0, 0};
+        bool ok = fields.size() == 2 || fields.size() == 4;
+        for (std::size_t k = 0; ok && k < fields.size(); ++k) ok = ParseNumber(std::string(StringUtils::Trim(fields[k])), v[k]);
+        if (!ok) {
+            error = "--moves: move " + std::to_string(index) + " '" + part + "' is neither r1,c1,r2,c2 nor r,c";
+            return std::nullopt;
         }
-        moves.push_back({v[0], v[1], v[2], v[3]});
+        if (fields.size() == 2) moves.push_back({v[0], v[1], v[0], v[1], true});
+        else moves.push_back({v[0], v[1], v[2], v[3]});
         if (end == text.size()) break;
     }
     return moves;

@@ -7,8 +7,10 @@
 namespace app {
 
 // One swap of a headless play: the cell pressed and the cell dragged towards.
+// A swap of (r1, c1) with (r2, c2), or with `tap` a double tap on (r1, c1).
 struct Move {
     int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    bool tap = false;
 };
 
 struct Options {
@@ -30,7 +32,7 @@ struct Options {
     bool developer = false;                  // --developer: the build mode Developing
 };
 
-// Reads "r1,c1,r2,c2;r1,c1,r2,c2" (blanks around numbers allowed, an empty
+// Reads "r1,c1,r2,c2;r,c;..." (a move of two numbers is a double tap; blanks around numbers allowed, an empty
 // text is no move); nullopt with a one-line message when it does not parse.
 std::optional<std::vector<Move>> ParseMoves(const std::string& text, std::string& error);
 

@@ -137,8 +137,10 @@ void GameScene::FlyTarget2() {
     randomCandyList.clear();
     for (const auto& ref : board->AllCandies()) {
         Candy* c = ref.Get();
+        // A piece under a Top (a curtain, a net) is never picked: the Top would
+        // shield the rocket it became, and the bonus phase would wait for it.
         if (c && c->GetIsNone() && c->nowSkillType == SkillType::None && c->candyType >= 0 && c->candyType <= 5 &&
-            !c->isWinRandomCandy)
+            !c->isWinRandomCandy && !board->GetTop(c->row, c->col))
             randomCandyList.push_back(ref);
     }
     if (randomCandyList.empty()) return;
@@ -196,7 +198,7 @@ engine::Routine GameScene::FlyTarget() {
                 if (!p) continue;
                 const SkillType s = p->nowSkillType;
                 const bool fire = pass == 0 ? s == SkillType::SkillH : pass == 1 ? s == SkillType::SkillV : s != SkillType::None;
-                if (!fire) continue;
+                if (!fire || board->GetTop(r, c)) continue;
                 p->SetState(CandyState::WaitRemove, false);
                 BoardServices::Mechanics().CheckRemove();
                 BoardPass();
@@ -214,11 +216,18 @@ engine::Routine GameScene::FlyTarget() {
         }
         RemoveManage::Instance().WinCheckRemove();
         BoardPass();
-        idle = BoardIdle();
-        if (auto* board = Board())
+        // Idle as BoardIdle, but read piece by piece below, so that a special a
+        // Top holds does not count.
+        auto* grid = Board();
+        idle = !grid || (engine::Time::time() >= grid->delayTime && grid->CheckAirPlaneNoFly());
+        if (auto* board = grid)
             for (const auto& ref : board->AllCandies()) {
                 Candy* p = ref.Get();
                 if (!p) continue;
+                // A special under a Top cannot go off this round (the Top
+                // shields it, and gives way at most once a move): it does not
+                // hold the win, or the loop would never end.
+                if (p->nowSkillType != SkillType::None && board->GetTop(p->row, p->col)) continue;
                 if (!p->GetIsNone()) {
                     idle = false;
                 } else if (p->nowSkillType != SkillType::None) {

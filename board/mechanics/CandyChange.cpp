@@ -285,6 +285,10 @@ bool CandyChange::ChangeRuleChecker(Candy* candy1, Candy* candy2) {
         for (SkillType t : {SkillType::SkillT, SkillType::SkillH, SkillType::SkillV})
             if (HasSkill(candy1, candy2, t)) {
                 valid = true;
+                // The piece it was swapped with is spared, as with a match:
+                // the player swapped it to set the special off, not to lose it.
+                Candy* special = candy1->nowSkillType == t ? candy1 : candy2;
+                special->cachedCandy = engine::Ref<Candy>(special == candy1 ? candy2 : candy1);
                 CallSkill(candy1, candy2, t, false);
                 break;
             }
@@ -364,6 +368,8 @@ void CandyChange::CandyProcess(Candy* Candy1, Candy* Candy2, ExchangeType type) 
                     } else if (plane1 || plane2) {
                         CheckAffectD(Candy1, Candy2, 1);
                         Candy* plane = plane1 ? Candy1 : Candy2;
+                        // Its take-off does not hit the piece it was swapped with.
+                        plane->cachedCandy = engine::Ref<Candy>(plane1 ? Candy2 : Candy1);
                         plane->SetState(CandyState::WaitRemove, false);
                         plane->WaitRemove(false, plane->candyType, 0.01f, false);
                     }

@@ -218,7 +218,10 @@ bool DropManage::ifHavaObjectCanVerticalfallInto(int row, int col) {
             t = x;
             break;
         }
-        if (Solid(FloorAt(x, col))) {
+        // A plain hole lets nothing through: what stands above it never
+        // reaches this cell, which only a slide can fill.
+        Floor* f = FloorAt(x, col);
+        if (Solid(f) || !f || (f->IsNull() && !f->isCanBeFall())) {
             t = x;
             break;
         }

@@ -163,17 +163,28 @@ bool MoveFinder::ChekRemoveCandy() {
 
     for (std::size_t i = 0; i < canRemoveCandy.size(); ++i)
         if (IsRealMove(i)) return true;
-    // No swap is left. A board with only a few loose pieces can never be dealt
-    // into a move, so it is let be; one that lists only lone pieces (a colour
-    // ball or a special with nothing to swap with) is dead once three loose
-    // pieces are there, and one without any candidate once eight are.
+    // No swap is left, and no lone rocket, bomb or plane a double tap fires. A
+    // board with only a few loose pieces can never be dealt into a move, so it
+    // is let be; one that lists only lone pieces (a colour ball, or a special
+    // that cannot go off here) is dead once three loose pieces are there, and
+    // one without any candidate once eight are.
     const int loose = CountLoosePieces();
     return canRemoveCandy.empty() ? loose <= 7 : loose < 3;
+}
+
+bool MoveFinder::IsLoneTap(std::size_t index) const {
+    if (index >= canRemoveCandy.size() || canRemoveCandy[index].size() != 1 || canRemoveCandyTyp[index] != 200) return false;
+    Candy* p = canRemoveCandy[index][0].Get();
+    auto* b = Board();
+    if (!p || !b || !p->GetIsNone() || b->GetTop(p->row, p->col)) return false;
+    const SkillType s = p->nowSkillType;
+    return s == SkillType::SkillH || s == SkillType::SkillV || s == SkillType::SkillT || s == SkillType::SkillF;
 }
 
 bool MoveFinder::IsRealMove(std::size_t index) const {
     if (index >= canRemoveCandy.size()) return false;
     const auto& e = canRemoveCandy[index];
+    if (IsLoneTap(index)) return true;
     if (e.size() < 2) return false;
     Candy* a = e[0].Get();
     Candy* b = e[1].Get();
@@ -196,6 +207,11 @@ std::vector<MovePair> MoveFinder::RealMoves() const {
     std::vector<MovePair> out;
     for (std::size_t i = 0; i < canRemoveCandy.size(); ++i) {
         if (!IsRealMove(i)) continue;
+        if (IsLoneTap(i)) {
+            Candy* p = canRemoveCandy[i][0].Get();
+            out.push_back({{p->row, p->col}, {p->row, p->col}, canRemoveCandyTyp[i]});
+            continue;
+        }
         // The second piece of an entry is the one that moves into the first's cell.
         Candy* to = canRemoveCandy[i][0].Get();
         Candy* from = canRemoveCandy[i][1].Get();

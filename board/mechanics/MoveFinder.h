@@ -37,18 +37,23 @@ public:
     std::vector<int> canRemoveCandyTyp;
 
     // Fills both lists; true when the board counts as playable. A candidate
-    // that is no swap the rules take (a lone colour ball or special, a pair
-    // one of which cannot be swapped) does not keep a full board alive.
+    // that is no move the rules take (a lone colour ball, a pair one of which
+    // cannot be swapped) does not keep a full board alive.
     bool ChekRemoveCandy();
     // The hint, on a frame the board is idle: after 5 s since the last hint,
     // swap or removal, the pieces of one candidate of the best band pulse.
     void CheckTip();
 
-    // Whether the candidate at `index` of the last search is a swap the rules
-    // take: two neighbouring pieces, both idle, movable and swappable.
+    // Whether the candidate at `index` of the last search is a move the rules
+    // take: two neighbouring pieces, both idle, movable and swappable; or a
+    // lone rocket, bomb or plane (IsLoneTap).
     bool IsRealMove(std::size_t index) const;
-    // The swaps of the last search that the rules take, in list order (the
-    // best band first).
+    // Whether the candidate at `index` is a lone row or column rocket, bomb or
+    // plane, idle and under no Top: a double tap fires it, so it keeps the
+    // board playable. A lone colour ball does not go off by itself.
+    bool IsLoneTap(std::size_t index) const;
+    // The moves of the last search that the rules take, in list order (the
+    // best band first); a double tap on a lone special has from == to.
     std::vector<MovePair> RealMoves() const;
 
     // Forgets the hint's place (a new level starts).
@@ -70,8 +75,9 @@ private:
 
 namespace board {
 
-// The best swap the finder sees on the board as it stands, for a player that
-// plays by itself: the first candidate of the best band that the rules take.
+// The best move the finder sees on the board as it stands, for a player that
+// plays by itself: the first candidate of the best band that the rules take
+// (from == to: a double tap on a lone special).
 // Runs a search. None when the board has no such swap.
 std::optional<MovePair> BestMove();
 

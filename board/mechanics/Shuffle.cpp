@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/mechanics/BoardEvents.h"
+#include "board/mechanics/CandyManage.h"
 #include "board/mechanics/MoveFinder.h"
 #include "board/mechanics/RemoveManage.h"
 #include "board/model/BoardServices.h"
@@ -152,37 +153,52 @@ engine::Routine CanyRoundMove(CandyGameManage& /*board*/, float time, CandyList 
 
 }  // namespace
 
+// The pieces a deal takes: every movable, idle piece of kind 0 to 5 that
+// stands in its own cell, in scan order, with those cells. A piece a landing
+// plane took (or one pooled and handed out again) is not on its cell any more
+// and is never dealt.
+void Shuffle::Collect(CandyList& pieces, std::vector<CellPos>& cells) {
+    pieces.clear();
+    cells.clear();
+    auto* grid = Board();
+    if (!grid) return;
+    for (int r = 0; r < grid->CandyObjArray.height(); ++r)
+        for (int c = 0; c < grid->CandyObjArray.width(); ++c)
+            if (Candy* p = grid->GetCandy(r, c); p && p->row == r && p->col == c && p->candyType >= 0 &&
+                                                  p->candyType <= 5 && p->GetIsNone() && p->IsCanMove() &&
+                                                  p->gameObject()->activeInHierarchy()) {
+                pieces.emplace_back(p);
+                cells.push_back({r, c});
+            }
+}
+
 // The shuffle routine, on the level's board so that it ends with the level.
 struct ShuffleRun {
     static engine::Routine GameStalemate(CandyGameManage& board, bool allowmatch3) {
         auto& self = Shuffle::Instance();
         CandyList moveCandy;
         std::vector<CellPos> movePos;
-        auto* grid = Board();
-        if (grid)
-            for (int r = 0; r < grid->CandyObjArray.height(); ++r)
-                for (int c = 0; c < grid->CandyObjArray.width(); ++c)
-                    if (Candy* p = grid->GetCandy(r, c); p && p->candyType >= 0 && p->candyType <= 5 && p->IsCanMove()) {
-                        moveCandy.emplace_back(p);
-                        movePos.push_back({r, c});
-                    }
         int deals = 0;
         bool built = false;
-        while (!moveCandy.empty()) {
+        for (;;) {
+            // A plane that lands mid-deal would take a piece the deal is
+            // placing: deals wait until none flies.
+            while (!board.CheckAirPlaneNoFly()) co_await engine::NextFrame{};
+            Shuffle::Collect(moveCandy, movePos);
+            if (moveCandy.empty()) break;
             Shuffle::Deal(moveCandy, movePos);
+            if (!allowmatch3) Shuffle::RepairLines(moveCandy);
             ++deals;
             BoardEvents::OnShuffle().Invoke();
             co_await engine::WaitForSeconds{0.02f};
-            // A piece taken by a removal still being worked off leaves its cell empty.
-            for (std::size_t i = moveCandy.size(); i-- > 0;)
-                if (!moveCandy[i]) {
-                    moveCandy.erase(moveCandy.begin() + static_cast<std::ptrdiff_t>(i));
-                    movePos.erase(movePos.begin() + static_cast<std::ptrdiff_t>(i));
-                }
+            if (!board.CheckAirPlaneNoFly()) continue;
+            Shuffle::Collect(moveCandy, movePos);
             if (Shuffle::Passes(moveCandy, allowmatch3)) break;
             if (deals >= Shuffle::kMaxDeals) {
                 built = Shuffle::BuildMove(moveCandy);
-                if (!built) {
+                if (built) {
+                    engine::Log::Warning("Shuffle: no deal of the board's own pieces gave a move; pieces were recoloured");
+                } else {
                     // Nothing can make a move here; the next checks let the board be.
                     self.stuck_ = true;
                     engine::Log::Warning("Shuffle: no deal and no recolouring gives this board a move");
@@ -206,6 +222,9 @@ void Shuffle::CheckStalemate() {
     if (now - board->stalemateTime < 1.0f) return;
     board->stalemateTime = now;
     if (stuck_) return;
+    // A plane still in flight will take a piece when it lands, and a queued
+    // removal may still launch one: the board is judged once both are done.
+    if (!board->CheckAirPlaneNoFly() || !board->vecWaitRemoveQueneInfos.empty()) return;
     if (!MoveFinder::Instance().ChekRemoveCandy()) StartShuffle(false);
 }
 
@@ -245,6 +264,34 @@ void Shuffle::Deal(CandyList& pieces, const std::vector<CellPos>& cells) {
         left.erase(left.begin() + i);
         if (p) p->ChangeRowAndCol(cell.row, cell.col);
         pieces.emplace_back(p);
+    }
+}
+
+void Shuffle::RepairLines(const CandyList& pieces) {
+    auto* b = Board();
+    if (!b) return;
+    auto ready = [](Candy* p) { return p && WouldStandReady(p->row, p->col, p->candyType); };
+    const int n = static_cast<int>(pieces.size());
+    if (n < 2) return;
+    // Each exchange leaves both pieces standing alone, so it takes at least
+    // one piece out of a line and adds none: the passes end.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& ref : pieces) {
+            Candy* p = ref.Get();
+            if (!ready(p)) continue;
+            const int start = engine::Random::Range(0, n);
+            for (int i = 0; i < n; ++i) {
+                Candy* q = pieces[static_cast<std::size_t>((start + i) % n)].Get();
+                if (!q || q == p || q->candyType == p->candyType) continue;
+                CandyManage::Instance().SwapCandyPosition(p, q);
+                if (!ready(p) && !ready(q)) {
+                    changed = true;
+                    break;
+                }
+                CandyManage::Instance().SwapCandyPosition(p, q);
+            }
+        }
     }
 }
 

@@ -7,9 +7,13 @@
 // the board's centre first and resumes at 2.8 s. While a shuffle runs the
 // board is frozen (CandyGameManage::isGameStalemate).
 //
-// A deal draws from the game's generator. Some boards can never be dealt into
-// a move (no colour has three pieces that can meet in a line): after
-// kMaxDeals failing deals the board is built instead, recolouring plain pieces
+// A deal draws from the game's generator, then exchanges pieces out of the
+// lines it made, so the board keeps its pieces and each colour its count. A
+// deal and the dead-board check wait while a plane flies (its landing takes a
+// piece), and a deal takes only pieces that stand in their own cell. Some
+// boards can never be dealt into a move (no colour has three pieces that can
+// meet in a line): after kMaxDeals failing deals the board is built instead,
+// and that is logged, recolouring plain pieces
 // so that one swap makes a line and nothing stands ready; specials, colour
 // balls, obstacles and pinned pieces keep their cells and looks. So a shuffle
 // always ends.
@@ -46,6 +50,13 @@ public:
     // One deal of `pieces` over `cells` (same length): each cell in order takes
     // a piece drawn uniformly from those left. Public for the tests.
     static void Deal(CandyList& pieces, const std::vector<CellPos>& cells);
+    // The pieces a deal takes (movable, idle, kind 0 to 5, standing in their
+    // own cell) and their cells, in scan order.
+    static void Collect(CandyList& pieces, std::vector<CellPos>& cells);
+    // After a deal: every piece that stands in a line of three or a square is
+    // exchanged with a dealt piece of another colour where both then stand
+    // alone, as long as one such exchange exists. The colours' counts stay.
+    static void RepairLines(const CandyList& pieces);
     // Whether the dealt board passes: the finder sees a move and, unless
     // allowmatch3, no dealt piece stands ready.
     static bool Passes(const CandyList& pieces, bool allowmatch3);

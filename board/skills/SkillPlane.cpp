@@ -541,9 +541,11 @@ void SkillManage::UseSkillFF2(Candy* candy, Candy* exclude, const std::vector<Ce
         for (const auto& c : list) take(c);
     } else {
         std::vector<CandyLv> pool;
+        // Whole levels at a time: ten equal candidates all go into the draw,
+        // not the first three of the scan.
         for (int lv = 1; lv <= 6 && pool.size() <= 2; ++lv)
             for (const auto& c : list)
-                if (c.lv == lv && pool.size() <= 2) pool.push_back(c);
+                if (c.lv == lv) pool.push_back(c);
         const int lowest = list.back().lv;
         const bool allLowest =
             std::all_of(pool.begin(), pool.end(), [&](const CandyLv& c) { return c.lv == lowest; });

@@ -214,7 +214,10 @@ void SettingsStore::Splice(const std::string& name, std::size_t offset, std::siz
     const std::size_t extra = cuts.size() - seqs.size();
     if (extra > 0) {
         const std::int64_t after = seqs.empty() ? parts[k].seq : seqs.back();
-        const std::int64_t step = (next - after) / static_cast<std::int64_t>(extra + 1);
+        // A damaged or hand-edited file may hold numbers near both ends of the
+        // range: the gap is taken unsigned, where it always fits.
+        const std::uint64_t gap = next > after ? static_cast<std::uint64_t>(next) - static_cast<std::uint64_t>(after) : 0;
+        const std::uint64_t step = gap / (static_cast<std::uint64_t>(extra) + 1);
         if (step < 1) {
             // No room left between the neighbours: the text is cut anew.
             std::string v = value.substr(0, offset);
@@ -225,7 +228,10 @@ void SettingsStore::Splice(const std::string& name, std::size_t offset, std::siz
             value = std::move(v);
             return;
         }
-        for (std::size_t i = 1; i <= extra; ++i) seqs.push_back(after + step * static_cast<std::int64_t>(i));
+        // Each new number lies between after and next, so the unsigned sum
+        // lands back in range.
+        for (std::size_t i = 1; i <= extra; ++i)
+            seqs.push_back(static_cast<std::int64_t>(static_cast<std::uint64_t>(after) + step * i));
     }
 
     if (!partStatements_) partStatements_ = new PartStatements;

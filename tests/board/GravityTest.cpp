@@ -4,6 +4,7 @@
 // grid is read right after it.
 #include "MechanicsFixture.h"
 
+#include "board/mechanics/BoardCheck.h"
 #include "engine/Random.h"
 
 using namespace boardtest;
@@ -139,4 +140,40 @@ TEST_F(GravityTest, ACopyReturnedEarlyByTheEndOfMoveSweepIsNotReturnedAgain) {
     EXPECT_FALSE(log_->Contains("Repeat Destroy"));
     EXPECT_EQ(Keys(b)[4], "B");
     EXPECT_EQ(Keys(b)[5], "A");
+}
+
+// A cell below a plain hole is fed only by a slide from beside the hole; the
+// pieces above the hole never reach it. Each board is stepped until nothing
+// moves, and then no cell that a fall, a slide or a refill can reach is left
+// empty.
+TEST_F(GravityTest, CellsUnderHolesAreFilledBySlides) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::vector<CellPos> filled, empty;
+    };
+    const std::vector<Case> cases = {
+        {"a single hole with pieces above and beside it", {"A B C", "D # E", "B . C"}, {{0, 1}}, {}},
+        {"a single hole in a column that refills", {"A . C", "D # E", "B . C"}, {{0, 1}}, {}},
+        {"a wall of holes with one gap: the cells beside the gap fill, those under the wall's ends cannot",
+         {"A B C D E", "# # B # #", ". . . . .", "A C D E A"},
+         {{1, 1}, {1, 2}, {1, 3}},
+         {{1, 0}, {1, 4}}},
+        {"a see-through hole lets the piece above fall through", {"A B C", "D e E", "B . C"}, {{0, 1}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint64_t seed : {1, 2, 3}) {
+            engine::Random::Seed(seed);
+            auto* b = Lay(c.rows);
+            for (int i = 0; i < 20; ++i) {
+                DropManage::Instance().FallingObject();
+                Run(0.5);
+            }
+            for (CellPos cell : c.filled) EXPECT_NE(b->GetCandy(cell.row, cell.col), nullptr) << At(cell) << " seed " << seed;
+            for (CellPos cell : c.empty) EXPECT_EQ(b->GetCandy(cell.row, cell.col), nullptr) << At(cell) << " seed " << seed;
+            EXPECT_EQ(board::CheckBoardText(true), "") << "seed " << seed;
+            engine::DestroyImmediate(b->gameObject());
+        }
+    }
 }

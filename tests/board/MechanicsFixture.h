@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BoardFixture.h"
+#include "board/mechanics/BoardCheck.h"
 #include "board/mechanics/BoardEvents.h"
 #include "board/mechanics/CandyChange.h"
 #include "board/mechanics/CandyManage.h"
@@ -346,13 +347,17 @@ protected:
                !f.checkRemove && b->vecWaitRemoveQueneInfos.empty() && b->CheckNone(false) && b->CheckShake();
     }
     // Frames until the board has been quiet for three frames in a row (the
-    // gravity runs every other frame); false when it never is.
+    // gravity runs every other frame); false when it never is. A board that
+    // settles must pass the whole-board check.
     bool Settle(int maxFrames = 1200) {
         int quiet = 0;
         for (int i = 0; i < maxFrames; ++i) {
             auto* b = CandyGameManage::InstanceManage();
             quiet = b && Quiet(b) ? quiet + 1 : 0;
-            if (quiet >= 3) return true;
+            if (quiet >= 3) {
+                EXPECT_EQ(board::CheckBoardText(true), "") << "the settled board";
+                return true;
+            }
             rt().Step(1);
         }
         return false;

@@ -58,8 +58,9 @@ const FinderCase kCases[] = {
       "A A B A A^",
       "D C A C D"},
      {402, 100}, true, "0,2>1,2"},
-    // Only lone pieces are listed: nothing can be swapped, and with three or
-    // more loose pieces that is a dead board, a lone special like a lone ball.
+    // Only lone pieces are listed: nothing can be swapped. With three or more
+    // loose pieces a lone colour ball leaves the board dead; a lone rocket
+    // keeps it playable, since a double tap fires it (the pick: from == to).
     {"LoneColourBallAmongLoosePieces",
      {"A B C D",
       "E^ D^ E^ F^",
@@ -71,7 +72,7 @@ const FinderCase kCases[] = {
       "E^ D^ E^ F^",
       "D^ A/1 D^ E^",
       "E^ D^ E^ F^"},
-     {200}, false, ""},
+     {200}, true, "1,1>1,1"},
     {"LoneColourBallAlone",
      {"C^ D^ C^",
       "D^ G D^",

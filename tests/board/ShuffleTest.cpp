@@ -5,7 +5,7 @@
 // is no plain piece where it is and resumes at 2.8 s.
 #include <map>
 
-#include "MechanicsFixture.h"
+#include "SkillFixture.h"
 #include "board/mechanics/MoveFinder.h"
 #include "board/mechanics/Shuffle.h"
 
@@ -147,4 +147,70 @@ TEST_F(ShuffleTest, TheWindmillDealsOnceAndKeepsWhatIsNoPlainPiece) {
     EXPECT_EQ(b->GetCandy(1, 1), ball);
     EXPECT_EQ(b->GetCandy(2, 3), pinned);
     EXPECT_NEAR(engine::Time::time() - w.deals.back(), 2.82, 0.05);
+}
+
+// Two planes swapped on a board that their landings leave without a move
+// (every refill a waffle): the dead-board check waits until all three planes
+// are down, every deal happens with none in flight, and the board settles
+// with every piece in its own cell (Settle's board check).
+TEST_F(ShuffleTest, NoDealWhilePlanesFly) {
+    struct DealWatch {
+        std::vector<bool> planesDown;
+        engine::Delegate<>::Handle h;
+        DealWatch() {
+            h = BoardEvents::OnShuffle().Add([this] {
+                auto* b = CandyGameManage::InstanceManage();
+                planesDown.push_back(b && b->CheckAirPlaneNoFly());
+            });
+        }
+        ~DealWatch() { BoardEvents::OnShuffle().Remove(h); }
+    } deals;
+    // Waffles and two pieces of each colour: once the planes are gone, no
+    // deal can give the board a move.
+    LevelPlan plan({"H A H B H C", "D H E H A H", "H B H C H D", "E H H H H H", "H H H H H H", "F/4 F/4 H H H H"});
+    plan.weights = {{"H", 100}};
+    UseRealSkills(doubles_.log);
+    auto* b = Play(plan);
+    ASSERT_NE(b, nullptr);
+    Swap({0, 0}, {0, 1});
+    bool flew = false;
+    for (int i = 0; i < 600; ++i) {
+        flew = flew || !b->CheckAirPlaneNoFly();
+        rt().Step(1);
+    }
+    ASSERT_TRUE(flew);
+    ASSERT_TRUE(Settle(1800));
+    EXPECT_FALSE(deals.planesDown.empty()) << "the board the planes left has no move";
+    for (std::size_t i = 0; i < deals.planesDown.size(); ++i) EXPECT_TRUE(deals.planesDown[i]) << "deal " << i;
+}
+
+// A shuffle deals the board's own pieces: each colour keeps its count, no
+// line stands and a move exists, with few colours or many.
+TEST_F(ShuffleTest, AShuffleKeepsEveryColoursCount) {
+    for (int colours : {3, 4, 5}) {
+        SCOPED_TRACE(std::to_string(colours) + " colours");
+        std::vector<std::string> rows;
+        const std::string keys = "ABCDE";
+        for (int r = 0; r < 9; ++r) {
+            std::string line;
+            for (int c = 0; c < 9; ++c) {
+                line += c ? " " : "";
+                line += keys[static_cast<std::size_t>((r + 2 * c) % colours)];
+                if (r == 0) line += "@W";
+            }
+            rows.push_back(line);
+        }
+        auto* b = Play({rows});
+        ASSERT_NE(b, nullptr);
+        const auto before = KeyCount(b);
+        ShuffleWatch w;
+        Shuffle::Instance().StartShuffle(false);
+        ASSERT_TRUE(RunShuffle(b, w));
+        EXPECT_EQ(KeyCount(b), before);
+        EXPECT_FALSE(Shuffle::Instance().lastBuilt());
+        EXPECT_FALSE(AnyReady(b));
+        EXPECT_TRUE(board::BestMove().has_value());
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(KeyCount(b), before) << "nothing stood ready to go once play resumed";
+    }
 }

@@ -12,7 +12,9 @@
 #include "MechanicsFixture.h"
 #include "board/model/Down.h"
 #include "board/model/DownManage.h"
+#include "board/skills/EffectManage.h"
 #include "board/skills/SkillManage.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Time.h"
 
 namespace boardtest {
@@ -31,6 +33,14 @@ struct DispatchingSkills : RecordingSkills {
         SkillManage::Instance().UseSkill(piece, type, candyType, exclude, skip);
     }
 };
+
+// A level being played with the real combinations and skills in the seam,
+// so that what a swap sets off is carried out (planes fly and land).
+inline void UseRealSkills(const CallLog& log) {
+    BoardServices::SetMechanics(std::make_shared<BoardMechanicsImpl>());
+    BoardServices::SetSkills(std::make_shared<DispatchingSkills>(log));
+    engine::ComponentRegistry::Register<CandyParPool>("CandyParPool");
+}
 
 class SkillTest : public MechanicsTest {
 protected:

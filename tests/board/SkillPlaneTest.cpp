@@ -6,6 +6,7 @@
 #include "SkillFixture.h"
 #include "board/skills/EffectManage.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Random.h"
 
 using namespace boardtest;
 
@@ -155,4 +156,40 @@ TEST_F(SkillPlaneTest, TwoPlanesSendThreeToThreeGoals) {
     EXPECT_EQ(Count("sound AirHit"), 3u);
     EXPECT_FALSE(PlaneInFlight());
     EXPECT_TRUE(SkillManage::Instance().airSelected.empty()) << "the three planes register nothing";
+}
+
+// Ten goal pieces of one rank: the three planes draw among all ten, so a
+// handful of seeds hits more than three different cells.
+TEST_F(SkillPlaneTest, TwoPlanesDrawTheirThreeTargetsAmongTenEqualCandidates) {
+    const std::vector<std::string> rows = {"A B A C A", "C A E B C", "A E A D A", "D B C E B", "A C A B A",
+                                           "E F/4 F/4 D C"};
+    std::set<std::string> hit;
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        if (board_) {
+            engine::Destroy(board_->gameObject());
+            rt().Step(1);
+        }
+        engine::Random::Seed(seed);
+        LayBoard(rows);
+        ColourGoal("A");
+        SkillManage::Instance().airSelected.clear();
+        std::vector<std::pair<CellPos, engine::Ref<Candy>>> goals;
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 5; ++c)
+                if (Candy* p = At(r, c); p && p->key == "A") goals.push_back({{r, c}, engine::Ref<Candy>(p)});
+        ASSERT_EQ(goals.size(), 10u);
+        const std::vector<CellPos> none;
+        SkillManage::Instance().UseSkill(At(0, 1), SkillType::Skill_F_F, -1, At(0, 2), &none);
+        Run(3);
+        int gone = 0;
+        for (const auto& [cell, piece] : goals)
+            if (Gone(board_, piece, cell.row, cell.col)) {
+                hit.insert(boardtest::At(cell));
+                ++gone;
+            }
+        EXPECT_EQ(gone, 3);
+        Calls().clear();
+    }
+    EXPECT_GT(hit.size(), 3u) << "the same three cells on every seed";
 }

@@ -3,7 +3,8 @@
 // back for free, short drags and blocked pairs do nothing; specials go off
 // alone or pick their combination; a double tap fires a special in place;
 // leaving a level in the middle of a swap does not hold the next one.
-#include "MechanicsFixture.h"
+#include "SkillFixture.h"
+#include "board/mechanics/MoveFinder.h"
 
 using namespace boardtest;
 
@@ -174,4 +175,60 @@ TEST_F(SwapTest, LeavingALevelDuringASwapLeavesNothingBehind) {
     EXPECT_TRUE(w.swaps[0].accepted);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Keys(b), (std::vector<std::string>{". . .", "D C E", "E D C", "C B D"}));
+}
+
+// A rocket, bomb or plane swapped with a plain piece without a match goes off
+// and spares the piece it was swapped with, wherever its blast reaches.
+TEST_F(SwapTest, ALoneSpecialSwappedWithoutAMatchSparesItsPartner) {
+    struct Case {
+        const char* special;
+        CellPos to;  // the partner's cell; the special lands there
+    };
+    const std::vector<Case> cases = {
+        {"A/1", {2, 1}},  // row rocket, swapped along its row
+        {"A/2", {1, 2}},  // column rocket, swapped along its column
+        {"A/3", {2, 1}},  // bomb
+        {"A/4", {2, 1}},  // plane: the partner stands beside its take-off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.special);
+        UseRealSkills(doubles_.log);
+        auto* b = Play({{"D@W C@W E@W D@W", "E B " + std::string(c.special) + " C", "C D E B", "B E C D"}});
+        ASSERT_NE(b, nullptr);
+        Candy* partner = b->GetCandy(c.to.row, c.to.col);
+        ASSERT_NE(partner, nullptr);
+        const PieceHandle kept(partner);
+        Watch w;
+        Swap({2, 2}, c.to);
+        ASSERT_EQ(w.swaps.size(), 1u);
+        ASSERT_TRUE(w.swaps[0].accepted);
+        ASSERT_TRUE(w.matches.empty()) << "no match: the special goes off alone";
+        for (int i = 0; i < 240; ++i) rt().Step(1);
+        ASSERT_TRUE(Settle());
+        Candy* p = kept.Get();
+        ASSERT_NE(p, nullptr) << "the partner went";
+        EXPECT_EQ(b->GetCandy(p->row, p->col), p);
+    }
+}
+
+// A row rocket walled in by bears has no swap, but a double tap fires it: the
+// board counts as playable (no shuffle), the finder offers the tap, and the
+// tap clears the row.
+TEST_F(SwapTest, AWalledInRocketKeepsTheBoardPlayableAndGoesOffByADoubleTap) {
+    int deals = 0;
+    const auto h = BoardEvents::OnShuffle().Add([&] { ++deals; });
+    auto* b = Play({{"D@W C@W E@W D@W", "S1 S1 S1 C", "S1 A/1 S1 E", "D S1 E C"}});
+    ASSERT_NE(b, nullptr);
+    Run(3);
+    EXPECT_EQ(deals, 0) << "a board with a rocket to fire is not dead";
+    const auto best = board::BestMove();
+    ASSERT_TRUE(best.has_value());
+    EXPECT_EQ(At(best->from), "1,1");
+    EXPECT_EQ(best->from, best->to) << "a double tap";
+    Tap({1, 1});
+    Tap({1, 1});
+    Run(0.1);
+    EXPECT_EQ(LevelManage::Instance().iMove, 19);
+    EXPECT_EQ(Logged("UseSkill").size(), 1u);
+    BoardEvents::OnShuffle().Remove(h);
 }

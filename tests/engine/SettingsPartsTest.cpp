@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdint>
+#include <limits>
+#include <vector>
 #include <string>
 
 #include "EngineFixture.h"
@@ -118,3 +122,86 @@ TEST_F(SettingsSplice, AnEditOutsideTheTextIsRefusedAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rewrites the sequence numbers of a text's parts, in their order.
+void RenumberParts(const std::filesystem::path& file, const std::string& name, const std::vector<std::int64_t>& seqs) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+    std::vector<std::int64_t> old;
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT seq FROM parts WHERE name = ?1 ORDER BY seq", -1, &q, nullptr);
+    sqlite3_bind_text(q, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(q) == SQLITE_ROW) old.push_back(sqlite3_column_int64(q, 0));
+    sqlite3_finalize(q);
+    ASSERT_EQ(old.size(), seqs.size());
+    // Through negative numbers first, so no new number meets an old one.
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            sqlite3_stmt* u = nullptr;
+            sqlite3_prepare_v2(db, "UPDATE parts SET seq = ?1 WHERE name = ?2 AND seq = ?3", -1, &u, nullptr);
+            sqlite3_bind_int64(u, 1, pass == 0 ? -static_cast<std::int64_t>(i) - 1 : seqs[i]);
+            sqlite3_bind_text(u, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(u, 3, pass == 0 ? old[i] : -static_cast<std::int64_t>(i) - 1);
+            EXPECT_EQ(sqlite3_step(u), SQLITE_DONE);
+            sqlite3_finalize(u);
+        }
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+// Parts numbered near both ends of the 64-bit range (a damaged or hand-edited
+// file): an edit that needs new parts between them still lands whole, and the
+// text reads back the same after reopening.
+TEST_F(SettingsSplice, PartsNumberedNearTheLimitsTakeAnEditThatCutsNewParts) {
+    constexpr std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
+    std::string model = Pattern(40000, 3);
+    std::size_t parts = 0;
+    {
+        SettingsStore s(file());
+        s.SetString("a", model);
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().string().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM parts WHERE name = 'a'", -1, &q, nullptr);
+        ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+        parts = static_cast<std::size_t>(sqlite3_column_int64(q, 0));
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(parts, 3u);
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> seqs;
+        std::size_t offset;
+    };
+    std::vector<std::int64_t> ends{lo}, top{lo + 1};
+    for (std::size_t i = 1; i < parts; ++i) ends.push_back(hi - static_cast<std::int64_t>(parts - i));
+    for (std::size_t i = 1; i < parts; ++i) top.push_back(lo + 1 + static_cast<std::int64_t>(i));
+    const std::vector<Case> cases = {
+        {"first part at the bottom, the rest at the top", ends, 10},
+        {"every part packed at the bottom", top, 10},
+        {"the last part grown at the top of the range", ends, model.size() - 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenumberParts(file(), "a", c.seqs);
+        const std::string text = Pattern(9000, 7);
+        {
+            SettingsStore s(file());
+            ASSERT_EQ(s.GetString("a"), model);
+            s.Splice("a", c.offset, 2, text);
+            model.replace(c.offset, 2, text);
+            EXPECT_EQ(s.GetString("a"), model);
+        }
+        SettingsStore s(file());
+        EXPECT_EQ(s.GetString("a"), model);
+        // Back to as many parts as the next case renumbers.
+        s.SetString("a", model.substr(0, 40000));
+        model = model.substr(0, 40000);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "board/model/Candy.h"
 #include "board/model/GameManage.h"
+#include "board/model/TopManage.h"
 #include "framework/RecordManager.h"
 #include "framework/ScreenShakeManager.h"
 
@@ -217,3 +218,27 @@ TEST_F(LevelEndTest, ShakesStopOnceTheLevelIsWon) {
 }
 
 }  // namespace
+
+// A special under a curtain cannot go off while the curtain shields it: the
+// bonus phase neither fires it nor turns a covered piece into a rocket, and
+// the win still ends.
+TEST_F(LevelEndTest, ASpecialUnderACurtainDoesNotHoldTheBonusPhase) {
+    auto* g = StartWithMoves(3);
+    OpenPlay();
+    // A curtain of three segments down column 4 from row 7, a row rocket under its middle.
+    auto& top = LevelManage::Instance().top;
+    for (const auto& [row, key] : std::vector<std::pair<int, std::string>>{{7, "CL1"}, {6, "CL2"}, {5, "CL3"}})
+        top[static_cast<std::size_t>(row)][4] = key;
+    for (const auto& [row, key] : std::vector<std::pair<int, std::string>>{{7, "CL1"}, {6, "CL2"}, {5, "CL3"}})
+        TopManage::Instance().TopInstantiate(row, 4, key);
+    Candy* shielded = Piece(6, 4);
+    ASSERT_NE(shielded, nullptr);
+    shielded->ChangeToSkill(SkillType::SkillH, false, false);
+    g->CheckRemoveTarget20();
+    ASSERT_TRUE(RunUntil([&] { return BoardServices::Scene().LevelResult() == 1; }, 3000)) << "the bonus phase never ended";
+    for (int row : {5, 7}) {
+        Candy* p = Piece(row, 4);
+        if (!p) continue;
+        EXPECT_FALSE(p->isWinRandomCandy) << "a covered piece became a bonus rocket";
+    }
+}
