@@ -166,4 +166,14 @@ TEST_F(AdvertBoxTest, ARewardWithNoPieceToCarryItEndsQuietlyAndGivesInputBack) {
     for (Candy* p : Board()->CandyObjArray.All()) p->moveState = CandyMoveState::None;
 }
 
+TEST_F(AdvertBoxTest, TheWinPutsTheBoxAway) {
+    auto* g = Level(20, 4, 8);
+    g->CheckShowAdsRewardBtn();
+    ASSERT_TRUE(BoxShown(g));
+    SetGoals(g, {{20, "", 1}});
+    g->CheckRemoveTarget20();
+    ASSERT_TRUE(g->isWin);
+    EXPECT_FALSE(Shown(g->adsRewardBtn));
+}
+
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(WinWindowTest, AWinBooksTheLevelTheStageOrTheLadderLevelAndWhatTheLobbyPa
         EXPECT_EQ(w->Win_title->text(), levelui::TextWith(c.titleKey, c.titleValue));
         const auto pending = U().GetPendingWin();
         EXPECT_EQ(pending.stars, c.ladder ? 0 : 2) << "the lobby's stars are kept until it pays them";
-        EXPECT_EQ(pending.streakStep, !c.ladder);
+        EXPECT_EQ(pending.streakSteps, c.ladder ? 0 : 1);
         UIManager::CloseAllUI(false);
         rt().Step(1);
     }
@@ -133,7 +133,7 @@ TEST_F(WinWindowTest, EachWinMakesOneOfferByItsStarsAndTodaysCounts) {
         EXPECT_EQ(w->isBegin3TimesCoin, c.rewardVideo);
         if (c.pack) {
             if (c.starterBought) {
-                EXPECT_NE(w->skuID, WinWindow::StarterPack);
+                EXPECT_NE(w->skuID, WinWindow::StarterPack());
             }
             EXPECT_FALSE(shop->Called("AddEvent EM2_wintool_video_ad_imp"));
         } else if (c.rewardVideo) {
@@ -247,12 +247,12 @@ TEST_F(WinWindowTest, AStarterPackBoughtHereIsNotSoldTwice) {
     U().score3Star = 1000;  // a three-star score on a one-star win: the pack
     auto* w = Win(1);
     ASSERT_TRUE(w->isShowPacakage);
-    w->skuID = WinWindow::StarterPack;
+    w->skuID = WinWindow::StarterPack();
     w->OnClickAD();
     shop->Finish(true);
-    EXPECT_EQ(shop->Count("Pay " + std::string(WinWindow::StarterPack) + " 16"), 1);
+    EXPECT_EQ(shop->Count("Pay " + std::string(WinWindow::StarterPack()) + " 16"), 1);
     w->OnClickAD();
-    EXPECT_EQ(shop->Count("Pay " + std::string(WinWindow::StarterPack) + " 16"), 1);
+    EXPECT_EQ(shop->Count("Pay " + std::string(WinWindow::StarterPack()) + " 16"), 1);
     EXPECT_EQ(entry->sceneChanges, std::vector<std::string>{"LevelScene"}) << "the second press leaves";
 }
 
@@ -281,4 +281,54 @@ TEST_F(WinWindowTest, AGameClosedBeforeTheLobbyPaysTheWinOnTheNextStart) {
     EXPECT_TRUE(U().GetPendingWin().Empty());
     RestartGame();
     EXPECT_EQ(U().GetUserStarBox(), starBox + 3) << "paid once";
+}
+
+TEST_F(WinWindowTest, WinsBeforeTheLobbyAddUpAndArePaidOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> stars;
+        std::int32_t streak;  // after the start that pays them
+    };
+    const Case cases[] = {
+        {"two three-star wins", {3, 3}, 2},
+        {"three wins of one, two and three stars", {1, 2, 3}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Passed(60);  // the streak counts from level 50
+        SetStreak(0, 1);
+        U().ClearPendingWin();
+        const std::int32_t starBox = U().GetUserStarBox();
+        std::int32_t total = 0;
+        for (const std::int32_t s : c.stars) {
+            Win(s);
+            total += s;
+            UIManager::CloseAllUI(false);
+            rt().Step(1);
+        }
+        EXPECT_EQ(U().GetPendingWin().stars, total);
+        EXPECT_EQ(U().GetPendingWin().streakSteps, static_cast<std::int32_t>(c.stars.size()));
+        RestartGame();
+        EXPECT_EQ(U().GetUserStarBox(), starBox + total) << "every win's stars reach the chest";
+        EXPECT_EQ(U().GetNowWinningStreak(), c.streak) << "one streak step a win, in order";
+        EXPECT_TRUE(U().GetPendingWin().Empty());
+        RestartGame();
+        EXPECT_EQ(U().GetUserStarBox(), starBox + total) << "paid once";
+    }
+}
+
+TEST_F(WinWindowTest, AnOlderSavesSingleWinIsStillPaid) {
+    Passed(60);
+    SetStreak(0, 1);
+    const std::int32_t starBox = U().GetUserStarBox();
+    // What a save of the one-win record holds.
+    RecordManager::SaveRecord(UserData::c_table, "PendingWinStars", 2);
+    RecordManager::SaveRecord(UserData::c_table, "PendingWinStreak", true);
+    RecordManager::SaveRecord(UserData::c_table, "PendingWinDailyTask", -1);
+    Win(3);
+    UIManager::CloseAllUI(false);
+    rt().Step(1);
+    RestartGame();
+    EXPECT_EQ(U().GetUserStarBox(), starBox + 5);
+    EXPECT_EQ(U().GetNowWinningStreak(), 2);
 }

@@ -4,6 +4,9 @@
 // build can point them elsewhere without a code change.
 //
 //   ipLookupAddress   the IP-geolocation service; the entry asks its "/json"
+//   winStarterPackId, winProPackId, winMasterPackId
+//                     store product ids of the three packs the win window
+//                     offers (the last part of an id is its price in cents)
 //
 // The file is read once per runtime; a missing or malformed file is logged
 // and every setting reads as empty, which switches its feature off.
@@ -13,6 +16,9 @@ class GameSettings {
 public:
     static constexpr const char* Resource = "Data/Config/GameSettings";
     static constexpr const char* IpLookupAddress = "ipLookupAddress";
+    static constexpr const char* WinStarterPackId = "winStarterPackId";
+    static constexpr const char* WinProPackId = "winProPackId";
+    static constexpr const char* WinMasterPackId = "winMasterPackId";
 
     // The setting's text, or "" when the file lacks it.
     static std::string Get(const std::string& key);
