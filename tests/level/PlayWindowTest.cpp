@@ -2,6 +2,7 @@
 // rows, the one-time booster introduction, and the ways out (play, close).
 #include "LevelFixture.h"
 #include "engine/Clock.h"
+#include "engine/Input.h"
 #include "engine/Selectable.h"
 #include "framework/ButtonAnimation.h"
 #include "framework/LanguageManager.h"
@@ -48,6 +49,12 @@ protected:
         return rows;
     }
     BtnState PlayState(PlayWindow* w) { return w->playBtnObj->GetComponent<ButtonAnimation>()->btnstate; }
+    // A press on a window's button by its path in the window's template.
+    void Press(UIWindowBase* w, const std::string& path) {
+        engine::Automation::Click(w->gameObject()->Path() + "/" + path);
+        rt().Step(2);
+    }
+    void PressRow(PlayWindow* w, int id) { Press(w, "imageBG/PropList/SelectProp" + std::to_string(id) + "/Btn"); }
 };
 
 }  // namespace
@@ -230,34 +237,34 @@ TEST_F(PlayWindowTest, BoosterRowsShowStockLocksAndSelections) {
     EXPECT_FALSE(Shown(rows[2]->propAddIcon));
 
     // A tap selects, a second one unselects.
-    rows[2]->Select_Prop(1);
+    PressRow(w, 3);
     EXPECT_TRUE(U().GetSelectProp(3));
     EXPECT_TRUE(Shown(rows[2]->propSelectIcon));
     EXPECT_FALSE(Shown(rows[2]->propNum->gameObject()));
     EXPECT_EQ(rows[2]->btnImage->sprite()->name(), rows[2]->propSelectSprite);
-    rows[2]->Select_Prop(1);
+    PressRow(w, 3);
     EXPECT_FALSE(U().GetSelectProp(3));
     EXPECT_EQ(rows[2]->btnImage->sprite()->name(), rows[2]->propNoneSprite);
 
     // Closing the window drops the selections.
-    rows[0]->Select_Prop(1);
-    w->OnClickClose();
+    PressRow(w, 1);
+    EXPECT_TRUE(U().GetSelectProp(1));
+    Press(w, "imageBG/Close");
     EXPECT_FALSE(U().GetSelectProp(1));
 }
 
 TEST_F(PlayWindowTest, ABoosterWithoutStockOpensTheBuyBoosterWindowForIt) {
     U().SetUserLevel(12);
     PlayWindow* w = OpenPlay();
-    Rows(w)[1]->Select_Prop(0);
-    rt().Step(2);
+    PressRow(w, 2);
     auto* buy = UIManager::GetUI<BuyPropWindow>();
     ASSERT_NE(buy, nullptr);
     EXPECT_EQ(buy->propID, 2);
     EXPECT_FALSE(U().GetSelectProp(2));
     // The play window waits under it and shows the bought stock when it is back.
     U().SetUserGold(5000);
-    buy->BuyProp3();
-    rt().Step(3);
+    Press(buy, "Panel/Buy3");
+    rt().Step(1);
     EXPECT_EQ(UIManager::s_UIStackManager()->GetLastUI(UIType::Normal), w);
     EXPECT_EQ(Rows(w)[1]->propNum->text(), "3");
 }
@@ -293,8 +300,9 @@ TEST_F(PlayWindowTest, TheBoosterIntroductionComesOnceAtTenPassedLevels) {
     // The play window stays in view under the introduction.
     EXPECT_TRUE(w->gameObject()->activeSelf());
 
-    // A row of binding value 0 ends it.
-    Rows(w)[0]->Select_Prop(0);
+    // Once the introduction is closed, a row of binding value 0 ends it.
+    Press(UIManager::GetUI("PropUnlock2Window"), "maskBG/Bottom/Panel/Close");
+    PressRow(w, 1);
     EXPECT_EQ(PlayState(w), BtnState::Nomal);
     EXPECT_TRUE(own->overrideSorting());
     CloseAll();

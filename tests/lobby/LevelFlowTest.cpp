@@ -24,6 +24,7 @@
 #include "level/GameSceneSetting.h"
 #include "level/LevelComponents.h"
 #include "level/PlayWindow.h"
+#include "level/WinWindow.h"
 
 using namespace lobbytest;
 
@@ -452,4 +453,75 @@ TEST_F(LevelFlowTest, TheLobbyPaysTheWinsStarsOnce) {
     Restart();
     Boot();
     EXPECT_EQ(U().GetUserStarBox(), box + stars) << "paid once";
+}
+
+TEST_F(LevelFlowTest, TheReplayWindowRetriesWithABoosterChosenInIt) {
+    U().SetUserLevel(12);
+    U().AddUserPropByID(1, 2);
+    GameScene* g = EnterLevel();
+    ASSERT_NE(g, nullptr);
+    Back();
+    Press("ExitGameWindow", "Panel/Confirm", 30);
+    ASSERT_TRUE(IsOpen("RePlayWindow"));
+    const std::int32_t lives = U().GetUserLife();
+    Press("RePlayWindow", "imageBG/PropList/SelectProp1/Btn");
+    EXPECT_TRUE(U().GetSelectProp(1));
+    Press("RePlayWindow", "imageBG/playBtn");
+    ASSERT_NE(WaitForPlay(), nullptr);
+    EXPECT_EQ(U().GetUserLife(), lives - 1) << "the retry costs a life";
+    EXPECT_EQ(U().GetUserPropByID(1), 1) << "the rocket chosen there is used";
+    EXPECT_EQ(Losses(), 1);
+}
+
+TEST_F(LevelFlowTest, ClosingAWindowGoesBackWithoutARecord) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        const char* window;
+        const char* close;
+    };
+    const Case cases[] = {
+        {"the quit window", [this] { Back(); }, "ExitGameWindow", "Panel/Close"},
+        {"the pause window", [] { UIManager::OpenUIWindow("GamePauseWindow"); }, "GamePauseWindow", "Panel/Close"},
+        {"the booster shop", [this] {
+             auto* props = GameSceneProp::Instance();
+             PressHud(props, "Prop4", 5);
+         }, "BuyPropWindow", "Panel/Close"},
+    };
+    U().SetUserLevel(9);
+    U().SetUserGold(1000);
+    GameScene* g = EnterLevel();
+    ASSERT_NE(g, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        rt().Step(30);
+        ASSERT_TRUE(IsOpen(c.window));
+        Press(c.window, c.close, 40);
+        EXPECT_FALSE(IsOpen(c.window));
+        EXPECT_FALSE(g->Decided());
+        EXPECT_EQ(Losses(), 0);
+        EXPECT_EQ(U().GetUserGold(), 1000);
+        EXPECT_EQ(U().GetUserPropByID(4), 0);
+    }
+    // The hammer bought in its shop, one and nine at a time.
+    PressHud(GameSceneProp::Instance(), "Prop4", 30);
+    Press("BuyPropWindow", "Panel/Buy1", 40);
+    EXPECT_EQ(U().GetUserPropByID(4), 1);
+    EXPECT_LT(U().GetUserGold(), 1000);
+}
+
+TEST_F(LevelFlowTest, TheWinWindowsCloseLeavesOnceTheStarsHavePlayed) {
+    U().SetUserLevel(4);
+    GameScene* g = EnterLevel();
+    ASSERT_NE(g, nullptr);
+    SetGoals(g, {{20, {"", 1}}});
+    g->CheckRemoveTarget20();
+    ASSERT_TRUE(RunUntil([] { return UIManager::GetUI("WinWindow") != nullptr; }, 60 * 60));
+    ASSERT_TRUE(RunUntil([] { return UIManager::GetUI<WinWindow>()->initEnd; }, 60 * 10));
+    Press("WinWindow", "Panel/Close", 5);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(rt().activeScene(), "LevelScene");
+    EXPECT_EQ(U().GetUserLevel(), 5);
+    EXPECT_EQ(RecordManager::GetIntRecord(UserData::c_table, "WinNumByLevel_5", 0), 1);
 }
