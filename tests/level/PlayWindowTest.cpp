@@ -55,6 +55,8 @@ protected:
         rt().Step(2);
     }
     void PressRow(PlayWindow* w, int id) { Press(w, "imageBG/PropList/SelectProp" + std::to_string(id) + "/Btn"); }
+    // The play button springs back before it reports the press.
+    void PressPlay(PlayWindow* w) { Press(w, "imageBG/playBtnObj"); rt().Step(15); }
 };
 
 }  // namespace
@@ -104,7 +106,7 @@ TEST_F(PlayWindowTest, TheHardLevelTipsContinueButtonShowsTheHardLabel) {
     U().SetUserLevel(66);
     PlayWindow* w = OpenPlay();
     ASSERT_TRUE(Shown(w->guidMask));
-    w->OnClickContinue();
+    Press(w, "guidMask/Panel/Continue");
     EXPECT_FALSE(Shown(w->guidMask));
     EXPECT_EQ(Label(w), "hard ");
 }
@@ -120,8 +122,9 @@ TEST_F(PlayWindowTest, TheLadderTitlesTheLaddersLevelWithoutBadgeOrStage) {
     EXPECT_EQ(w->stageLevelText->text(), "");  // no stage title is written
     EXPECT_FALSE(w->isShowGuide10);
     EXPECT_FALSE(RecordManager::GetBoolRecord("UserData", "GameGuid_10", false));
-    // Closing leaves the ladder.
-    w->OnClickClose();
+    // Past the hard-level tip, closing leaves the ladder.
+    if (Shown(w->guidMask)) Press(w, "guidMask/Panel/Continue");
+    Press(w, "imageBG/Close");
     EXPECT_FALSE(UserDataDifficult::Instance().isDifficultLevel);
 }
 
@@ -194,7 +197,7 @@ TEST_F(PlayWindowTest, TheVideoOfferShowsUntilFiveVideosToday) {
 TEST_F(PlayWindowTest, TheVideoOfferTakesTheReelsKindAndWaitsForTheAdvert) {
     PlayWindow* w = OpenPlay();
     rt().Step(30);
-    w->OnClickAD();
+    Press(w, "adbtn");
     EXPECT_EQ(U().playGameADIndex, w->racelamp->currIndex);
     EXPECT_TRUE(shop->Called("ShowRewardVideo playgamebooster"));
     // No advert is available: the window stays and no level starts.
@@ -339,20 +342,20 @@ TEST_F(PlayWindowTest, PlayStartsTheLevelOrAsksForLives) {
     U().SetUserLevel(9);
     PlayWindow* w = OpenPlay();
     shop->calls.clear();
-    w->OnClickPlay();
+    PressPlay(w);
     EXPECT_EQ(entry->sceneChanges, (std::vector<std::string>{"GameScene"}));
     EXPECT_EQ(shop->calls, (std::vector<std::string>{"AddEvent New_55_Finish"}));
 
     U().SetUserLife(0);
     entry->sceneChanges.clear();
     shop->calls.clear();
-    w->OnClickPlay();
-    w->OnClickAD();
+    PressPlay(w);
+    Press(w, "adbtn");
     EXPECT_TRUE(entry->sceneChanges.empty());
     EXPECT_EQ(shop->calls, (std::vector<std::string>{"BuyLivesWindow", "BuyLivesWindow"}));
 
     U().AddInfiniteLifeTime(30);
-    w->OnClickPlay();
+    PressPlay(w);
     EXPECT_EQ(entry->sceneChanges, (std::vector<std::string>{"GameScene"}));
 }
 

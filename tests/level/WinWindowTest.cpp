@@ -2,6 +2,7 @@
 // what it offers, how a video's reward reaches the player whatever covers or
 // closed the window, and the win the lobby pays after a restart.
 #include "LevelFixture.h"
+#include "engine/Input.h"
 #include "data/DataTables.h"
 #include "framework/RecordManager.h"
 #include "level/LevelComponents.h"
@@ -30,6 +31,15 @@ protected:
     std::int32_t Lives() { return U().GetUserLife(); }
     std::int32_t Stage() { return U().GetUserStageLevel(); }
     std::int32_t WinsToday() { return U().GetGameWinNum(); }
+    // A press on a window's button by its path in the window's template.
+    void Press(UIWindowBase* w, const std::string& path, int frames = 2) {
+        ASSERT_NE(w, nullptr);
+        engine::Automation::Click(w->gameObject()->Path() + "/" + path);
+        rt().Step(frames);
+    }
+    static constexpr const char* kPlay = "Panel/playBtn";
+    static constexpr const char* kClose = "Panel/Close";
+    static constexpr const char* kOffer = "Panel/offerGroup/adBtn";
 };
 
 }  // namespace
@@ -167,16 +177,16 @@ TEST_F(WinWindowTest, ThePositionDrawIsFiftyThirtyTwentyAndRewardIdsNameTheirTyp
 
 TEST_F(WinWindowTest, TheCloseWaitsForTheLastStarWhileThePlayButtonAlwaysLeaves) {
     Passed(5);
-    Win(1)->OnClickPlay();
+    Press(Win(1), kPlay);
     EXPECT_EQ(entry->sceneChanges, std::vector<std::string>{"LevelScene"}) << "before any star has played";
     UIManager::CloseAllUI(false);
     rt().Step(1);
     entry->sceneChanges.clear();
     auto* w = Win(3);
-    w->OnClickClose();
+    Press(w, kClose);
     EXPECT_TRUE(entry->sceneChanges.empty()) << "the stars have not played yet";
     ASSERT_TRUE(StarsPlayed(w));
-    w->OnClickClose();
+    Press(w, kClose);
     EXPECT_EQ(entry->sceneChanges, std::vector<std::string>{"LevelScene"});
 }
 
@@ -188,14 +198,16 @@ TEST_F(WinWindowTest, AGoldRewardFliesAndPaysOnceEvenUnderAnotherWindow) {
     w->reward = RewardObj(8, 25);
     w->ADType = 3;
     const std::int32_t gold = U().GetUserGold();
-    w->OnClickAD();
+    Press(w, kOffer);
     ASSERT_TRUE(shop->Called("PlayRewardVideo vadwinpool"));
     // The result comes back while the coin shop covers the window.
     UIManager::OpenUIWindow("ExitGameWindow");
     rt().Step(2);
     shop->Finish(true);
     EXPECT_TRUE(w->isShowProp);
-    w->OnClickClose();
+    UIManager::CloseUIWindow(UIManager::GetUI("ExitGameWindow"), false);
+    rt().Step(2);
+    Press(w, kClose);
     EXPECT_TRUE(entry->sceneChanges.empty()) << "no leaving while the reward flies";
     ASSERT_TRUE(rt().RunUntil([&] { return !w->isShowProp; }, 120));
     EXPECT_EQ(U().GetUserGold(), gold + 25);
@@ -223,10 +235,10 @@ TEST_F(WinWindowTest, AVideoThatEndsAfterTheWindowClosedPaysItsStoredRewardOnce)
             w->ADType = 2;
         }
         const std::int32_t boosters = U().GetUserPropByID(2);
-        w->OnClickAD();
+        Press(w, kOffer);
         ASSERT_EQ(shop->pending.size(), 1u);
         // The player leaves before the video ends.
-        w->OnClickPlay();
+        Press(w, kPlay);
         UIManager::CloseAllUI(false);
         rt().Step(1);
         shop->Finish(true);
@@ -248,10 +260,10 @@ TEST_F(WinWindowTest, AStarterPackBoughtHereIsNotSoldTwice) {
     auto* w = Win(1);
     ASSERT_TRUE(w->isShowPacakage);
     w->skuID = WinWindow::StarterPack();
-    w->OnClickAD();
+    Press(w, kOffer);
     shop->Finish(true);
     EXPECT_EQ(shop->Count("Pay " + std::string(WinWindow::StarterPack()) + " 16"), 1);
-    w->OnClickAD();
+    Press(w, kOffer);
     EXPECT_EQ(shop->Count("Pay " + std::string(WinWindow::StarterPack()) + " 16"), 1);
     EXPECT_EQ(entry->sceneChanges, std::vector<std::string>{"LevelScene"}) << "the second press leaves";
 }
@@ -262,7 +274,7 @@ TEST_F(WinWindowTest, WithoutAStoreOrAnAdvertNothingIsPaid) {
     ASSERT_TRUE(StarsPlayed(w));
     const std::int32_t gold = U().GetUserGold();
     w->reward = RewardObj(8, 25);
-    w->OnClickAD();
+    Press(w, kOffer);
     rt().Step(60);
     EXPECT_EQ(U().GetUserGold(), gold);
     EXPECT_FALSE(w->isShowProp);
