@@ -38,12 +38,6 @@ protected:
         return w;
     }
     bool Shown(const char* name) { return UIManager::GetUI(name) != nullptr; }
-    // A press on a window's button by its path in the window's template.
-    void Press(UIWindowBase* w, const std::string& path, int frames = 2) {
-        ASSERT_NE(w, nullptr);
-        engine::Automation::Click(w->gameObject()->Path() + "/" + path);
-        rt().Step(frames);
-    }
     static constexpr const char* kBuy = "root/buymove1/MainBtn/buymoveBtn";
     static constexpr const char* kClose = "root/buymove1/Close";
     void Fail(int times) {

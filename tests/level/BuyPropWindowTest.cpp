@@ -23,11 +23,8 @@ protected:
     static int Price(int id, int n) { return *StringUtils::ParseInt(*BuyPropWindow::PriceCell(id, n)); }
     bool IsOpen() const { return UIManager::GetUI("BuyPropWindow") != nullptr; }
     static bool Blocked() { return BoardServices::Mechanics().candyChange.shopOn; }
-    // A press on one of the window's buttons by its path in the template.
-    void Press(BuyPropWindow* w, const std::string& button) {
-        engine::Automation::Click(w->gameObject()->Path() + "/Panel/" + button);
-        rt().Step(2);
-    }
+    // One of the window's buttons, under its panel.
+    void PressButton(BuyPropWindow* w, const std::string& button) { Press(w, "Panel/" + button); }
 };
 
 }  // namespace
@@ -55,7 +52,7 @@ TEST_F(BuyPropWindowTest, EachPackCostsItsPriceAndAddsItsBoosters) {
         const int stock = U().GetUserPropByID(2);
         shop->calls.clear();
         refreshes = 0;
-        Press(w, "Buy" + std::to_string(n));
+        PressButton(w, "Buy" + std::to_string(n));
         EXPECT_EQ(U().GetUserGold(), 7);
         EXPECT_EQ(U().GetUserPropByID(2), stock + n);
         EXPECT_EQ(refreshes, 1);
@@ -71,7 +68,7 @@ TEST_F(BuyPropWindowTest, EachPackCostsItsPriceAndAddsItsBoosters) {
 
 TEST_F(BuyPropWindowTest, ExactGoldBuysAPackOfNineAndLeavesNothing) {
     U().SetUserGold(Price(9, 9));
-    Press(OpenFor(9), "Buy9");
+    PressButton(OpenFor(9), "Buy9");
     EXPECT_EQ(U().GetUserGold(), 0);
     EXPECT_EQ(U().GetUserPropByID(9), 9);
 }
@@ -79,7 +76,7 @@ TEST_F(BuyPropWindowTest, ExactGoldBuysAPackOfNineAndLeavesNothing) {
 TEST_F(BuyPropWindowTest, ShortOfGoldTheShopOpensAndNothingChanges) {
     U().SetUserGold(Price(1, 3) - 1);
     BuyPropWindow* w = OpenFor(1);
-    Press(w, "Buy3");
+    PressButton(w, "Buy3");
     EXPECT_EQ(shop->calls, (std::vector<std::string>{"GameShopWindow"}));
     EXPECT_EQ(U().GetUserGold(), Price(1, 3) - 1);
     EXPECT_EQ(U().GetUserPropByID(1), 0);
@@ -102,7 +99,7 @@ TEST_F(BuyPropWindowTest, APackThatWouldPassTheCapCannotBeBought) {
     EXPECT_EQ(U().GetUserPropByID(4), 995);
     EXPECT_TRUE(IsOpen());
     // 995 + 3 still fits.
-    Press(w, "Buy3");
+    PressButton(w, "Buy3");
     EXPECT_EQ(U().GetUserPropByID(4), 998);
     EXPECT_EQ(U().GetUserGold(), 90000 - Price(4, 3));
 }
@@ -115,6 +112,6 @@ TEST_F(BuyPropWindowTest, TheBoardTakesNoSwipesWhileTheWindowIsShown) {
     EXPECT_FALSE(Blocked());
     UIManager::ShowUI(w);
     EXPECT_TRUE(Blocked());
-    Press(w, "Close");
+    PressButton(w, "Close");
     EXPECT_FALSE(Blocked());
 }

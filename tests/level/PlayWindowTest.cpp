@@ -49,11 +49,6 @@ protected:
         return rows;
     }
     BtnState PlayState(PlayWindow* w) { return w->playBtnObj->GetComponent<ButtonAnimation>()->btnstate; }
-    // A press on a window's button by its path in the window's template.
-    void Press(UIWindowBase* w, const std::string& path) {
-        engine::Automation::Click(w->gameObject()->Path() + "/" + path);
-        rt().Step(2);
-    }
     void PressRow(PlayWindow* w, int id) { Press(w, "imageBG/PropList/SelectProp" + std::to_string(id) + "/Btn"); }
     // The play button springs back before it reports the press.
     void PressPlay(PlayWindow* w) { Press(w, "imageBG/playBtnObj"); rt().Step(15); }

@@ -19,12 +19,6 @@ class RePlayWindowTest : public LevelTest {
 protected:
     std::int32_t LossesToday() { return U().GetGameLoseNum(); }
     void Lives(std::int32_t n) { RecordManager::SaveRecord(UserData::c_table, "UserLife", n); }
-    // A press on a window's button by its path in the window's template.
-    void Press(UIWindowBase* w, const std::string& path, int frames = 2) {
-        ASSERT_NE(w, nullptr);
-        engine::Automation::Click(w->gameObject()->Path() + "/" + path);
-        rt().Step(frames);
-    }
 };
 
 }  // namespace

@@ -31,12 +31,6 @@ protected:
     std::int32_t Lives() { return U().GetUserLife(); }
     std::int32_t Stage() { return U().GetUserStageLevel(); }
     std::int32_t WinsToday() { return U().GetGameWinNum(); }
-    // A press on a window's button by its path in the window's template.
-    void Press(UIWindowBase* w, const std::string& path, int frames = 2) {
-        ASSERT_NE(w, nullptr);
-        engine::Automation::Click(w->gameObject()->Path() + "/" + path);
-        rt().Step(frames);
-    }
     static constexpr const char* kPlay = "Panel/playBtn";
     static constexpr const char* kClose = "Panel/Close";
     static constexpr const char* kOffer = "Panel/offerGroup/adBtn";
