@@ -33,7 +33,14 @@ void SetSprite(engine::Image* img, const std::vector<std::string>& sprites, std:
 
 }  // namespace
 
-void ConfirmedQuit(bool fromStreakWarning) {
+bool LevelCanBeQuit() {
+    auto* g = GameScene::Instance();
+    return !g || (!g->Decided() && !g->WinUnderWay());
+}
+
+bool ConfirmedQuit(bool fromStreakWarning) {
+    if (!LevelCanBeQuit()) return false;
+    if (auto* g = GameScene::Instance()) g->Decide(GameScene::LevelState::Quit);
     auto& shop = LevelServices::Shop();
     try {
         shop.ShowInterstitial("InterstitialQuit");
@@ -48,6 +55,7 @@ void ConfirmedQuit(bool fromStreakWarning) {
         auto& user = UserData::Instance();
         user.AddAliyunFailCount(user.GetUserSelectLevel());
     }
+    return true;
 }
 
 // ---- the quit confirmation ---------------------------------------------------------------
@@ -89,6 +97,11 @@ void ExitGameWindow::OnClose() {
 void ExitGameWindow::OnClickQuit() {
     // One confirmation per opening: the replay window opens over this one.
     if (UIManager::s_UIStackManager()->GetLastUI(UIType::Normal) != this) return;
+    // Won, or already given up: there is nothing left to quit.
+    if (!LevelCanBeQuit()) {
+        UIManager::CloseUIWindow(this, true);
+        return;
+    }
     if (UserData::Instance().GetNowWinningStreak() <= 0 || UserDataDifficult::Instance().isDifficultLevel) {
         ConfirmedQuit(false);
     } else {
@@ -133,5 +146,5 @@ void ExitGameLianshengWindow::OnOpen() {
 
 void ExitGameLianshengWindow::OnClickQuit() {
     if (UIManager::s_UIStackManager()->GetLastUI(UIType::Normal) != this) return;
-    ConfirmedQuit(true);
+    if (!ConfirmedQuit(true)) UIManager::CloseUIWindow(this, true);
 }

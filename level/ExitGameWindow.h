@@ -21,8 +21,12 @@
 
 // What a confirmed quit does, in its order: the interstitial, the replay
 // window (which records the loss), the move counters and the level line;
-// from the streak warning also the partner's fail-and-quit count.
-void ConfirmedQuit(bool fromStreakWarning);
+// from the streak warning also the partner's fail-and-quit count. Nothing,
+// and false, when the level's win is under way or the level was decided:
+// a level is decided once.
+bool ConfirmedQuit(bool fromStreakWarning);
+// The level may still be given up (no level scene counts as yes).
+bool LevelCanBeQuit();
 
 class ExitGameWindow : public UIWindowBase {
 public:

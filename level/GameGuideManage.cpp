@@ -176,6 +176,7 @@ public:
         if (auto* g = Get()) g->PropEnd2();
     }
     bool UseStting() override { return Get() ? Get()->UseStting() : true; }
+    bool Teaches(std::int32_t id) override { return Get() && Get()->Teaches(id); }
 
 private:
     static GameGuideManage* Get() { return GameGuideManage::HasInstance() ? &GameGuideManage::Instance() : nullptr; }
@@ -271,12 +272,15 @@ void GameGuideManage::InitGuid() {
     if (iGuidCount <= 0 || BoardServices::Player().IsDifficultLevel()) {
         isGuide = false;
         ShowBoardMask(false);
+        if (auto* props = GameSceneProp::Instance()) props->Refresh();
         if (auto* scene = GameScene::Instance()) scene->InitProp();
         return;
     }
     GameGuide::Ensure();
     checkNextGuide = false;
     isGuide = true;
+    // A booster this tutorial teaches shows unlocked while it runs.
+    if (auto* props = GameSceneProp::Instance()) props->Refresh();
     iStep = 0;
     NextStep();
 }
@@ -331,6 +335,12 @@ bool GameGuideManage::UseProp(int propIndex) {
     return true;
 }
 
+bool GameGuideManage::Teaches(int propIndex) const {
+    if (!isGuide || propIndex == 0) return false;
+    return std::any_of(guideList.begin(), guideList.end(),
+                       [propIndex](const GuideData& step) { return PropOfStep(step.guideType) == propIndex; });
+}
+
 bool GameGuideManage::UseProp2(int row, int col) {
     if (!isGuide) return true;
     const GuideData* step = CurrentStep();
@@ -377,6 +387,7 @@ void GameGuideManage::SendStepEvents(int level, int n) {
 void GameGuideManage::EndGuide() {
     isGuide = false;
     ShowBoardMask(false);
+    if (auto* props = GameSceneProp::Instance()) props->Refresh();
     // Boosters chosen before the level wait for the tutorial; the scene
     // applies them once per level, however often this runs.
     if (auto* scene = GameScene::Instance()) scene->InitProp();

@@ -118,6 +118,8 @@ public:
     // ---- the boosters ----
     // Booster button `propIndex` (4, 5, 6, 9) pressed; false: ignore the press.
     bool UseProp(int propIndex);
+    // A step of the running tutorial is booster `propIndex`'s button.
+    bool Teaches(int propIndex) const;
     // The selected booster applied to a cell; false: ignore the touch.
     bool UseProp2(int row, int col);
     // A booster's effect begins / has finished.

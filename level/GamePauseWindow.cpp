@@ -8,6 +8,7 @@
 #include "framework/RecordManager.h"
 #include "framework/UIManager.h"
 #include "level/ExitGameWindow.h"
+#include "level/GameSceneSetting.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ void GamePauseWindow::OnOpen() {
 void GamePauseWindow::OnRefresh() {
     levelui::SetActive(MusicClose.Get(), !MusicOn());
     levelui::SetActive(SFXClose.Get(), !SFXOn());
+    // The level's own menu shows the same two switches.
+    if (auto* menu = GameSceneSetting::Instance()) menu->Refresh();
 }
 
 void GamePauseWindow::OnClickMusic() {
@@ -81,5 +84,6 @@ void GamePauseWindow::OnContinue() {
 
 void GamePauseWindow::OnClickQuit() {
     AudioPlayManager::PlaySFX2D(data::DataAudio::Instance().GetContentByKeyAndType(data::AudioKey::button, data::AudioType::name));
-    UIManager::OpenUIWindow<ExitGameWindow>();
+    // A won level goes on to its win window; it is not given up from here.
+    if (LevelCanBeQuit()) UIManager::OpenUIWindow<ExitGameWindow>();
 }

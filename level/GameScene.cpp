@@ -9,6 +9,7 @@
 #include "board/model/CandyGameManage.h"
 #include "board/model/GameManage.h"
 #include "board/model/LevelManage.h"
+#include "board/model/ResManage.h"
 #include "board/model/TopManage.h"
 #include "board/skills/EffectManage.h"
 #include "data/UserData.h"
@@ -20,6 +21,7 @@
 #include "engine/Random.h"
 #include "engine/Screen.h"
 #include "engine/Selectable.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/Tween.h"
 #include "framework/ApplicationManager.h"
 #include "framework/FrameworkServices.h"
@@ -42,6 +44,9 @@ std::int32_t GameScene::addGold = 0;
 std::int32_t GameScene::iPlayLevel = 0;
 
 namespace {
+
+constexpr const char* kTaskObj = "GameScene/GameObj/TaskObj";
+constexpr const char* kColourBallTaskSprite = "GameScene/GameObj/Element/Candy/candy_Fragille_1";
 
 constexpr float kPi = 3.1415927f;
 constexpr float kStarRadius = 90;
@@ -310,9 +315,9 @@ void GameScene::StepLevel() {
     if (skipRest) return;
     CheckStartBonuses();
     if (!task.empty()) {
-        // The daily-task pop flight belongs to the daily tasks; the queue is
-        // drained so it never grows without bound.
+        const auto pop = task.front();
         task.pop_front();
+        FlyDailyTaskCollect(pop[0], pop[1], pop[2], static_cast<SkillType>(pop[3]));
     }
     if (nowScore >= toScore) return;
     const std::int32_t step = isWin ? 500 : 8;
@@ -375,8 +380,9 @@ void GameScene::HandleBackKey(bool& skipRest) {
         prop->ClosePropSelecting();
         return;
     }
-    // Once the level is decided the quit confirmation has nothing to ask.
-    if (isWin || levelResult != 0) return;
+    // Once the level is decided (or its win is under way) the quit
+    // confirmation has nothing to ask.
+    if (Decided() || WinUnderWay()) return;
     UIManager::OpenUIWindow<ExitGameWindow>();
 }
 
@@ -424,4 +430,74 @@ void GameScene::addRoundCollect(int index, int candyType, SkillType skill, int r
     if (wanted) task.push_back({row, col, candyType, static_cast<std::int32_t>(skill)});
 }
 
-void GameScene::OnClickBack() { FrameworkServices::Entry().ChangeScene(ApplicationManager::LevelScene); }
+void GameScene::FlyDailyTaskCollect(int row, int col, int /*candyType*/, SkillType skill) {
+    auto* board = GameManage::Instance();
+    auto* parent = board ? board->FXObjParent.Get() : nullptr;
+    if (!parent) return;
+    engine::GameObject* pop = nullptr;
+    try {
+        pop = SceneObjectManager::CreateObject(kTaskObj, parent->transform());
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+    }
+    if (!pop) return;
+    auto* t = pop->transform();
+    t->SetLocalPosition(GameManage::GetPositionByRowCol(row, col) + engine::Vec3{0.19f, 0.19f, 0});
+    auto* sr = pop->GetComponent<engine::SpriteRenderer>();
+    if (sr) {
+        auto* res = ResManage::Instance();
+        const std::vector<engine::SpritePtr>* set = nullptr;
+        if (res) switch (skill) {
+                case SkillType::SkillF: set = &res->Skill_L; break;
+                case SkillType::SkillH: set = &res->Skill_H; break;
+                case SkillType::SkillV: set = &res->Skill_V; break;
+                case SkillType::SkillT: set = &res->Skill_T; break;
+                default: break;
+            }
+        if (set) {
+            if (auto sprite = ResManage::At(*set, 6)) sr->SetSprite(sprite);
+        } else if (skill == SkillType::SkillC) {
+            sr->SetSprite(kColourBallTaskSprite);
+        }
+        sr->SetColor({1, 1, 1, 1});
+    }
+    auto seq = engine::Tweens::Sequence(pop);
+    seq.Append(engine::Tweens::Scale(t, engine::Vec3{2.5f, 3, 0}, 0.2f));
+    seq.Append(engine::Tweens::Scale(t, engine::Vec3{1, 1, 0}, 0.3f));
+    seq.SetEase(engine::Ease::OutQuad);
+    const float y = t->localPosition().y + 0.5f;
+    engine::Tweens::LocalMoveY(t, y, 0.5f).SetDelay(0.7f).SetEase(engine::Ease::Linear);
+    if (sr) {
+        const engine::Ref<engine::GameObject> ref(pop);
+        engine::Tweens::Fade(sr, 0.0f, 0.35f).SetDelay(0.95f).SetEase(engine::Ease::Linear).OnComplete([ref] {
+            if (auto* go = ref.Get()) engine::Destroy(go);
+        });
+    } else {
+        engine::Destroy(pop, 1.3f);
+    }
+}
+
+bool GameScene::Decide(LevelState s) {
+    if (Decided() || s == LevelState::Running) return false;
+    state_ = s;
+    if (s == LevelState::Quit) levelResult = 2;
+    return true;
+}
+
+bool GameScene::WinUnderWay() { return isWin || state_ == LevelState::Won || (!Decided() && GetGameWinByChange()); }
+
+void GameScene::OnClickBack() {
+    // Once won, the win window books the win and leads to the lobby; before
+    // that the button leaves without recording anything.
+    if (WinUnderWay()) return;
+    FrameworkServices::Entry().ChangeScene(ApplicationManager::LevelScene);
+}
+
+// Developer help: never in a release build, whatever shows the buttons.
+void GameScene::OnClickWin() {
+    if (ApplicationManager::appMode() == AppMode::Developing && !Decided()) GameWin();
+}
+
+void GameScene::OnClickLose() {
+    if (ApplicationManager::appMode() == AppMode::Developing && !Decided()) GameOver();
+}

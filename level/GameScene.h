@@ -109,8 +109,23 @@ public:
     // The level id of this play as the logs use it.
     static std::int32_t iPlayLevel;
     // How the level stands for the board's seam: 0 running, 1 won and
-    // recorded, 2 lost (out of moves, no continue taken).
+    // recorded, 2 lost (out of moves, no continue taken, or quit).
     int levelResult = 0;
+    // How the level was decided. Set once: a won level is never lost after
+    // it, nor a lost or quit one won.
+    enum class LevelState { Running, Won, Lost, Quit };
+    LevelState state() const { return state_; }
+    bool Decided() const { return state_ != LevelState::Running; }
+    // Decides the level; false (and nothing changed) when it was decided.
+    bool Decide(LevelState s);
+    // Every goal is met, though the last icons may still fly: the level is
+    // as good as won and can no longer be given up.
+    bool WinUnderWay();
+    // The developer buttons (shown in the developer build only).
+    void OnClickWin();
+    void OnClickLose();
+    // The pop of a special that counts for today's daily task.
+    void FlyDailyTaskCollect(int row, int col, int candyType, SkillType skill);
     // Boosters used in this level by kind, for the level's analytics line.
     std::map<EMProps, std::int32_t> dicUsePropCount;
     // The in-level advert box: its button (with the reward reel and the
@@ -267,6 +282,7 @@ private:
     // Flights (GameSceneTarget.cpp).
     void Fly(const Flight& f);
     bool winPlayed_ = false;
+    LevelState state_ = LevelState::Running;
     bool offerOpen_ = false;
     void Landed(int code, int slot, const std::string& effect);
     engine::Routine DelayRemove12Or13(int type);

@@ -58,8 +58,10 @@ std::int32_t GameScene::WinStarEntry(std::int32_t score, std::int32_t s2, std::i
 // ---- the win --------------------------------------------------------------------
 
 void GameScene::GameWin() {
-    if (isWin) return;
+    // A level given up while its last icons flew stays given up.
+    if (isWin || !Decide(LevelState::Won)) return;
     isWin = true;
+    levelui::SetActive(adsRewardBtn.Get(), false);
     auto& user = UserData::Instance();
     auto& ladder = UserDataDifficult::Instance();
     const engine::Ref<GameScene> self(this);
@@ -279,7 +281,7 @@ void GameScene::PlayWin() {
 // ---- out of moves -----------------------------------------------------------------
 
 void GameScene::GameOver() {
-    if (isWin || levelResult != 0 || offerOpen_) return;
+    if (isWin || Decided() || offerOpen_) return;
     if (GetGameWinByChange()) return;
     std::int32_t sum = 0;
     for (int i = 0; i < static_cast<int>(SlotCodes().size()); ++i)
@@ -306,7 +308,7 @@ void GameScene::GameOver() {
 
 void GameScene::DeclineMoves() {
     offerOpen_ = false;
-    if (!isWin && levelResult == 0) levelResult = 2;
+    if (Decide(LevelState::Lost)) levelResult = 2;
 }
 
 void GameScene::AdThreeBtnCallback(std::int32_t move, bool byVideo) {

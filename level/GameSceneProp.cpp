@@ -163,11 +163,11 @@ void GameSceneProp::Awake() {
     // The developer buttons: end the level either way, or stop the board.
     if (auto* b = levelui::Find<engine::Button>(go, "debugObj/Win"))
         b->onClick.Add([] {
-            if (auto* g = GameScene::Instance(); g && !g->isWin) g->GameWin();
+            if (auto* g = GameScene::Instance()) g->OnClickWin();
         });
     if (auto* b = levelui::Find<engine::Button>(go, "debugObj/Lose"))
         b->onClick.Add([] {
-            if (auto* g = GameScene::Instance(); g && !g->isWin) g->GameOver();
+            if (auto* g = GameScene::Instance()) g->OnClickLose();
         });
     if (auto* b = levelui::Find<engine::Button>(go, "debugObj/Debug"))
         b->onClick.Add([] { CandyChange::Flags().isDebug = !CandyChange::Flags().isDebug; });
@@ -185,13 +185,7 @@ void GameSceneProp::Start() {
     for (auto& b : buttons) levelui::SetActive(b.selectObj.Get(), false);
     levelui::SetActive(propMask.Get(), false);
     levelui::SetActive(propTip.Get(), false);
-    const std::int32_t passed = UserData::Instance().GetUserLevel();
-    for (auto& b : buttons) {
-        const bool open = IsUnlocked(b.id, passed);
-        levelui::SetActive(b.lock.Get(), !open);
-        levelui::SetActive(b.unlock.Get(), open);
-        SetOrder(b.id, kRestOrder);
-    }
+    for (auto& b : buttons) SetOrder(b.id, kRestOrder);
     refreshHandle_ = EventHandle::Of(this, &GameSceneProp::RefreshProp);
     GlobalEvent::AddEvent(GameEventEnum::RefreshProp, refreshHandle_);
     // Developer help never shows in a release build, whatever any server says.
@@ -237,15 +231,18 @@ void GameSceneProp::RefreshProp(const ObjectArray&) { Refresh(); }
 
 void GameSceneProp::Refresh() {
     auto& user = UserData::Instance();
-    const std::int32_t next = user.GetUserSelectLevel(), passed = user.GetUserLevel();
+    const std::int32_t next = user.GetUserSelectLevel();
     for (auto& b : buttons) {
+        const bool open = Usable(b.id);
+        levelui::SetActive(b.lock.Get(), !open);
+        levelui::SetActive(b.unlock.Get(), open);
         const std::int32_t stock = user.GetUserPropByID(b.id);
         levelui::SetText(b.num.Get(), std::to_string(stock));
         levelui::SetActive(b.numObj.Get(), stock > 0);
         levelui::SetActive(b.add.Get(), stock <= 0);
         const bool free = UnlockLevel(b.id) == next;
         // A locked booster shows its lock alone.
-        if (free || !IsUnlocked(b.id, passed)) {
+        if (free || !open) {
             levelui::SetActive(b.numObj.Get(), false);
             levelui::SetActive(b.add.Get(), false);
         }
@@ -287,7 +284,7 @@ void GameSceneProp::OnClickProp(int id) {
     if (!b) return;
     if (selectProp && !b->selected) return;
     // A locked booster is not for sale nor for use yet.
-    if (!IsUnlocked(id, UserData::Instance().GetUserLevel())) return;
+    if (!Usable(id)) return;
     for (auto& o : buttons)
         if (o.id != id) SetOrder(o.id, kRestOrder);
     auto& guide = LevelServices::PropGuide();
@@ -342,8 +339,22 @@ void GameSceneProp::HidePropTip() {
     Refresh();
 }
 
+void GameSceneProp::Update() {
+    if (engine::Input::GetMouseButtonDown(0)) pressOnBoard_ = !UIManager::IsHasUIShowing();
+}
+
+bool GameSceneProp::Usable(int id) const {
+    return IsUnlocked(id, UserData::Instance().GetUserLevel()) ||
+           (BoardServices::Guide().isGuide() && LevelServices::PropGuide().Teaches(id));
+}
+
 void GameSceneProp::UseProp() {
     if (!engine::Input::GetMouseButtonUp(0)) return;
+    // A press on a window laid over the board (the buy-moves window's button,
+    // say) is that window's, as for the swap input.
+    const bool onBoard = pressOnBoard_ && !UIManager::IsHasUIShowing();
+    pressOnBoard_ = false;
+    if (!onBoard) return;
     if (!CandyChange::Instance().isCanTouch()) return;
     if (std::any_of(buttons.begin(), buttons.end(), [](const Button& b) { return b.inUse; })) return;
     const engine::Vec3 screen = engine::Input::mousePosition();

@@ -106,8 +106,15 @@ protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    // Notes whether the press that began this frame began on the board with
+    // no window over it; only such a press can apply a booster.
+    void Update() override;
 
 private:
+    // The booster may be pressed: unlocked by the levels passed, or taught by
+    // the tutorial that runs (free and usable there, whatever the lock).
+    bool Usable(int id) const;
+    bool pressOnBoard_ = false;
     // What every application does: stock, analytics, the use count.
     void Consume(int id);
     bool FreeUse(int id) const;

@@ -133,7 +133,10 @@ void GameSceneSetting::StepMenu(float dt) {
 void GameSceneSetting::ClickSetting() {
     auto* g = GameScene::Instance();
     auto* prop = GameSceneProp::Instance();
-    if (!g || g->iMoveNum < 2 || !LevelServices::PropGuide().UseStting() || (prop && prop->selectProp) || g->isWin)
+    // The guards keep the menu from opening; an open menu always closes, or
+    // a win that came while it was open would leave it stuck.
+    if (!isShowSetting &&
+        (!g || g->iMoveNum < 2 || !LevelServices::PropGuide().UseStting() || (prop && prop->selectProp) || g->isWin))
         return;
     ButtonSound();
     if (isMoving) return;
@@ -198,7 +201,8 @@ void GameSceneSetting::ClickMusic() {
 void GameSceneSetting::ClickExit() {
     ButtonSound();
     ClickSetting();
-    UIManager::OpenUIWindow<ExitGameWindow>();
+    // A won (or already given-up) level has nothing to quit.
+    if (LevelCanBeQuit()) UIManager::OpenUIWindow<ExitGameWindow>();
 }
 
 void GameSceneSetting::ClickDebugSwitch() {

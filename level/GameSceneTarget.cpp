@@ -179,6 +179,11 @@ void GameScene::InitTargets() {
         else if (HasTest(code)) InitTarget(code, i);
         // 14, 15 and 17 set nothing up.
     }
+    // The goal total the buy-moves window weighs the player's best try
+    // against: this level's, taken once every slot shows its count.
+    std::int32_t total = 0;
+    for (const std::int32_t left : GoalsLeft()) total += std::max(0, left);
+    LevelServices::BuyMoveCurrentTarget() = total;
 }
 
 void GameScene::InitTarget(int code, int idx) {
@@ -362,15 +367,6 @@ void GameScene::UpTargetNum(std::int32_t num, int idx) {
     if (idx < 0 || idx >= kMaxSlots) return;
     auto* text = targetNum[U(idx)].Get();
     levelui::SetText(text, std::to_string(std::max(0, num)));
-    auto& total = LevelServices::BuyMoveCurrentTarget();
-    if (total == 0) {
-        std::int32_t sum = 0;
-        for (int i = 0; i < static_cast<int>(SlotCodes().size()); ++i) {
-            if (i == idx) sum += num;
-            else if (auto* t = targetNum[U(i)].Get()) sum += StringUtils::ParseInt(t->text()).value_or(0);
-        }
-        total = sum;
-    }
     if (num > 0 || !text) return;
     text->gameObject()->SetActive(false);
     // The met mark stays for the rest of the level.

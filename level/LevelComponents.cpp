@@ -20,7 +20,6 @@
 #include "level/GameSceneProp.h"
 #include "level/GameSceneRole.h"
 #include "level/GameSceneSetting.h"
-#include "level/LevelStandIn.h"
 #include "level/PlayWindow.h"
 #include "level/PropUnlockWindow.h"
 #include "level/RaceLamp.h"
@@ -47,7 +46,6 @@ void RegisterLevelComponents() {
     ComponentRegistry::Register<ExitGameWindow>("ExitGameWindow");
     ComponentRegistry::Register<ExitGameLianshengWindow>("ExitGameLianshengWindow");
     ComponentRegistry::Register<LianshengWindow>("LianshengWindow");
-    ComponentRegistry::Register<LevelStandIn>("LevelStandIn");
     ComponentRegistry::Register<GameScene>("GameScene");
     ComponentRegistry::Register<GameGuide>("GameGuide");
     ComponentRegistry::Register<GuideHighlightMask>("GuideHighlightMask");

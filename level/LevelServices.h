@@ -140,6 +140,9 @@ public:
     virtual void PropEnd2() {}
     // GameGuideManage.UseStting: the settings menu may open.
     virtual bool UseStting() { return true; }
+    // The running tutorial teaches booster `id` (it has a step for its
+    // button), so the booster is usable there whatever its lock.
+    virtual bool Teaches(std::int32_t /*id*/) { return false; }
 };
 
 // One HTTP GET for the level scene's developer switch. `done` runs once on
@@ -161,9 +164,9 @@ public:
     static void SetShop(std::shared_ptr<LevelShop> s);
     static LevelEndWindows& EndWindows();
     static void SetEndWindows(std::shared_ptr<LevelEndWindows> w);
-    // BuyMoveWindow.currentTarget: the goal total of the first slot refresh
-    // of the runtime (0 until then), against which the buy-moves window
-    // weighs how close the player came.
+    // BuyMoveWindow.currentTarget: the goal total of the level being played,
+    // taken when its goal panel is filled (0 until then), against which the
+    // buy-moves window weighs how close the player came.
     static std::int32_t& BuyMoveCurrentTarget();
     static LevelPropGuide& PropGuide();
     static void SetPropGuide(std::shared_ptr<LevelPropGuide> g);

@@ -71,6 +71,8 @@ void WindowCreateProp::InitProp1_3() {
     if (props.empty()) {
         for (std::int32_t id = 1; id <= 3; ++id) {
             engine::GameObject* copy = engine::Instantiate(*tmpl->gameObject(), tmpl->transform()->parent());
+            // Each row by its booster, so a path names one row ("SelectProp2/Btn").
+            copy->SetName(tmpl->gameObject()->name() + std::to_string(id));
             auto* row = copy->GetComponent<SelectProp>();
             row->InitPropByID(id);
             props.emplace_back(row);
@@ -115,7 +117,11 @@ void SelectProp::Bind() {
     propSelectIcon = engine::Ref<engine::GameObject>(levelui::Resolve(self, selectPath_));
     unlockObj = engine::Ref<engine::GameObject>(levelui::Resolve(self, unlockPath_));
     lockObj = engine::Ref<engine::GameObject>(levelui::Resolve(self, lockPath_));
-    if (auto* button = self->GetComponent<engine::Button>()) {
+    // The row's press sits on its child "Btn" in the layouts; a row that is
+    // its own button is taken too.
+    auto* button = levelui::Find<engine::Button>(self, "Btn");
+    if (!button) button = self->GetComponent<engine::Button>();
+    if (button) {
         engine::Ref<SelectProp> ref(this);
         button->onClick.Add([ref] {
             if (SelectProp* row = ref.Get()) row->Select_Prop(row->bindValue);
@@ -263,6 +269,10 @@ void PlayWindow::OnOpen() {
 
     // 1.
     s_instance.Set(this);
+    // A window object kept from an earlier opening may still hold the
+    // introduction's disabled play button; only the introduction disables it.
+    isShowGuide10 = false;
+    ResetOrder();
     user.playGameAD = false;
     winNum = user.GetMiniGardenWinNum();
     levelui::SetText(txtADBT.Get(), LanguageManager::GetTextByKey("FBTitle"));

@@ -18,6 +18,7 @@
 #include "framework/ApplicationManager.h"
 #include "framework/AudioPlayManager.h"
 #include "framework/FrameworkServices.h"
+#include "framework/GameSettings.h"
 #include "framework/LanguageManager.h"
 #include "framework/RecordManager.h"
 #include "framework/SceneObjectManager.h"
@@ -88,10 +89,12 @@ void Credit(const RewardObj& r) {
 // The three-star video's stars, for the lobby and the day's task.
 void CreditThreeStars() {
     auto& user = UserData::Instance();
+    const std::int32_t before = std::clamp(user.GetNowStar(), 0, 3);
     user.SetNowStar(3);
+    // This win's stars are raised to three; earlier wins still waiting keep theirs.
     auto pending = user.GetPendingWin();
-    if (pending.stars > 0) {
-        pending.stars = 3;
+    if (pending.streakSteps > 0 && before < 3) {
+        pending.stars += 3 - before;
         user.SavePendingWin(pending);
     }
     user.ChangeDailyTask3Star(user.GetDailyTaskIndex());
@@ -128,12 +131,10 @@ void Book() {
     }
     user.GameWin(user.GetNowStar());
     if (!rec.hardMode) {
-        // The lobby flies these; kept in the records until it has.
-        UserData::PendingWin pending;
-        pending.stars = std::clamp(user.GetNowStar(), 0, 3);
-        pending.streakStep = true;
-        if (user.GetDailyTaskOpen()) pending.dailyTaskIndex = user.GetDailyTaskIndex();
-        user.SavePendingWin(pending);
+        // The lobby flies these; kept in the records, added to what earlier
+        // wins left there, until it has.
+        user.AddPendingWin(std::clamp(user.GetNowStar(), 0, 3),
+                           user.GetDailyTaskOpen() ? user.GetDailyTaskIndex() : -1);
     }
     rec.booked = true;
 }
@@ -152,12 +153,14 @@ void SetOutlineColours(engine::Text* label, bool champion) {
 
 const WinWindow::Pack& WinWindow::PackAt(int index) {
     static const Pack kPacks[] = {
-        {"bt_qlmv730496218.newstarterpack.199", "Sale", "FXPre/UI/fx_win_icon/fx_win_level01", {200, 48}},
-        {"bt_qlmv730496218.newpropack.699", "Sale", "FXPre/UI/fx_win_icon/fx_win_level02", {203, 70}},
-        {"bt_qlmv730496218.newmasterpack.1299", "MostPopular", "FXPre/UI/fx_win_icon/fx_win_level03", {205, 58}},
+        {GameSettings::WinStarterPackId, "Sale", "FXPre/UI/fx_win_icon/fx_win_level01", {200, 48}},
+        {GameSettings::WinProPackId, "Sale", "FXPre/UI/fx_win_icon/fx_win_level02", {203, 70}},
+        {GameSettings::WinMasterPackId, "MostPopular", "FXPre/UI/fx_win_icon/fx_win_level03", {205, 58}},
     };
     return kPacks[std::clamp(index, 0, 2)];
 }
+
+std::string WinWindow::ProductId(int index) { return GameSettings::Get(PackAt(index).productIdSetting); }
 
 int WinWindow::PositionFor(std::int32_t r) {
     const std::int32_t d = r % 10;
@@ -470,7 +473,12 @@ void WinWindow::SetUpOffer() {
     }
     if (pack) {
         const int from = RecordManager::GetBoolRecord(UserData::c_table, "shop1", false) ? 1 : 0;
-        skuID = PackAt(engine::Random::Range(from, 3)).productId;
+        skuID = ProductId(engine::Random::Range(from, 3));
+        // Without the pack's product id there is nothing to sell: no offer.
+        if (skuID.empty()) {
+            levelui::SetActive(offerGroup.Get(), false);
+            return;
+        }
         isShowPacakage = true;
     }
 
@@ -480,7 +488,7 @@ void WinWindow::SetUpOffer() {
     if (isShowPacakage) {
         int index = 0;
         for (int i = 0; i < 3; ++i)
-            if (skuID == PackAt(i).productId) index = i;
+            if (skuID == ProductId(i)) index = i;
         levelui::SetText(adNumText.Get(), LanguageManager::GetTextByKey(PackAt(index).labelKey));
         levelui::SetActive(arrADTip.Get(), false);
         levelui::SetActive(objAdNum.Get(), true);
@@ -523,7 +531,7 @@ void WinWindow::OnClickAD() {
     if (isBegin3TimesCoin) user.AddWinADCoinNum(1);
     if (isShowPacakage) {
         WinRecord& rec = Record();
-        const bool starterOwned = skuID == StarterPack && RecordManager::GetBoolRecord(UserData::c_table, "shop1", false);
+        const bool starterOwned = skuID == StarterPack() && RecordManager::GetBoolRecord(UserData::c_table, "shop1", false);
         if (rec.packBought || starterOwned) {
             OnClickPlay();
             return;

@@ -33,14 +33,17 @@
 class WinWindow : public UIWindowBase {
 public:
     // The store packs the window offers, by the draw's index.
+    // Their store product ids are settings (GameSettings), not code.
     struct Pack {
-        const char* productId;
+        const char* productIdSetting;
         const char* labelKey;
         const char* effect;
         engine::Vec2 labelAt;
     };
     static const Pack& PackAt(int index);
-    static constexpr const char* StarterPack = "bt_qlmv730496218.newstarterpack.199";
+    // The product id of pack `index`; "" when the settings lack it.
+    static std::string ProductId(int index);
+    static std::string StarterPack() { return ProductId(0); }
     // ShopType.WinWindow.
     static constexpr std::int32_t ShopOrigin = 16;
 

@@ -22,7 +22,7 @@
 #include "framework/RecordManager.h"
 #include "framework/UIManager.h"
 #include "level/LevelServices.h"
-#include "lobby/GameSettings.h"
+#include "framework/GameSettings.h"
 #include "lobby/TransitionManager.h"
 
 namespace {

@@ -38,6 +38,9 @@ void LevelScene::Awake() {
 }
 
 void LevelScene::Start() {
+    // What the wins since the last lobby earned (stars, streak steps, daily
+    // task marks) is paid here, once, before the counters show.
+    UserData::Instance().PayPendingWin();
     if (auto* play = PlayButton ? PlayButton->GetComponent<ButtonAnimation>() : nullptr) {
         engine::Ref<LevelScene> self(this);
         play->m_OnClick.Add([self] {

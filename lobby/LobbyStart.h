@@ -13,7 +13,7 @@ inline constexpr const char* kFirstScene = "MainScene";
 void RegisterLobbyComponents();
 
 // Registers the game's four scenes: "MainScene", "LevelScene", "GameScene"
-// (whose set-up places the level's stand-in controller) and "LoadingScene".
+// (whose set-up places the level's controller) and "LoadingScene".
 void RegisterGameScenes(engine::Runtime& rt);
 
 }  // namespace lobby

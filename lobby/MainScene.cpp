@@ -24,7 +24,7 @@
 #include "framework/UIManager.h"
 #include "level/LevelServices.h"
 #include "lobby/GameEntry.h"
-#include "lobby/GameSettings.h"
+#include "framework/GameSettings.h"
 #include "lobby/LobbyServices.h"
 #include "lobby/LobbyWindows.h"
 

@@ -10,7 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "framework/RecordManager.h"
-#include "lobby/GameSettings.h"
+#include "framework/GameSettings.h"
 #include "platform/SupportDesk.h"
 
 using platform::Support;

@@ -8,7 +8,7 @@
 #include "framework/FrameworkServices.h"
 #include "framework/StringUtils.h"
 #include "level/GameScene.h"
-#include "lobby/GameSettings.h"
+#include "framework/GameSettings.h"
 #include "lobby/LobbyServices.h"
 #include "platform/Http.h"
 #include "shop/ADAgent.h"

@@ -538,27 +538,77 @@ void UserData::SetLianShengState(bool isLiansheng) {
     RecordManager::SaveRecord(c_table, "isLianSheng", isLiansheng && GetUserLevel() >= c_winningStreakLevel);
 }
 
-// ---- the pending win ---------------------------------------------------------------------
+// ---- the pending wins ----------------------------------------------------------------
 
 namespace {
 constexpr const char* kPendingStars = "PendingWinStars";
+// An older save kept one step as a bool here; it still counts as one.
 constexpr const char* kPendingStreak = "PendingWinStreak";
+constexpr const char* kPendingSteps = "PendingWinStreakSteps";
+// Comma-separated daily task indexes; an older save kept one int here.
 constexpr const char* kPendingDailyTask = "PendingWinDailyTask";
+constexpr const char* kPendingDailyTasks = "PendingWinDailyTasks";
+// More wins than this between two lobbies is a broken value, not play.
+constexpr std::int32_t kMaxPendingWins = 10000;
 }  // namespace
 
 UserData::PendingWin UserData::GetPendingWin() const {
     PendingWin p;
     // A broken value pays nothing rather than something absurd.
-    p.stars = std::clamp(Get(kPendingStars, 0), 0, 3);
-    p.streakStep = RecordManager::GetBoolRecord(c_table, kPendingStreak, false);
-    p.dailyTaskIndex = std::max(Get(kPendingDailyTask, -1), -1);
+    try {
+        p.streakSteps = std::clamp(Get(kPendingSteps, 0), 0, kMaxPendingWins);
+    } catch (const std::exception&) {
+        p.streakSteps = 0;
+    }
+    try {
+        if (RecordManager::GetBoolRecord(c_table, kPendingStreak, false) && p.streakSteps == 0) p.streakSteps = 1;
+    } catch (const std::exception&) {
+    }
+    try {
+        p.stars = std::clamp(Get(kPendingStars, 0), 0, 3 * std::max(p.streakSteps, 1));
+    } catch (const std::exception&) {
+        p.stars = 0;
+    }
+    for (const auto& part : StringUtils::Split(RecordManager::GetStringRecord(c_table, kPendingDailyTasks, ""), ',')) {
+        const auto index = StringUtils::ParseInt(StringUtils::Trim(part));
+        if (index && *index >= 0 &&
+            std::find(p.dailyTaskIndexes.begin(), p.dailyTaskIndexes.end(), *index) == p.dailyTaskIndexes.end())
+            p.dailyTaskIndexes.push_back(*index);
+    }
+    try {
+        const std::int32_t old = Get(kPendingDailyTask, -1);
+        if (old >= 0 && std::find(p.dailyTaskIndexes.begin(), p.dailyTaskIndexes.end(), old) == p.dailyTaskIndexes.end())
+            p.dailyTaskIndexes.insert(p.dailyTaskIndexes.begin(), old);
+    } catch (const std::exception&) {
+    }
     return p;
 }
 
 void UserData::SavePendingWin(const PendingWin& p) {
-    Save(kPendingStars, std::clamp(p.stars, 0, 3));
-    RecordManager::SaveRecord(c_table, kPendingStreak, p.streakStep);
-    Save(kPendingDailyTask, std::max(p.dailyTaskIndex, -1));
+    const std::int32_t steps = std::clamp(p.streakSteps, 0, kMaxPendingWins);
+    std::string tasks;
+    for (const std::int32_t index : p.dailyTaskIndexes) {
+        if (index < 0) continue;
+        if (!tasks.empty()) tasks += ',';
+        tasks += std::to_string(index);
+    }
+    // The stars first: of the three, losing them would cost the player most.
+    Save(kPendingStars, std::clamp(p.stars, 0, 3 * std::max(steps, 1)));
+    Save(kPendingSteps, steps);
+    RecordManager::SaveRecord(c_table, kPendingDailyTasks, tasks);
+    // The older single-win keys are folded into the new ones.
+    RecordManager::SaveRecord(c_table, kPendingStreak, false);
+    Save(kPendingDailyTask, -1);
+}
+
+void UserData::AddPendingWin(std::int32_t stars, std::int32_t dailyTaskIndex) {
+    PendingWin p = GetPendingWin();
+    p.stars += std::clamp(stars, 0, 3);
+    ++p.streakSteps;
+    if (dailyTaskIndex >= 0 &&
+        std::find(p.dailyTaskIndexes.begin(), p.dailyTaskIndexes.end(), dailyTaskIndex) == p.dailyTaskIndexes.end())
+        p.dailyTaskIndexes.push_back(dailyTaskIndex);
+    SavePendingWin(p);
 }
 
 void UserData::ClearPendingWin() { SavePendingWin(PendingWin{}); }
@@ -571,6 +621,8 @@ void UserData::PayPendingWin() {
     ClearPendingWin();
     for (std::int32_t i = 0; i < p.stars; ++i) AddUserStarBox();
     if (p.stars > 0 && GetJinzhuGold() < GetJinzhuMaxGold()) AddJinzhuGold(p.stars);
-    if (p.streakStep) AddWinningStreak();
-    if (p.dailyTaskIndex >= 0) SaveDailyTaskPrevProgress(p.dailyTaskIndex, CheckDailyProgress(p.dailyTaskIndex)[0], 1);
+    // One step a win, in the order they were won.
+    for (std::int32_t i = 0; i < p.streakSteps; ++i) AddWinningStreak();
+    for (const std::int32_t index : p.dailyTaskIndexes)
+        SaveDailyTaskPrevProgress(index, CheckDailyProgress(index)[0], 1);
 }

@@ -26,6 +26,11 @@ protected:
         return g;
     }
     bool BoxShown(GameScene* g) const { return Shown(g->adsRewardBtn) && Shown(g->popList); }
+    // The player presses the box.
+    void PressBox(GameScene* g) {
+        engine::Automation::Click(g->adsRewardBtn->Path());
+        rt().Step(1);
+    }
     std::string ShownKey() { return "Level" + std::to_string(U().GetUserSelectLevel()) + "AdsBtnShow"; }
 };
 
@@ -123,10 +128,10 @@ TEST_F(AdvertBoxTest, OnlyACompletedVideoPaysTheReelsSpecial) {
         shop->videoAvailable = c.available;
         shop->pending.clear();
         const auto before = Specials();
-        g->OnClickAdRewardBtn();
+        PressBox(g);
         EXPECT_FALSE(Shown(g->popList));
         EXPECT_EQ(U().GetGameSceneAdNum(), c.dayCount);
-        g->OnClickAdRewardBtn();
+        if (Shown(g->adsRewardBtn)) PressBox(g);
         EXPECT_EQ(shop->pending.size(), c.available ? 1u : 0u) << "one video at a time";
         if (c.available) {
             shop->Finish(c.watched);
@@ -153,7 +158,7 @@ TEST_F(AdvertBoxTest, ARewardWithNoPieceToCarryItEndsQuietlyAndGivesInputBack) {
     g->CheckShowAdsRewardBtn();
     ASSERT_TRUE(BoxShown(g));
     shop->videoAvailable = true;
-    g->OnClickAdRewardBtn();
+    PressBox(g);
     // Every piece is on the move when the box opens: none can take the special.
     for (Candy* p : Board()->CandyObjArray.All()) p->moveState = CandyMoveState::Move;
     const auto before = Specials();
@@ -164,6 +169,16 @@ TEST_F(AdvertBoxTest, ARewardWithNoPieceToCarryItEndsQuietlyAndGivesInputBack) {
     EXPECT_TRUE(Added(before).empty());
     EXPECT_FALSE(Shown(g->adsRewardBtn));
     for (Candy* p : Board()->CandyObjArray.All()) p->moveState = CandyMoveState::None;
+}
+
+TEST_F(AdvertBoxTest, TheWinPutsTheBoxAway) {
+    auto* g = Level(20, 4, 8);
+    g->CheckShowAdsRewardBtn();
+    ASSERT_TRUE(BoxShown(g));
+    SetGoals(g, {{20, "", 1}});
+    g->CheckRemoveTarget20();
+    ASSERT_TRUE(g->isWin);
+    EXPECT_FALSE(Shown(g->adsRewardBtn));
 }
 
 }  // namespace

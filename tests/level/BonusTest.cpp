@@ -214,7 +214,8 @@ TEST_F(BonusTest, TheGiftBagPaysAColourBallOnlyForAWatchedVideo) {
         const auto before = Specials();
         shop->videoAvailable = c.available;
         shop->pending.clear();
-        fx->OnClickGiftBag();
+        engine::Automation::Click(fx->adsObj->Path());
+        rt().Step(1);
         EXPECT_EQ(shop->pending.size(), c.available ? 1u : 0u);
         shop->Finish(c.watched);
         // A second answer of the same video pays nothing more.

@@ -6,6 +6,9 @@
 #include "board/mechanics/CandyChange.h"
 #include "engine/Input.h"
 #include "engine/Settings.h"
+#include "engine/SpriteRenderer.h"
+#include "board/model/GameManage.h"
+#include "board/model/ResManage.h"
 #include "framework/ApplicationManager.h"
 #include "framework/UIManager.h"
 #include "level/GameSceneProp.h"
@@ -232,6 +235,62 @@ TEST_F(BoosterTest, TheDeveloperSwitchAnswersOnlyTheReplyWordInADeveloperBuild) 
         GameSceneProp::isDebug = false;
     }
     ApplicationManager::SetAppMode(AppMode::Release);
+}
+
+TEST_F(BoosterTest, TheDeveloperButtonsWinOrEndTheLevelInADeveloperBuildOnly) {
+    ApplicationManager::SetAppMode(AppMode::Developing);
+    auto* g = Play(4);
+    ASSERT_TRUE(P()->IsShowDebugBT());
+    const std::string buttons = P()->gameObject()->Path() + "/debugObj/";
+    engine::Automation::Click(buttons + "Lose");
+    rt().Step(2);
+    EXPECT_EQ(windows->calls, std::vector<std::string>{"BuyMoveWindow"}) << "out of moves: the offer";
+    windows->calls.clear();
+    engine::Automation::Click(buttons + "Win");
+    rt().Step(2);
+    EXPECT_TRUE(g->isWin);
+    EXPECT_EQ(U().GetWinNumByLevel(), 1);
+    engine::Automation::Click(buttons + "Win");
+    rt().Step(2);
+    EXPECT_EQ(U().GetWinNumByLevel(), 1) << "a level is won once";
+
+    // A release build never wins or ends a level through them.
+    ApplicationManager::SetAppMode(AppMode::Release);
+    g = Play(5);
+    EXPECT_FALSE(P()->IsShowDebugBT());
+    g->OnClickWin();
+    g->OnClickLose();
+    rt().Step(2);
+    EXPECT_FALSE(g->isWin);
+    EXPECT_EQ(U().GetWinNumByLevel(), 0);
+}
+
+TEST_F(BoosterTest, ASpecialForTodaysTaskPopsItsIconOverItsCell) {
+    auto* g = Play(4);
+    auto* fx = GameManage::Instance()->FXObjParent.Get();
+    ASSERT_NE(fx, nullptr);
+    auto pops = [&] {
+        std::vector<engine::GameObject*> out;
+        for (int i = 0; i < fx->transform()->childCount(); ++i)
+            if (auto* go = fx->transform()->GetChild(i)->gameObject(); go->name().rfind("TaskObj", 0) == 0)
+                out.push_back(go);
+        return out;
+    };
+    g->task.push_back({4, 5, 3, static_cast<std::int32_t>(SkillType::SkillT)});
+    rt().Step(1);
+    ASSERT_EQ(pops().size(), 1u);
+    engine::GameObject* pop = pops().front();
+    const engine::Vec3 cell = GameManage::GetPositionByRowCol(4, 5);
+    EXPECT_NEAR(pop->transform()->localPosition().x, cell.x + 0.19f, 1e-4);
+    EXPECT_NEAR(pop->transform()->localPosition().y, cell.y + 0.19f, 1e-4);
+    EXPECT_EQ(pop->GetComponent<engine::SpriteRenderer>()->sprite(), ResManage::At(ResManage::Instance()->Skill_T, 6));
+    EXPECT_TRUE(g->task.empty());
+    // It rises, fades and is gone after 1.3 s.
+    rt().Step(60);
+    ASSERT_EQ(pops().size(), 1u);
+    EXPECT_GT(pop->transform()->localPosition().y, cell.y + 0.19f + 0.2f);
+    rt().Step(30);
+    EXPECT_TRUE(pops().empty());
 }
 
 }  // namespace

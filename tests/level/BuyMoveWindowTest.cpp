@@ -38,6 +38,8 @@ protected:
         return w;
     }
     bool Shown(const char* name) { return UIManager::GetUI(name) != nullptr; }
+    static constexpr const char* kBuy = "root/buymove1/MainBtn/buymoveBtn";
+    static constexpr const char* kClose = "root/buymove1/Close";
     void Fail(int times) {
         for (int i = 0; i < times; ++i) U().AddAliyunFailCount(U().GetUserSelectLevel());
     }
@@ -63,7 +65,7 @@ TEST_F(BuyMoveWindowTest, FiveMovesCostMoreWithEveryContinueUpToFiveHundred) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->goldNumText->text(), std::to_string(c.price));
         EXPECT_EQ(w->BuyMove_info->text(), LanguageManager::GetTextByKey(c.info));
-        w->OnClickBuyMove();
+        Press(w, kBuy);
         EXPECT_EQ(U().GetUserGold(), 1000 - c.price);
         EXPECT_EQ(continued.back(), 5);
         // The moves fly to the counter before the level can run out again.
@@ -78,7 +80,7 @@ TEST_F(BuyMoveWindowTest, ShortOfGoldOpensTheShopAndWritesNothing) {
     U().SetUserGold(50);
     auto* w = OutOfMoves();
     const std::string key = std::to_string(U().GetUserSelectLevel()) + "_isBuyMove";
-    w->OnClickBuyMove();
+    Press(w, kBuy);
     EXPECT_TRUE(shop->Called("GameShopWindow"));
     EXPECT_EQ(U().GetUserGold(), 50);
     EXPECT_FALSE(RecordManager::GetBoolRecord(UserData::c_table, key, false)) << "nothing marked bought";
@@ -96,8 +98,10 @@ TEST_F(BuyMoveWindowTest, TheFreeThreeMovesComeAfterTwoFailuresAndOnlyOnceALevel
     EXPECT_TRUE(w->AdThree->activeSelf());
     EXPECT_FALSE(w->MainBtn->activeSelf());
     EXPECT_FALSE(shop->Called("AddEvent EM2_step_video_ad_imp")) << "no advert, no impression";
-    w->OnClickAdThreeBtn();
-    w->OnClickAdThreeBtn();
+    const std::string three = w->gameObject()->Path() + "/root/buymove1/AdThree";
+    Press(w, "root/buymove1/AdThree");
+    // Taken at the press: the offer is gone, a second press finds nothing.
+    EXPECT_THROW(engine::Automation::Click(three), engine::AutomationError);
     rt().Step(30);
     EXPECT_EQ(continued, std::vector<std::int32_t>{3});
     rt().Step(120);
@@ -109,20 +113,17 @@ TEST_F(BuyMoveWindowTest, TheFreeThreeMovesComeAfterTwoFailuresAndOnlyOnceALevel
 
 TEST_F(BuyMoveWindowTest, GivingUpOpensTheReplayWindowOrOnceTheBoosterTip) {
     auto* w = OutOfMoves();
-    w->OnClickClose();
-    rt().Step(60);
+    Press(w, kClose, 60);
     EXPECT_EQ(declined, 1);
     EXPECT_TRUE(Shown("RePlayWindow"));
     EXPECT_TRUE(shop->Called("Interstitial InterstitialFail"));
     UIManager::CloseAllUI(false);
     // Three counted failures: the tip, once.
     Fail(3);
-    OutOfMoves()->OnClickClose();
-    rt().Step(60);
+    Press(OutOfMoves(), kClose, 60);
     EXPECT_TRUE(Shown("PropShowTipsWindow"));
     UIManager::CloseAllUI(false);
-    OutOfMoves()->OnClickClose();
-    rt().Step(60);
+    Press(OutOfMoves(), kClose, 60);
     EXPECT_FALSE(Shown("PropShowTipsWindow"));
     EXPECT_TRUE(Shown("RePlayWindow"));
 }
@@ -131,8 +132,7 @@ TEST_F(BuyMoveWindowTest, WithAStreakTheFirstGiveUpWarnsAndTheSecondEndsIt) {
     U().SetUserLevel(60);
     SetStreak(2, 1);
     auto* w = OutOfMoves();
-    w->OnClickClose();
-    rt().Step(40);
+    Press(w, kClose, 40);
     EXPECT_TRUE(w->isClickClose);
     EXPECT_EQ(U().GetNowWinningStreak(), 2);
     EXPECT_EQ(declined, 0);

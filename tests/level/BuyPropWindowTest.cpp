@@ -2,6 +2,7 @@
 // short, the stock cap, and the board's input while it is shown.
 #include "LevelFixture.h"
 #include "board/model/BoardServices.h"
+#include "engine/Input.h"
 #include "engine/Selectable.h"
 #include "framework/GlobalEvent.h"
 #include "framework/LanguageManager.h"
@@ -22,6 +23,8 @@ protected:
     static int Price(int id, int n) { return *StringUtils::ParseInt(*BuyPropWindow::PriceCell(id, n)); }
     bool IsOpen() const { return UIManager::GetUI("BuyPropWindow") != nullptr; }
     static bool Blocked() { return BoardServices::Mechanics().candyChange.shopOn; }
+    // One of the window's buttons, under its panel.
+    void PressButton(BuyPropWindow* w, const std::string& button) { Press(w, "Panel/" + button); }
 };
 
 }  // namespace
@@ -49,10 +52,7 @@ TEST_F(BuyPropWindowTest, EachPackCostsItsPriceAndAddsItsBoosters) {
         const int stock = U().GetUserPropByID(2);
         shop->calls.clear();
         refreshes = 0;
-        if (n == 1) w->BuyProp1();
-        if (n == 3) w->BuyProp3();
-        if (n == 9) w->BuyProp9();
-        rt().Step(2);
+        PressButton(w, "Buy" + std::to_string(n));
         EXPECT_EQ(U().GetUserGold(), 7);
         EXPECT_EQ(U().GetUserPropByID(2), stock + n);
         EXPECT_EQ(refreshes, 1);
@@ -68,7 +68,7 @@ TEST_F(BuyPropWindowTest, EachPackCostsItsPriceAndAddsItsBoosters) {
 
 TEST_F(BuyPropWindowTest, ExactGoldBuysAPackOfNineAndLeavesNothing) {
     U().SetUserGold(Price(9, 9));
-    OpenFor(9)->BuyProp9();
+    PressButton(OpenFor(9), "Buy9");
     EXPECT_EQ(U().GetUserGold(), 0);
     EXPECT_EQ(U().GetUserPropByID(9), 9);
 }
@@ -76,8 +76,7 @@ TEST_F(BuyPropWindowTest, ExactGoldBuysAPackOfNineAndLeavesNothing) {
 TEST_F(BuyPropWindowTest, ShortOfGoldTheShopOpensAndNothingChanges) {
     U().SetUserGold(Price(1, 3) - 1);
     BuyPropWindow* w = OpenFor(1);
-    w->BuyProp3();
-    rt().Step(2);
+    PressButton(w, "Buy3");
     EXPECT_EQ(shop->calls, (std::vector<std::string>{"GameShopWindow"}));
     EXPECT_EQ(U().GetUserGold(), Price(1, 3) - 1);
     EXPECT_EQ(U().GetUserPropByID(1), 0);
@@ -100,7 +99,7 @@ TEST_F(BuyPropWindowTest, APackThatWouldPassTheCapCannotBeBought) {
     EXPECT_EQ(U().GetUserPropByID(4), 995);
     EXPECT_TRUE(IsOpen());
     // 995 + 3 still fits.
-    w->BuyProp3();
+    PressButton(w, "Buy3");
     EXPECT_EQ(U().GetUserPropByID(4), 998);
     EXPECT_EQ(U().GetUserGold(), 90000 - Price(4, 3));
 }
@@ -113,7 +112,6 @@ TEST_F(BuyPropWindowTest, TheBoardTakesNoSwipesWhileTheWindowIsShown) {
     EXPECT_FALSE(Blocked());
     UIManager::ShowUI(w);
     EXPECT_TRUE(Blocked());
-    w->OnClickClose();
-    rt().Step(2);
+    PressButton(w, "Close");
     EXPECT_FALSE(Blocked());
 }

@@ -10,6 +10,7 @@
 #include "board/model/LevelManage.h"
 #include "engine/Skeleton.h"
 #include "engine/Time.h"
+#include "level/GameSceneProp.h"
 #include "level/LevelServices.h"
 
 using namespace leveltest;
@@ -323,4 +324,47 @@ TEST_F(GameGuideTest, HidingLeavesNothingOfTheStepVisible) {
     EXPECT_FALSE(board->GuideMask->activeSelf());
     EXPECT_EQ(g->targetGuid->transform()->parent()->gameObject()->GetComponent<engine::Canvas>()->sortingOrder(),
               GameGuideManage::kNormalOrder);
+}
+
+TEST_F(GameGuideTest, ABoosterTutorialIsPlayedToItsEndOnAFreshProfile) {
+    // A fresh player entering the level directly: the taught booster is still
+    // locked by the levels passed, and none is in stock.
+    for (const auto& [level, booster] : {std::pair{8, 4}, std::pair{13, 5}}) {
+        SCOPED_TRACE(level);
+        U().SetUserLevel(0);
+        Play(level);
+        ASSERT_TRUE(guide->isGuide);
+        ASSERT_TRUE(guide->Teaches(booster));
+        auto* props = GameSceneProp::Instance();
+        ASSERT_NE(props, nullptr);
+        const std::string button = props->gameObject()->Path() + "/Prop" + std::to_string(booster);
+        for (int guard = 0; guide->isGuide && guard < 10; ++guard) {
+            const GuideData* step = guide->CurrentStep();
+            ASSERT_NE(step, nullptr);
+            SCOPED_TRACE(step->guideType);
+            const int before = guide->iStep;
+            if (GameGuideManage::PropOfStep(step->guideType) != 0) {
+                engine::Automation::Click(button);
+            } else if (step->guideType == GuidePropOnCell) {
+                int row = -1, col = -1;
+                for (int r = 0; r < DataManage::GribHeight; ++r)
+                    for (int c = 0; c < DataManage::GribWidth; ++c)
+                        if (step->Mark(r, c) == "1") row = r, col = c;
+                ASSERT_GE(row, 0);
+                ASSERT_TRUE(RunUntil([&] { return BoardIdle(); }));
+                engine::Automation::Tap(CellOnScreen(row, col));
+            } else {
+                ASSERT_TRUE(RunUntil([] {
+                    auto* g = GameGuide::Instance();
+                    return g && g->guidePanelBtn && g->guidePanelBtn->gameObject()->activeInHierarchy();
+                }));
+                PressContinue();
+            }
+            ASSERT_TRUE(RunUntil([&] { return guide->iStep != before || !guide->isGuide; }, 60 * 10))
+                << "step " << before << " did not move on";
+        }
+        EXPECT_FALSE(guide->isGuide) << "the tutorial ran to its end";
+        EXPECT_EQ(U().GetUserPropByID(booster), 0) << "free inside its tutorial";
+        EXPECT_EQ(LevelServices::PropGuide().Teaches(booster), false) << "and locked again after it";
+    }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardIdle.h"
 #include "LevelFixture.h"
 #include "board/model/BoardServices.h"
 #include "board/model/Candy.h"
@@ -46,13 +47,7 @@ protected:
 
     static CandyGameManage* Board() { return CandyGameManage::InstanceManage(); }
     // Every piece is still and the board is not busy.
-    static bool Idle() {
-        auto* b = Board();
-        if (!b || engine::Time::time() < b->delayTime || b->isGameStalemate) return false;
-        for (Candy* p : b->CandyObjArray.All())
-            if (!p->GetIsNone()) return false;
-        return true;
-    }
+    static bool Idle() { return testsupport::BoardIdle(); }
     // The level after `passed` levels, once the ready-go window has closed
     // and the start bonuses are over. Past the level files that ship, the
     // board of level 12 stands in.

@@ -242,3 +242,14 @@ TEST_F(LevelEndTest, ASpecialUnderACurtainDoesNotHoldTheBonusPhase) {
         EXPECT_FALSE(p->isWinRandomCandy) << "a covered piece became a bonus rocket";
     }
 }
+
+TEST_F(LevelEndTest, TheBuyMovesWindowWeighsAgainstThisLevelsGoalTotal) {
+    // Level 2 counts 24 and 24 pieces, level 1 twenty: each level its own total.
+    const std::pair<std::int32_t, std::int32_t> levels[] = {{1, 48}, {0, 20}, {1, 48}};
+    for (const auto& [passed, total] : levels) {
+        SCOPED_TRACE(passed + 1);
+        U().SetUserLevel(passed);
+        StartLevel();
+        EXPECT_EQ(LevelServices::BuyMoveCurrentTarget(), total);
+    }
+}

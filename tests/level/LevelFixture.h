@@ -19,6 +19,7 @@
 #include "data/UserData.h"
 #include "data/UserDataDifficult.h"
 #include "engine/Clock.h"
+#include "engine/Input.h"
 #include "engine/Presentation.h"
 #include "engine/Skeleton.h"
 #include "framework/ApplicationManager.h"
@@ -84,6 +85,14 @@ protected:
         auto* w = UIManager::OpenUIWindow<W>();
         rt().Step(2);
         return w;
+    }
+
+    // A press on a window's button by its path in the window's template, as
+    // a player makes it, and the frames after it.
+    void Press(UIWindowBase* w, const std::string& path, int frames = 2) {
+        ASSERT_NE(w, nullptr);
+        engine::Automation::Click(w->gameObject()->Path() + "/" + path);
+        rt().Step(frames);
     }
 
     static bool Shown(engine::GameObject* go) { return go && go->activeSelf(); }

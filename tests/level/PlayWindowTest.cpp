@@ -2,6 +2,7 @@
 // rows, the one-time booster introduction, and the ways out (play, close).
 #include "LevelFixture.h"
 #include "engine/Clock.h"
+#include "engine/Input.h"
 #include "engine/Selectable.h"
 #include "framework/ButtonAnimation.h"
 #include "framework/LanguageManager.h"
@@ -48,6 +49,9 @@ protected:
         return rows;
     }
     BtnState PlayState(PlayWindow* w) { return w->playBtnObj->GetComponent<ButtonAnimation>()->btnstate; }
+    void PressRow(PlayWindow* w, int id) { Press(w, "imageBG/PropList/SelectProp" + std::to_string(id) + "/Btn"); }
+    // The play button springs back before it reports the press.
+    void PressPlay(PlayWindow* w) { Press(w, "imageBG/playBtnObj"); rt().Step(15); }
 };
 
 }  // namespace
@@ -97,7 +101,7 @@ TEST_F(PlayWindowTest, TheHardLevelTipsContinueButtonShowsTheHardLabel) {
     U().SetUserLevel(66);
     PlayWindow* w = OpenPlay();
     ASSERT_TRUE(Shown(w->guidMask));
-    w->OnClickContinue();
+    Press(w, "guidMask/Panel/Continue");
     EXPECT_FALSE(Shown(w->guidMask));
     EXPECT_EQ(Label(w), "hard ");
 }
@@ -113,8 +117,9 @@ TEST_F(PlayWindowTest, TheLadderTitlesTheLaddersLevelWithoutBadgeOrStage) {
     EXPECT_EQ(w->stageLevelText->text(), "");  // no stage title is written
     EXPECT_FALSE(w->isShowGuide10);
     EXPECT_FALSE(RecordManager::GetBoolRecord("UserData", "GameGuid_10", false));
-    // Closing leaves the ladder.
-    w->OnClickClose();
+    // Past the hard-level tip, closing leaves the ladder.
+    if (Shown(w->guidMask)) Press(w, "guidMask/Panel/Continue");
+    Press(w, "imageBG/Close");
     EXPECT_FALSE(UserDataDifficult::Instance().isDifficultLevel);
 }
 
@@ -187,7 +192,7 @@ TEST_F(PlayWindowTest, TheVideoOfferShowsUntilFiveVideosToday) {
 TEST_F(PlayWindowTest, TheVideoOfferTakesTheReelsKindAndWaitsForTheAdvert) {
     PlayWindow* w = OpenPlay();
     rt().Step(30);
-    w->OnClickAD();
+    Press(w, "adbtn");
     EXPECT_EQ(U().playGameADIndex, w->racelamp->currIndex);
     EXPECT_TRUE(shop->Called("ShowRewardVideo playgamebooster"));
     // No advert is available: the window stays and no level starts.
@@ -230,34 +235,34 @@ TEST_F(PlayWindowTest, BoosterRowsShowStockLocksAndSelections) {
     EXPECT_FALSE(Shown(rows[2]->propAddIcon));
 
     // A tap selects, a second one unselects.
-    rows[2]->Select_Prop(1);
+    PressRow(w, 3);
     EXPECT_TRUE(U().GetSelectProp(3));
     EXPECT_TRUE(Shown(rows[2]->propSelectIcon));
     EXPECT_FALSE(Shown(rows[2]->propNum->gameObject()));
     EXPECT_EQ(rows[2]->btnImage->sprite()->name(), rows[2]->propSelectSprite);
-    rows[2]->Select_Prop(1);
+    PressRow(w, 3);
     EXPECT_FALSE(U().GetSelectProp(3));
     EXPECT_EQ(rows[2]->btnImage->sprite()->name(), rows[2]->propNoneSprite);
 
     // Closing the window drops the selections.
-    rows[0]->Select_Prop(1);
-    w->OnClickClose();
+    PressRow(w, 1);
+    EXPECT_TRUE(U().GetSelectProp(1));
+    Press(w, "imageBG/Close");
     EXPECT_FALSE(U().GetSelectProp(1));
 }
 
 TEST_F(PlayWindowTest, ABoosterWithoutStockOpensTheBuyBoosterWindowForIt) {
     U().SetUserLevel(12);
     PlayWindow* w = OpenPlay();
-    Rows(w)[1]->Select_Prop(0);
-    rt().Step(2);
+    PressRow(w, 2);
     auto* buy = UIManager::GetUI<BuyPropWindow>();
     ASSERT_NE(buy, nullptr);
     EXPECT_EQ(buy->propID, 2);
     EXPECT_FALSE(U().GetSelectProp(2));
     // The play window waits under it and shows the bought stock when it is back.
     U().SetUserGold(5000);
-    buy->BuyProp3();
-    rt().Step(3);
+    Press(buy, "Panel/Buy3");
+    rt().Step(1);
     EXPECT_EQ(UIManager::s_UIStackManager()->GetLastUI(UIType::Normal), w);
     EXPECT_EQ(Rows(w)[1]->propNum->text(), "3");
 }
@@ -293,8 +298,9 @@ TEST_F(PlayWindowTest, TheBoosterIntroductionComesOnceAtTenPassedLevels) {
     // The play window stays in view under the introduction.
     EXPECT_TRUE(w->gameObject()->activeSelf());
 
-    // A row of binding value 0 ends it.
-    Rows(w)[0]->Select_Prop(0);
+    // Once the introduction is closed, a row of binding value 0 ends it.
+    Press(UIManager::GetUI("PropUnlock2Window"), "maskBG/Bottom/Panel/Close");
+    PressRow(w, 1);
     EXPECT_EQ(PlayState(w), BtnState::Nomal);
     EXPECT_TRUE(own->overrideSorting());
     CloseAll();
@@ -331,20 +337,20 @@ TEST_F(PlayWindowTest, PlayStartsTheLevelOrAsksForLives) {
     U().SetUserLevel(9);
     PlayWindow* w = OpenPlay();
     shop->calls.clear();
-    w->OnClickPlay();
+    PressPlay(w);
     EXPECT_EQ(entry->sceneChanges, (std::vector<std::string>{"GameScene"}));
     EXPECT_EQ(shop->calls, (std::vector<std::string>{"AddEvent New_55_Finish"}));
 
     U().SetUserLife(0);
     entry->sceneChanges.clear();
     shop->calls.clear();
-    w->OnClickPlay();
-    w->OnClickAD();
+    PressPlay(w);
+    Press(w, "adbtn");
     EXPECT_TRUE(entry->sceneChanges.empty());
     EXPECT_EQ(shop->calls, (std::vector<std::string>{"BuyLivesWindow", "BuyLivesWindow"}));
 
     U().AddInfiniteLifeTime(30);
-    w->OnClickPlay();
+    PressPlay(w);
     EXPECT_EQ(entry->sceneChanges, (std::vector<std::string>{"GameScene"}));
 }
 

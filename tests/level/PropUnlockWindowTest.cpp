@@ -1,6 +1,7 @@
 // The booster unlock windows: what each passed level announces and credits,
 // the claim, and the introduction's darkening over the play window.
 #include "LevelFixture.h"
+#include "engine/Input.h"
 #include "framework/LanguageManager.h"
 #include "level/PlayWindow.h"
 #include "level/PropUnlockWindow.h"
@@ -44,7 +45,7 @@ TEST_F(PropUnlockWindowTest, EachUnlockLevelAnnouncesAndCreditsItsBooster) {
                                    std::string("AddEvent ") + c.event,
                                    "OndelPropLog resget prop_get_lvbox " + std::to_string(c.booster) + " 3 add Prop"}));
         // The claim flies them (no second credit) and the window goes.
-        w->receiveReard();
+        engine::Automation::Click(w->gameObject()->Path() + "/Panel/Claim");
         rt().Step(2);
         EXPECT_TRUE(shop->Called("PropUnLockReward " + std::to_string(c.booster) + "x3"));
         EXPECT_FALSE(IsOpen());
@@ -78,7 +79,7 @@ TEST_F(PropUnlockWindowTest, TheIntroductionsDarkeningFitsThePlayWindowsPanel) {
         EXPECT_EQ(w->PropUnlock2_info->text(), LanguageManager::GetTextByKey("PropUnlock2_info"));
         EXPECT_EQ(w->PropUnlock2_btn->text(), LanguageManager::GetTextByKey("PropUnlock2_btn"));
         // It opens and closes without motion, over the play window.
-        w->OnClickClose();
+        engine::Automation::Click(w->gameObject()->Path() + "/maskBG/Bottom/Panel/Close");
         rt().Step(2);
         EXPECT_EQ(UIManager::GetUI("PropUnlock2Window"), nullptr);
         EXPECT_NE(UIManager::GetUI("PlayWindow"), nullptr);

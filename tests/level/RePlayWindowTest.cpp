@@ -3,6 +3,7 @@
 // the window, the pause title and switches, the quit confirmations and the
 // streak warning.
 #include "LevelFixture.h"
+#include "engine/Input.h"
 #include "framework/AudioPlayManager.h"
 #include "framework/LanguageManager.h"
 #include "level/ExitGameWindow.h"
@@ -39,8 +40,7 @@ TEST_F(RePlayWindowTest, RetryNeedsALifeAndCountsTheFailedAttempt) {
         entry->sceneChanges.clear();
         const std::int32_t fails = U().GetAliyunFailCount(U().GetUserSelectLevel());
         auto* w = Open<RePlayWindow>();
-        if (c.video) w->OnClickAD();
-        else w->OnClickPlay();
+        Press(w, c.video ? "adbtn" : "imageBG/playBtn");
         if (c.lives == 0) {
             EXPECT_TRUE(shop->Called("BuyLivesWindow"));
             EXPECT_TRUE(entry->sceneChanges.empty());
@@ -62,8 +62,8 @@ TEST_F(RePlayWindowTest, ARetryVideoThatEndsAfterTheWindowClosedStillGivesTheBon
     Lives(3);
     shop->videoAvailable = true;
     auto* w = Open<RePlayWindow>();
-    w->OnClickAD();
-    w->OnClickClose();  // to the lobby while the video plays
+    Press(w, "adbtn");
+    Press(w, "imageBG/Close");  // to the lobby while the video plays
     UIManager::CloseAllUI(false);
     rt().Step(1);
     const std::int32_t videos = U().GetRePlayADNum();
@@ -95,13 +95,13 @@ TEST_F(RePlayWindowTest, ThePauseTitleNamesTheLevelOrTheStage) {
 TEST_F(RePlayWindowTest, TheSwitchesToggleTheStoredVolumesAndTheirMarks) {
     auto* w = Open<GamePauseWindow>();
     const bool music = GamePauseWindow::MusicOn();
-    w->OnClickMusic();
+    Press(w, "Panel/Music");
     EXPECT_NE(GamePauseWindow::MusicOn(), music);
     EXPECT_EQ(Shown(w->MusicClose), music);
-    w->OnClickSFX();
+    Press(w, "Panel/SFX");
     EXPECT_FALSE(GamePauseWindow::SFXOn());
     EXPECT_TRUE(Shown(w->SFXClose));
-    w->OnClickSFX();
+    Press(w, "Panel/SFX");
     EXPECT_FALSE(Shown(w->SFXClose));
 }
 
@@ -122,12 +122,10 @@ TEST_F(RePlayWindowTest, AQuitCountsOneLossOneInterstitialAndWarnsOfARunningStre
         UserDataDifficult::Instance().isDifficultLevel = c.ladder;
         shop->calls.clear();
         const std::int32_t losses = LossesToday();
-        Open<GamePauseWindow>()->OnClickQuit();
-        rt().Step(2);
+        Press(Open<GamePauseWindow>(), "Panel/Quit");
         auto* quit = UIManager::GetUI<ExitGameWindow>();
         ASSERT_NE(quit, nullptr);
-        quit->OnClickQuit();
-        rt().Step(30);
+        Press(quit, "Panel/Confirm", 30);
         if (c.warning) {
             auto* warn = UIManager::GetUI<ExitGameLianshengWindow>();
             ASSERT_NE(warn, nullptr);
@@ -135,8 +133,10 @@ TEST_F(RePlayWindowTest, AQuitCountsOneLossOneInterstitialAndWarnsOfARunningStre
             EXPECT_EQ(warn->RoleImage->sprite()->name(), warn->roleSprite[0]);
             EXPECT_EQ(warn->Crown_txt->text(), LanguageManager::GetTextByKey("Crown"));
             EXPECT_FALSE(UIManager::GetUI("RePlayWindow"));
-            warn->OnClickQuit();
-            warn->OnClickQuit();
+            const std::string confirm = warn->gameObject()->Path() + "/Panel/Confirm";
+            Press(warn, "Panel/Confirm");
+            // The replay window opened over it: a second press cannot reach it.
+            EXPECT_THROW(engine::Automation::Click(confirm), engine::AutomationError);
             rt().Step(30);
             EXPECT_TRUE(shop->Called("OndelLevelLogFailQuit quit"));
         }

@@ -1,12 +1,12 @@
 // The ready-go window: the goal layouts, the goals' entrance and exit on the
-// character's events, and the hand-over to play; and the level scene's
-// stand-in that opens it.
+// character's events, and the hand-over to play; and the level scene that
+// opens it.
 #include "LevelFixture.h"
 #include "board/model/BoardServices.h"
 #include "board/model/CandyGameManage.h"
 #include "board/model/LevelManage.h"
 #include "board/model/ResManage.h"
-#include "level/LevelStandIn.h"
+#include "level/GameScene.h"
 #include "level/ReadyGoWindow.h"
 
 using namespace leveltest;
@@ -121,11 +121,13 @@ TEST_F(ReadyGoWindowTest, TheEndOfTheOpeningFadesClosesAndOpensPlayOnce) {
     EXPECT_EQ(guide->starts, 1);
 }
 
-TEST_F(ReadyGoWindowTest, TheStandInOpensItWithTheLevelsGoalsOnceTheBoardIsBuilt) {
-    StartBoard();
-    LevelStandIn::Place();
+TEST_F(ReadyGoWindowTest, TheLevelOpensItWithItsGoalSlotsOnceTheBoardIsBuilt) {
+    rt().RegisterScene("GameScene", [] { GameScene::Place(); });
+    rt().LoadSceneNow("GameScene");
     rt().Step(1);
-    EXPECT_FALSE(IsOpen());
+    GameScene* g = GameScene::Instance();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(IsOpen()) << "0.2 s after the HUD is laid out";
     ASSERT_TRUE(rt().RunUntil([&] { return IsOpen(); }, 30));
     auto* w = UIManager::GetUI<ReadyGoWindow>();
     const auto& level = LevelManage::Instance();
@@ -133,14 +135,12 @@ TEST_F(ReadyGoWindowTest, TheStandInOpensItWithTheLevelsGoalsOnceTheBoardIsBuilt
     ASSERT_GE(count, 1);
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(Slot(w, k)->gameObject()->activeSelf(), k < count);
-        if (k < count) {
-            EXPECT_EQ(w->txtTarget[k]->text(), std::to_string(level.target[k].value));
-        }
+        if (k >= count) continue;
+        // The window shows what the HUD's goal slots show.
+        EXPECT_EQ(w->txtTarget[k]->text(), std::to_string(g->iTargetMaxCount[k]));
+        EXPECT_EQ(w->imgTarget[k]->sprite(), g->targetIcon[k]->sprite());
+        EXPECT_EQ(g->targetNum[k]->text(), std::to_string(level.target[k].value));
     }
-    // Colour goals show that colour's candy; others a picture of their key.
-    EXPECT_EQ(LevelStandIn::GoalIcon(21, "A"), ResManage::DefaultPaths("CandySprite")[0]);
-    EXPECT_EQ(LevelStandIn::GoalIcon(26, "F"), ResManage::DefaultPaths("CandySprite")[5]);
-    EXPECT_EQ(LevelStandIn::GoalIcon(13, "HP2"), "GameScene/Target/target_HP2");
 }
 
 TEST_F(ReadyGoWindowTest, AStalledOpeningStillOpensPlay) {

@@ -2,6 +2,7 @@
 // what it offers, how a video's reward reaches the player whatever covers or
 // closed the window, and the win the lobby pays after a restart.
 #include "LevelFixture.h"
+#include "engine/Input.h"
 #include "data/DataTables.h"
 #include "framework/RecordManager.h"
 #include "level/LevelComponents.h"
@@ -30,6 +31,9 @@ protected:
     std::int32_t Lives() { return U().GetUserLife(); }
     std::int32_t Stage() { return U().GetUserStageLevel(); }
     std::int32_t WinsToday() { return U().GetGameWinNum(); }
+    static constexpr const char* kPlay = "Panel/playBtn";
+    static constexpr const char* kClose = "Panel/Close";
+    static constexpr const char* kOffer = "Panel/offerGroup/adBtn";
 };
 
 }  // namespace
@@ -72,7 +76,7 @@ TEST_F(WinWindowTest, AWinBooksTheLevelTheStageOrTheLadderLevelAndWhatTheLobbyPa
         EXPECT_EQ(w->Win_title->text(), levelui::TextWith(c.titleKey, c.titleValue));
         const auto pending = U().GetPendingWin();
         EXPECT_EQ(pending.stars, c.ladder ? 0 : 2) << "the lobby's stars are kept until it pays them";
-        EXPECT_EQ(pending.streakStep, !c.ladder);
+        EXPECT_EQ(pending.streakSteps, c.ladder ? 0 : 1);
         UIManager::CloseAllUI(false);
         rt().Step(1);
     }
@@ -133,7 +137,7 @@ TEST_F(WinWindowTest, EachWinMakesOneOfferByItsStarsAndTodaysCounts) {
         EXPECT_EQ(w->isBegin3TimesCoin, c.rewardVideo);
         if (c.pack) {
             if (c.starterBought) {
-                EXPECT_NE(w->skuID, WinWindow::StarterPack);
+                EXPECT_NE(w->skuID, WinWindow::StarterPack());
             }
             EXPECT_FALSE(shop->Called("AddEvent EM2_wintool_video_ad_imp"));
         } else if (c.rewardVideo) {
@@ -167,16 +171,16 @@ TEST_F(WinWindowTest, ThePositionDrawIsFiftyThirtyTwentyAndRewardIdsNameTheirTyp
 
 TEST_F(WinWindowTest, TheCloseWaitsForTheLastStarWhileThePlayButtonAlwaysLeaves) {
     Passed(5);
-    Win(1)->OnClickPlay();
+    Press(Win(1), kPlay);
     EXPECT_EQ(entry->sceneChanges, std::vector<std::string>{"LevelScene"}) << "before any star has played";
     UIManager::CloseAllUI(false);
     rt().Step(1);
     entry->sceneChanges.clear();
     auto* w = Win(3);
-    w->OnClickClose();
+    Press(w, kClose);
     EXPECT_TRUE(entry->sceneChanges.empty()) << "the stars have not played yet";
     ASSERT_TRUE(StarsPlayed(w));
-    w->OnClickClose();
+    Press(w, kClose);
     EXPECT_EQ(entry->sceneChanges, std::vector<std::string>{"LevelScene"});
 }
 
@@ -188,14 +192,16 @@ TEST_F(WinWindowTest, AGoldRewardFliesAndPaysOnceEvenUnderAnotherWindow) {
     w->reward = RewardObj(8, 25);
     w->ADType = 3;
     const std::int32_t gold = U().GetUserGold();
-    w->OnClickAD();
+    Press(w, kOffer);
     ASSERT_TRUE(shop->Called("PlayRewardVideo vadwinpool"));
     // The result comes back while the coin shop covers the window.
     UIManager::OpenUIWindow("ExitGameWindow");
     rt().Step(2);
     shop->Finish(true);
     EXPECT_TRUE(w->isShowProp);
-    w->OnClickClose();
+    UIManager::CloseUIWindow(UIManager::GetUI("ExitGameWindow"), false);
+    rt().Step(2);
+    Press(w, kClose);
     EXPECT_TRUE(entry->sceneChanges.empty()) << "no leaving while the reward flies";
     ASSERT_TRUE(rt().RunUntil([&] { return !w->isShowProp; }, 120));
     EXPECT_EQ(U().GetUserGold(), gold + 25);
@@ -223,10 +229,10 @@ TEST_F(WinWindowTest, AVideoThatEndsAfterTheWindowClosedPaysItsStoredRewardOnce)
             w->ADType = 2;
         }
         const std::int32_t boosters = U().GetUserPropByID(2);
-        w->OnClickAD();
+        Press(w, kOffer);
         ASSERT_EQ(shop->pending.size(), 1u);
         // The player leaves before the video ends.
-        w->OnClickPlay();
+        Press(w, kPlay);
         UIManager::CloseAllUI(false);
         rt().Step(1);
         shop->Finish(true);
@@ -247,12 +253,12 @@ TEST_F(WinWindowTest, AStarterPackBoughtHereIsNotSoldTwice) {
     U().score3Star = 1000;  // a three-star score on a one-star win: the pack
     auto* w = Win(1);
     ASSERT_TRUE(w->isShowPacakage);
-    w->skuID = WinWindow::StarterPack;
-    w->OnClickAD();
+    w->skuID = WinWindow::StarterPack();
+    Press(w, kOffer);
     shop->Finish(true);
-    EXPECT_EQ(shop->Count("Pay " + std::string(WinWindow::StarterPack) + " 16"), 1);
-    w->OnClickAD();
-    EXPECT_EQ(shop->Count("Pay " + std::string(WinWindow::StarterPack) + " 16"), 1);
+    EXPECT_EQ(shop->Count("Pay " + std::string(WinWindow::StarterPack()) + " 16"), 1);
+    Press(w, kOffer);
+    EXPECT_EQ(shop->Count("Pay " + std::string(WinWindow::StarterPack()) + " 16"), 1);
     EXPECT_EQ(entry->sceneChanges, std::vector<std::string>{"LevelScene"}) << "the second press leaves";
 }
 
@@ -262,7 +268,7 @@ TEST_F(WinWindowTest, WithoutAStoreOrAnAdvertNothingIsPaid) {
     ASSERT_TRUE(StarsPlayed(w));
     const std::int32_t gold = U().GetUserGold();
     w->reward = RewardObj(8, 25);
-    w->OnClickAD();
+    Press(w, kOffer);
     rt().Step(60);
     EXPECT_EQ(U().GetUserGold(), gold);
     EXPECT_FALSE(w->isShowProp);
@@ -281,4 +287,54 @@ TEST_F(WinWindowTest, AGameClosedBeforeTheLobbyPaysTheWinOnTheNextStart) {
     EXPECT_TRUE(U().GetPendingWin().Empty());
     RestartGame();
     EXPECT_EQ(U().GetUserStarBox(), starBox + 3) << "paid once";
+}
+
+TEST_F(WinWindowTest, WinsBeforeTheLobbyAddUpAndArePaidOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> stars;
+        std::int32_t streak;  // after the start that pays them
+    };
+    const Case cases[] = {
+        {"two three-star wins", {3, 3}, 2},
+        {"three wins of one, two and three stars", {1, 2, 3}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Passed(60);  // the streak counts from level 50
+        SetStreak(0, 1);
+        U().ClearPendingWin();
+        const std::int32_t starBox = U().GetUserStarBox();
+        std::int32_t total = 0;
+        for (const std::int32_t s : c.stars) {
+            Win(s);
+            total += s;
+            UIManager::CloseAllUI(false);
+            rt().Step(1);
+        }
+        EXPECT_EQ(U().GetPendingWin().stars, total);
+        EXPECT_EQ(U().GetPendingWin().streakSteps, static_cast<std::int32_t>(c.stars.size()));
+        RestartGame();
+        EXPECT_EQ(U().GetUserStarBox(), starBox + total) << "every win's stars reach the chest";
+        EXPECT_EQ(U().GetNowWinningStreak(), c.streak) << "one streak step a win, in order";
+        EXPECT_TRUE(U().GetPendingWin().Empty());
+        RestartGame();
+        EXPECT_EQ(U().GetUserStarBox(), starBox + total) << "paid once";
+    }
+}
+
+TEST_F(WinWindowTest, AnOlderSavesSingleWinIsStillPaid) {
+    Passed(60);
+    SetStreak(0, 1);
+    const std::int32_t starBox = U().GetUserStarBox();
+    // What a save of the one-win record holds.
+    RecordManager::SaveRecord(UserData::c_table, "PendingWinStars", 2);
+    RecordManager::SaveRecord(UserData::c_table, "PendingWinStreak", true);
+    RecordManager::SaveRecord(UserData::c_table, "PendingWinDailyTask", -1);
+    Win(3);
+    UIManager::CloseAllUI(false);
+    rt().Step(1);
+    RestartGame();
+    EXPECT_EQ(U().GetUserStarBox(), starBox + 5);
+    EXPECT_EQ(U().GetNowWinningStreak(), 2);
 }

@@ -7,7 +7,7 @@
 #include "framework/CountDownTimerManager.h"
 #include "framework/FrameworkServices.h"
 #include "framework/RecordManager.h"
-#include "lobby/GameSettings.h"
+#include "framework/GameSettings.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LoadingScene.h"
 

@@ -252,18 +252,20 @@ public:
     bool GetIsLianShengState() const;
     void SetLianShengState(bool isLiansheng);
 
-    // ---- what a won level earns and the lobby pays later ----
-    // Written by the win window when it books the win, cleared part by part
-    // as the lobby pays it, so a game closed between the win and the lobby
-    // still pays on the next start (PayPendingWin).
+    // ---- what won levels earn and the lobby pays later ----
+    // Each win the win window books adds to it; the lobby (or the next start,
+    // when the game closed before the lobby) pays it all once and clears it,
+    // so no win of a session is lost and none is paid twice.
     struct PendingWin {
-        std::int32_t stars = 0;            // to the star chest, and 15 coins each to the piggy bank
-        bool streakStep = false;           // one step of the win streak
-        std::int32_t dailyTaskIndex = -1;  // the daily task whose progress the lobby shows
-        bool Empty() const { return stars <= 0 && !streakStep && dailyTaskIndex < 0; }
+        std::int32_t stars = 0;        // to the star chest, and 15 coins each to the piggy bank
+        std::int32_t streakSteps = 0;  // steps of the win streak, one a win, counted in order
+        std::vector<std::int32_t> dailyTaskIndexes;  // the daily tasks whose progress the lobby shows
+        bool Empty() const { return stars <= 0 && streakSteps <= 0 && dailyTaskIndexes.empty(); }
     };
     PendingWin GetPendingWin() const;
     void SavePendingWin(const PendingWin& pending);
+    // One more win waits: its stars, a streak step and its daily task (-1 none).
+    void AddPendingWin(std::int32_t stars, std::int32_t dailyTaskIndex);
     void ClearPendingWin();
     // Pays what is pending without the lobby's flights and clears it.
     void PayPendingWin();

@@ -1,4 +1,4 @@
-#include "lobby/GameSettings.h"
+#include "framework/GameSettings.h"
 
 #include <map>
 

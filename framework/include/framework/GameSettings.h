@@ -8,6 +8,10 @@
 //                          first scene asks its "/family/version.json" (an
 //                          https address; empty: no check, the local
 //                          version stands)
+//   winStarterPackId, winProPackId, winMasterPackId
+//                          store product ids of the three packs the win
+//                          window offers (the last part of an id is its
+//                          price in cents)
 //
 // The file is read once per runtime; a missing or malformed file is logged
 // and every setting reads as empty, which switches its feature off.
@@ -18,6 +22,9 @@ public:
     static constexpr const char* Resource = "Data/Config/GameSettings";
     static constexpr const char* IpLookupAddress = "ipLookupAddress";
     static constexpr const char* ContentVersionAddress = "contentVersionAddress";
+    static constexpr const char* WinStarterPackId = "winStarterPackId";
+    static constexpr const char* WinProPackId = "winProPackId";
+    static constexpr const char* WinMasterPackId = "winMasterPackId";
 
     // The setting's text, or "" when the file lacks it.
     static std::string Get(const std::string& key);
