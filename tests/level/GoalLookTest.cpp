@@ -1,7 +1,8 @@
 // A goal slot looks like what it counts: for every goal of every shipped
 // level, the icon the slot shows is drawn in the shape and colours of the
 // piece, layer object or item the player has to clear, and carries no number
-// of its own (a number on the board is the hits a piece still needs).
+// of its own; and a number an obstacle shows on the board is the hits it
+// still needs.
 #include "LevelFixture.h"
 
 #include <map>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "board/model/ResManage.h"
+#include "data/DataTables.h"
 #include "engine/Art.h"
 #include "engine/Graphic.h"
 
@@ -119,4 +121,33 @@ TEST_F(GoalLookTest, AKeyWithoutItsOwnIconKeepsTheKindsIcon) {
     EXPECT_EQ(g->targetIcon[0]->sprite()->name(), "Target/target_5");
     SetGoals(g, {{5, "S4", 2}});
     EXPECT_EQ(g->targetIcon[0]->sprite()->name(), "Target/target_5_S4");
+}
+
+// The number an obstacle shows on the board is the hits it still needs: it
+// counts down as the obstacle is hit, whichever way its levels are numbered.
+TEST_F(GoalLookTest, ObstaclesShowTheHitsTheyStillNeed) {
+    std::vector<std::string> keys = {"S1", "S2", "S3", "S4", "Z1", "Z2", "Z3", "Z4", "MFG1", "MFG2", "YU1", "YU2",
+                                     "YU3", "YU4", "YU5", "YU6", "JZ01", "JZ02", "JZ03", "HP1", "HP2"};
+    for (char colour = '1'; colour <= '6'; ++colour)
+        for (char level = '1'; level <= '3'; ++level) keys.push_back(std::string("Crate") + colour + level);
+    const auto cell = [](const std::string& key, data::GameObjType column) {
+        auto k = data::DataGameObj::FindKey(key);
+        return k ? data::DataGameObj::Instance().GetContentByKeyAndType(*k, column) : std::string();
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(data::DataGameObj::FindKey(key)) << "no such piece";
+        int hits = 1;
+        for (std::string k = cell(key, data::GameObjType::s_NextLevelKey); !k.empty() && hits < 10;
+             k = cell(k, data::GameObjType::s_NextLevelKey))
+            ++hits;
+        const std::string path = kCandy + cell(key, data::GameObjType::s_ResName);
+        const auto rule = engine::Art::Match(path);
+        std::string label = rule.label;
+        if (label == "{num}") {
+            const auto digits = path.find_last_not_of("0123456789");
+            label = path.substr(digits + 1);
+        }
+        EXPECT_EQ(label, std::to_string(hits)) << path << " (" << rule.pattern << ")";
+    }
 }
