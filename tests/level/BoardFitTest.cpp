@@ -3,6 +3,7 @@
 // booster bar, so no row hides under either.
 #include "LevelFixture.h"
 
+#include <array>
 #include <sstream>
 
 #include "board/model/DataManage.h"
@@ -13,6 +14,7 @@
 #include "engine/Screen.h"
 #include "level/GameSceneFX.h"
 #include "level/GameSceneProp.h"
+#include "level/GameSceneSetting.h"
 #include "level/LevelUI.h"
 
 using namespace leveltest;
@@ -115,5 +117,38 @@ TEST_F(BoardFitTest, TheComboBannerLeavesTheScreen) {
         fx->PlayCombo(6);
         ASSERT_TRUE(RunUntil([fx] { return !fx->comboMove; }, 600));
         EXPECT_GT(Bottom(fx->comboFX.Get()), static_cast<float>(h)) << "the banner stays in view";
+    }
+}
+
+// Under the board, the boosters, the back button and the settings button stay
+// apart on every screen shape: on a tall phone the canvas is narrower.
+TEST_F(BoardFitTest, TheBoostersLeaveTheCornerButtonsFree) {
+    const auto box = [](engine::GameObject* go) {
+        engine::Vec3 c[4];
+        go->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+        return std::array<float, 4>{c[0].x, c[0].y, c[2].x, c[2].y};
+    };
+    for (const auto& [w, h] : {std::pair{1080, 1920}, std::pair{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        engine::Screen::SetResolution(w, h);
+        auto* g = StartLevel();
+        ASSERT_NE(g, nullptr);
+        rt().Step(5);
+        auto* setting = GameSceneSetting::Instance();
+        ASSERT_TRUE(setting && GameSceneProp::Instance());
+        std::vector<std::pair<std::string, engine::GameObject*>> corners = {
+            {"back", levelui::Resolve(g->gameObject(), "UI/Back")},
+            {"settings", levelui::Resolve(setting->gameObject(), "SettingBtn")}};
+        for (const char* prop : {"Prop4", "Prop5", "Prop6", "Prop9"}) {
+            auto* b = levelui::Resolve(GameSceneProp::Instance()->gameObject(), prop);
+            ASSERT_NE(b, nullptr) << prop;
+            const auto p = box(b);
+            for (const auto& [name, go] : corners) {
+                ASSERT_NE(go, nullptr) << name;
+                const auto q = box(go);
+                const bool apart = p[2] <= q[0] || q[2] <= p[0] || p[3] <= q[1] || q[3] <= p[1];
+                EXPECT_TRUE(apart) << prop << " covers the " << name << " button";
+            }
+        }
     }
 }
