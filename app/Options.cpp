@@ -16,6 +16,22 @@ bool ParseNumber(const std::string& s, T& out) {
 
 }  // namespace
 
+std::string LevelRangeError(int level, int shipped, bool hard) {
+    if (level >= 1 && level <= shipped) return {};
+    const std::string ladder = hard ? "hard levels" : "levels";
+    if (shipped < 1) return "--level " + std::to_string(level) + ": no " + ladder + " ship with these assets";
+    return "--level " + std::to_string(level) + ": " + ladder + " are 1 to " + std::to_string(shipped);
+}
+
+int ShippedLevelCount(const std::filesystem::path& assets, bool hard) {
+    // The shipped files are lv1, lv2, ... without gaps; the first missing one ends the count.
+    const auto dir = assets / "Resources" / "Data" / (hard ? "DifficultLevel" : "Level");
+    int n = 0;
+    std::error_code ec;
+    while (std::filesystem::is_regular_file(dir / ("lv" + std::to_string(n + 1) + ".json"), ec)) ++n;
+    return n;
+}
+
 const char* Usage() {
     return "usage: swapstead [--headless] [--frames N] [--screenshot FILE] [--scene NAME] [--level N [--hard]] [--seed S] "
            "[--data-dir DIR] [--assets DIR] [--now UNIX_SECONDS] [--moves \"r1,c1,r2,c2;r,c;...\" | --autoplay] [--events FILE] [--developer]";
@@ -63,7 +79,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.scene)) return std::nullopt;
         } else if (a == "--level") {
             if (!value(v)) return std::nullopt;
-            if (!ParseNumber(v, o.level) || o.level < 1) {
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.level);
+            if (ec == std::errc::result_out_of_range && end == v.data() + v.size() && v[0] != '-') {
+                error = "--level " + v + " is far too large: levels are numbered from 1";
+                return std::nullopt;
+            }
+            if (ec != std::errc() || end != v.data() + v.size() || o.level < 1) {
                 error = "--level needs a level number >= 1, got '" + v + "'";
                 return std::nullopt;
             }

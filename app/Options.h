@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ struct Options {
 
 // Reads "r1,c1,r2,c2;r,c;..." (a move of two numbers is a double tap; blanks around numbers allowed, an empty
 // text is no move); nullopt with a one-line message when it does not parse.
+// Levels lv1, lv2, ... of the normal or the hard ladder found under the assets folder.
+int ShippedLevelCount(const std::filesystem::path& assets, bool hard);
+// Empty when `level` is shipped, else the one-line reason naming the range.
+std::string LevelRangeError(int level, int shipped, bool hard);
 std::optional<std::vector<Move>> ParseMoves(const std::string& text, std::string& error);
 
 // Parses the command line; on a bad option fills `error` with a one-line

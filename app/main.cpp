@@ -117,6 +117,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (opts->level > 0) {
+        const std::string why = app::LevelRangeError(opts->level, app::ShippedLevelCount(assets, opts->hard), opts->hard);
+        if (!why.empty()) {
+            std::fprintf(stderr, "swapstead: %s\n", why.c_str());
+            return 2;
+        }
+    }
+
     engine::RegisterPresentationComponents();
     engine::RegisterAnimationComponents();
     RegisterFrameworkComponents();

@@ -18,9 +18,11 @@
 #include "board/model/LevelManage.h"
 #include "board/model/ResManage.h"
 #include "board/skills/EffectManage.h"
+#include "engine/Art.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "framework/SceneObjectManager.h"
@@ -83,6 +85,18 @@ engine::SpritePtr CandySpriteOf(const std::string& letter) {
         return res->CandySprite[U(n)];
     const auto paths = ResManage::DefaultPaths("CandySprite");
     return n >= 0 && U(n) < paths.size() ? engine::Sprite::Load(paths[U(n)]) : engine::Sprite::Load(kPieceSprites + letter);
+}
+
+// A goal of a kind that counts pieces of one key (bears, cakes and honey jars
+// are all "elements by key") shows that piece: "Target/target_<code>_<key>"
+// when the art names it, else the kind's own "Target/target_<code>".
+std::string GoalIconPath(int code, const std::string& key) {
+    std::string path = "Target/target_" + std::to_string(code);
+    if (key.empty() || !((code >= 4 && code <= 10) || code == 12)) return path;
+    const std::string variant = path + "_" + key;
+    const std::string rule = StringUtils::ToLower(engine::Art::Match(variant).pattern);
+    if (engine::Resources::Locate(variant + ".png") || StringUtils::StartsWith(rule, "target/target_")) return variant;
+    return path;
 }
 
 engine::Vec3 WorldOf(engine::Component* c) { return c ? c->transform()->position() : engine::Vec3{}; }
@@ -196,7 +210,7 @@ void GameScene::InitTarget(int code, int idx) {
         return;
     }
     if (auto* icon = targetIcon[U(idx)].Get()) {
-        icon->SetSprite("Target/target_" + std::to_string(code));
+        icon->SetSprite(GoalIconPath(code, goal.key));
         if (code == 9) icon->rectTransform()->SetSizeDelta({60, 60});
         else icon->SetNativeSize();
     }

@@ -19,6 +19,9 @@ using namespace boardtest;
 
 namespace {
 
+constexpr int kMaxBoardRows = 10;
+constexpr int kMaxBoardColumns = 9;
+
 const std::filesystem::path kData = std::filesystem::path(SWAPSTEAD_TEST_ASSETS) / "Resources/Data";
 
 // Level numbers of the files lv<N>.json of a folder, sorted.
@@ -209,6 +212,13 @@ std::vector<std::string> LevelProblems(const LevelData& lv) {
     // board without ready-made lines.
     if (colours.size() < 2) out.push_back(std::to_string(colours.size()) + " colours drop: a board needs two at least");
     if (b.playable == 0) out.push_back("a board of holes only");
+    // The HUD and the booster bar leave room for boards up to this size on a
+    // 9:16 screen (the level scene's board-fit test holds every shipped level
+    // to it); 7.2 world units across take nine cells of 0.76.
+    if (b.height > kMaxBoardRows || b.width > kMaxBoardColumns)
+        out.push_back("a board of " + std::to_string(b.height) + " rows by " + std::to_string(b.width) +
+                      " columns does not fit between the HUD and the booster bar (at most " +
+                      std::to_string(kMaxBoardRows) + " by " + std::to_string(kMaxBoardColumns) + ")");
     for (std::size_t i = 0; i < kinds.size() && i < 4; ++i) {
         const int kind = kinds[i];
         const auto& [key, count] = lv.target[i];
@@ -514,6 +524,18 @@ TEST_F(LevelValidatorTest, FaultyLevelsAreRefused) {
     };
     const std::vector<Case> cases = {
         {"no colour weights", [](LevelData& lv) { lv.gemSpawnChance.clear(); }, "0 colours drop"},
+        {"a board taller than the screen leaves room for",
+         [](LevelData& lv) {
+             for (auto* g : {&lv.floor, &lv.obj, &lv.top, &lv.down, &lv.chuansong, &lv.collect})
+                 g->resize(11, g->front());
+         },
+         "11 rows by 6 columns does not fit"},
+        {"a board wider than the screen",
+         [](LevelData& lv) {
+             for (auto* g : {&lv.floor, &lv.obj, &lv.top, &lv.down, &lv.chuansong, &lv.collect})
+                 for (auto& row : *g) row.resize(10, row.front());
+         },
+         "6 rows by 10 columns does not fit"},
         {"one colour", [](LevelData& lv) { lv.gemSpawnChance = {{"A", 100}}; }, "1 colours drop"},
         {"a colour without weight", [](LevelData& lv) { lv.gemSpawnChance = {{"A", 100}, {"B", 0}}; }, "weight 0 of B"},
         {"a weight of a piece that is no colour", [](LevelData& lv) { lv.gemSpawnChance.push_back({"CM", 5}); },

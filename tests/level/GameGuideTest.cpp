@@ -204,6 +204,16 @@ TEST_F(GameGuideTest, ThePanelSlidesInOvershootsAndThenTheButtonDrops) {
     rt().Step(30);
     EXPECT_FLOAT_EQ(ButtonAt().x, 0);
     EXPECT_FLOAT_EQ(ButtonAt().y, -180);
+    {
+        // Where it drops to, the button sits inside the panel's box.
+        engine::Vec3 panel[4], button[4];
+        dynamic_cast<engine::RectTransform*>(g->guidePanel->transform())->GetWorldCorners(panel);
+        dynamic_cast<engine::RectTransform*>(g->guidePanelBtn->transform())->GetWorldCorners(button);
+        EXPECT_GE(button[0].y, panel[0].y) << "below the panel";
+        EXPECT_GE(button[0].x, panel[0].x);
+        EXPECT_LE(button[2].x, panel[2].x);
+        EXPECT_LE(button[2].y, panel[2].y);
+    }
     // Without the button the panel comes to rest alone.
     g->HidePanel();
     g->ShowPanel(GuideSwap, "Swap", 0, 300, false);
