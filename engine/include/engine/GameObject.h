@@ -119,9 +119,11 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // The empty bodies note that this behaviour has none of its own, so the
+    // frame stops calling it (an override never calls these).
+    virtual void Update() { lacks_ |= kLacksUpdate; }
+    virtual void LateUpdate() { lacks_ |= kLacksLateUpdate; }
+    virtual void FixedUpdate() { lacks_ |= kLacksFixedUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -135,6 +137,9 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledState_ = false;  // OnEnable has run and OnDisable has not since
+    static constexpr std::uint8_t kLacksFixedUpdate = 1, kLacksUpdate = 2, kLacksLateUpdate = 4;
+    std::uint8_t lacks_ = 0;     // per-frame callbacks found to be the empty ones
+    std::uint64_t trackSeq_ = 0;  // creation order, as the frame calls behaviours
 };
 
 class GameObject final : public Object {
