@@ -39,9 +39,25 @@ public:
     // std::runtime_error on a bad value; the template loader adds the file.
     virtual void Load(const nlohmann::json& props);
 
+    // What the UI's per-frame walks ask of a component, found once when it is
+    // attached (a dynamic_cast per component per frame was their main cost).
+    enum Kind : std::uint16_t {
+        kBehaviour = 1,
+        kCanvas = 2,
+        kGraphic = 4,
+        kCanvasGroup = 8,
+        kMask = 16,
+        kRectMask2D = 32,
+        kRaycastFilter = 64,
+        kSkeletonGraphic = 128,
+        kShadow = 256,
+    };
+    bool Is(Kind k) const { return (kind_ & k) != 0; }
+
 private:
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
+    std::uint16_t kind_ = 0;
 };
 
 class Transform : public Component {
