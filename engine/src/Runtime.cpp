@@ -160,7 +160,13 @@ void Runtime::ReportException(const std::string& where, const Object* obj) {
 void Runtime::Track(Behaviour* b) {
     b->trackSeq_ = nextTrackSeq_++;
     behaviours_.push_back(b->id());
-    waiting_.push_back({b->trackSeq_, b->id()});
+}
+
+void Runtime::MarkReady(Behaviour* b) {
+    if (b->started_ || b->inReady_) return;
+    b->inReady_ = true;
+    const Entry e{b->trackSeq_, b->id()};
+    ready_.insert(std::upper_bound(ready_.begin(), ready_.end(), e.seq, [](std::uint64_t s, const Entry& x) { return s < x.seq; }), e);
 }
 
 void Runtime::CallAwakeEnable(Behaviour* b) {
@@ -175,6 +181,7 @@ void Runtime::CallAwakeEnable(Behaviour* b) {
     }
     if (b->enabled_ && !b->enabledState_ && b->gameObject()->activeInHierarchy()) {
         b->enabledState_ = true;
+        MarkReady(b);
         Guard("OnEnable", b, [b] { b->OnEnable(); });
     }
 }
@@ -313,18 +320,27 @@ void Runtime::ForEachBehaviour(F&& f) {
         if (auto* b = static_cast<Behaviour*>(detail::ResolveObject(id))) f(b);
 }
 
-// Each pass walks a snapshot of its list taken when the pass begins: a
-// behaviour added or started during a callback is first called by the next
-// pass of that kind, one destroyed or disabled before its turn is skipped.
+// Each per-frame pass walks a snapshot of its list taken when the pass
+// begins: a behaviour added or started during a callback is first called by
+// the next pass of that kind, one destroyed or disabled before its turn is
+// skipped. The start pass goes through the behaviours that existed when it
+// began, in creation order, starting each that is enabled when its turn comes
+// (so one enabled by an earlier Start still starts in this pass).
 void Runtime::StartPending() {
-    if (waiting_.empty()) return;
-    const auto snapshot = waiting_;
-    bool started = false;
-    for (const Entry& e : snapshot) {
+    const std::uint64_t limit = nextTrackSeq_;
+    std::uint64_t last = 0;
+    for (;;) {
+        auto it = std::upper_bound(ready_.begin(), ready_.end(), last, [](std::uint64_t s, const Entry& x) { return s < x.seq; });
+        if (it == ready_.end() || it->seq >= limit) break;
+        const Entry e = *it;
+        ready_.erase(it);
+        last = e.seq;
         auto* b = static_cast<Behaviour*>(detail::ResolveObject(e.id));
-        if (!b || !b->enabledState_ || b->started_) continue;
+        if (!b) continue;
+        b->inReady_ = false;
+        // Disabled again since: it comes back when it is next enabled.
+        if (!b->enabledState_ || b->started_) continue;
         b->started_ = true;
-        started = true;
         // Started behaviours join the per-frame lists in creation order.
         for (auto& list : callLists_) {
             auto at = std::upper_bound(list.begin(), list.end(), e.seq, [](std::uint64_t s, const Entry& x) { return s < x.seq; });
@@ -332,11 +348,6 @@ void Runtime::StartPending() {
         }
         Guard("Start", b, [b] { b->Start(); });
     }
-    if (started)
-        std::erase_if(waiting_, [](const Entry& e) {
-            auto* b = static_cast<Behaviour*>(detail::ResolveObject(e.id));
-            return !b || b->started_;
-        });
 }
 
 void Runtime::RunBehaviours(CallKind kind, void (Behaviour::*fn)(), const char* where) {
@@ -364,7 +375,7 @@ void Runtime::SweepDeadBehaviours() {
     sweptAtUnregistered_ = detail::g_objectsUnregistered;
     auto dead = [](const Entry& e) { return detail::ResolveObject(e.id) == nullptr; };
     std::erase_if(behaviours_, [](ObjectId id) { return detail::ResolveObject(id) == nullptr; });
-    std::erase_if(waiting_, dead);
+    std::erase_if(ready_, dead);
     for (auto& list : callLists_) std::erase_if(list, dead);
 }
 

@@ -155,6 +155,7 @@ private:
     bool enabledState_ = false;  // OnEnable has run and OnDisable has not since
     static constexpr std::uint8_t kLacksFixedUpdate = 1, kLacksUpdate = 2, kLacksLateUpdate = 4;
     std::uint8_t lacks_ = 0;     // per-frame callbacks found to be the empty ones
+    bool inReady_ = false;       // on the runtime's list of behaviours to start
     std::uint64_t trackSeq_ = 0;  // creation order, as the frame calls behaviours
 };
 

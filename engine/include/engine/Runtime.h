@@ -155,6 +155,7 @@ private:
     // lifecycle plumbing
     void QueueDestroy(Object* o, float delay, bool isComponent);
     void Track(Behaviour* b);
+    void MarkReady(Behaviour* b);  // enabled and not started: the next start pass takes it
     void ActivateTree(GameObject* go);     // Awake/OnEnable for the active subtree
     void DeactivateTree(GameObject* go);   // OnDisable for the subtree
     void CallAwakeEnable(Behaviour* b);
@@ -186,15 +187,15 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<ObjectId> behaviours_;  // creation order
-    // The frame's callback lists, each in creation order: behaviours waiting
-    // for Start, and per callback kind the started ones that may have a body
-    // for it. A behaviour leaves a kind's list once its call was the empty
-    // one, and any list once it is destroyed.
+    // The frame's callback lists, each in creation order: behaviours enabled
+    // and waiting for Start, and per callback kind the started ones that may
+    // have a body for it. A behaviour leaves a kind's list once its call was
+    // the empty one, and any list once it is destroyed.
     struct Entry {
         std::uint64_t seq;
         ObjectId id;
     };
-    std::vector<Entry> waiting_;
+    std::vector<Entry> ready_;
     std::vector<Entry> callLists_[kCallKinds];
     std::uint64_t nextTrackSeq_ = 1;
     std::uint64_t sweptAtUnregistered_ = 0;
