@@ -108,16 +108,21 @@ public:
     }
 
     ArtRule Match(const std::string& path) const {
-        const ArtRule* best = nullptr;
-        int bestScore = -1;
-        for (auto& r : rules_) {
-            if (!Art::GlobMatch(r.pattern, path)) continue;
-            const int s = Specificity(r.pattern);
-            if (s > bestScore) {
-                best = &r;
-                bestScore = s;
-            }
+        if (order_.size() != rules_.size()) {
+            // Most specific first, in reading order among equals: the first
+            // rule of this order that matches is the one the rules say wins.
+            order_.resize(rules_.size());
+            for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+            std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+                return Specificity(rules_[a].pattern) > Specificity(rules_[b].pattern);
+            });
         }
+        const ArtRule* best = nullptr;
+        for (std::size_t i : order_)
+            if (Art::GlobMatch(rules_[i].pattern, path)) {
+                best = &rules_[i];
+                break;
+            }
         if (best) return *best;
         ArtRule fallback;
         fallback.label = "{name}";
@@ -127,6 +132,7 @@ public:
 
 private:
     std::vector<ArtRule> rules_;
+    mutable std::vector<std::size_t> order_;  // indices into rules_, the order Match tries them in
 };
 
 std::string LastSegment(const std::string& path) {
