@@ -320,10 +320,9 @@ void Runtime::ForEachBehaviour(F&& f) {
         if (auto* b = static_cast<Behaviour*>(detail::ResolveObject(id))) f(b);
 }
 
+// Added during a callback: first called by the next pass of its kind; destroyed or disabled before its turn: skipped.
 // Each per-frame pass walks a snapshot of its list taken when the pass
-// begins: a behaviour added or started during a callback is first called by
-// the next pass of that kind, one destroyed or disabled before its turn is
-// skipped. The start pass goes through the behaviours that existed when it
+// begins; the start pass goes through the behaviours that existed when it
 // began, in creation order, starting each that is enabled when its turn comes
 // (so one enabled by an earlier Start still starts in this pass).
 void Runtime::StartPending() {
