@@ -97,5 +97,5 @@ case ${1:-} in
         tmp=$(mktemp -d)
         record "$here/build/default/app/swapstead" "$tmp" >/dev/null
         compare "$2" "$tmp" && rm -rf "$tmp" ;;
-    *) sed -n '2,12p' "$0"; exit 2 ;;
+    *) sed -n '2,11p' "$0"; exit 2 ;;
 esac
