@@ -45,6 +45,57 @@ void EachCell(F&& f) {
             if (Candy* p = board->GetCandy(r, c)) f(p);
 }
 
+// What the per-frame match pass reads of one cell. A pass that built no shape
+// changed nothing but its own scratch, so while every cell reads the same the
+// next pass would build none either: a settled board nothing touched is not
+// scanned again. A swap, booster, skill, fall or shuffle changes some cell.
+struct CellLook {
+    const Candy* piece = nullptr;
+    CandyState state{};
+    CandyMoveState moveState{};
+    int candyType = 0, baseType = 0, row = 0, col = 0;
+    bool canMatch3 = false;
+    const Top* top = nullptr;
+    bool topLetsMatch = false;
+    bool floor = false;
+    bool operator==(const CellLook&) const = default;
+};
+
+struct QuietBoard {
+    explicit QuietBoard(engine::Runtime&) {}
+    std::vector<CellLook> look;  // the board the last pass found nothing on
+    bool valid = false;
+    unsigned shapes = 0;  // shapes built so far
+};
+QuietBoard& Quiet() { return engine::Runtime::Get().Service<QuietBoard>(); }
+
+std::vector<CellLook> LookOf(GameManage& board) {
+    std::vector<CellLook> out;
+    out.reserve(static_cast<std::size_t>(DataManage::GribHeight * DataManage::GribWidth) + 1);
+    out.push_back({nullptr, {}, {}, DataManage::GribHeight, DataManage::GribWidth, 0, 0, false, nullptr, false, false});
+    for (int r = 0; r < DataManage::GribHeight; ++r)
+        for (int c = 0; c < DataManage::GribWidth; ++c) {
+            CellLook l;
+            if (Candy* p = board.GetCandy(r, c)) {
+                l.piece = p;
+                l.state = p->state;
+                l.moveState = p->moveState;
+                l.candyType = p->candyType;
+                l.baseType = p->iBaseType();
+                l.row = p->row;
+                l.col = p->col;
+                l.canMatch3 = p->CanMatch3();
+            }
+            if (Top* t = board.GetTop(r, c)) {
+                l.top = t;
+                l.topLetsMatch = t->isDownMatch();
+            }
+            l.floor = board.GetFloor(r, c) != nullptr;
+            out.push_back(l);
+        }
+    return out;
+}
+
 }  // namespace
 
 void RemoveManage::ResetSeq() { Seq() = 0; }
@@ -114,6 +165,7 @@ void RemoveManage::CheckCreateSkillAndRemove(Candy* candy, bool automatic) {
 }
 
 void RemoveManage::Shape(CandyList pieces, SkillType skill, Candy* host, int hv, int collectIndex) {
+    ++Quiet().shapes;
     host = GetSkillCandy(host);
     if (!host) return;
     if (skill != SkillType::None) pieces = ClearCheckTmpList(pieces, host, skill, hv);
@@ -269,9 +321,16 @@ void RemoveManage::CheckRemove() {
     if (flags.isDebug || CandyChange::Instance().isSwitchMove) return;
     auto* board = Board();
     if (!board) return;
-    EachCell([&](Candy* p) {
-        if (p->GetIsNone()) CheckCreateSkillAndRemove(p, true);
-    });
+    QuietBoard& quiet = Quiet();
+    std::vector<CellLook> look = LookOf(*board);
+    if (!quiet.valid || look != quiet.look) {
+        const unsigned shapesBefore = quiet.shapes;
+        EachCell([&](Candy* p) {
+            if (p->GetIsNone()) CheckCreateSkillAndRemove(p, true);
+        });
+        quiet.valid = quiet.shapes == shapesBefore;
+        if (quiet.valid) quiet.look = std::move(look);
+    }
     bool released = false, locked = false;
     EachCell([&](Candy* p) {
         if (p->isLock) locked = true;

@@ -108,16 +108,21 @@ public:
     }
 
     ArtRule Match(const std::string& path) const {
-        const ArtRule* best = nullptr;
-        int bestScore = -1;
-        for (auto& r : rules_) {
-            if (!Art::GlobMatch(r.pattern, path)) continue;
-            const int s = Specificity(r.pattern);
-            if (s > bestScore) {
-                best = &r;
-                bestScore = s;
-            }
+        if (order_.size() != rules_.size()) {
+            // Most specific first, in reading order among equals: the first
+            // rule of this order that matches is the one the rules say wins.
+            order_.resize(rules_.size());
+            for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+            std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+                return Specificity(rules_[a].pattern) > Specificity(rules_[b].pattern);
+            });
         }
+        const ArtRule* best = nullptr;
+        for (std::size_t i : order_)
+            if (Art::GlobMatch(rules_[i].pattern, path)) {
+                best = &rules_[i];
+                break;
+            }
         if (best) return *best;
         ArtRule fallback;
         fallback.label = "{name}";
@@ -127,6 +132,7 @@ public:
 
 private:
     std::vector<ArtRule> rules_;
+    mutable std::vector<std::size_t> order_;  // indices into rules_, the order Match tries them in
 };
 
 std::string LastSegment(const std::string& path) {
@@ -191,22 +197,32 @@ std::vector<Vec2> ShapePolygon(const std::string& shape, float hx, float hy) {
     return v;
 }
 
-float ShapeSdf(const ArtRule& rule, const std::vector<Vec2>& poly, float px, float py, float hx, float hy) {
-    const std::string& s = rule.shape;
-    if (s == "rect") return BoxSdf(px, py, hx, hy, 0);
-    if (s == "rounded") return BoxSdf(px, py, hx, hy, std::clamp(rule.radius, 0.0f, 0.5f) * 2 * std::min(hx, hy));
-    if (s == "circle") {
+enum class ShapeKind { Rect, Rounded, Circle, Heart, Polygon };
+
+// The shape is looked up once a picture, not once a pixel.
+ShapeKind KindOf(const std::string& s) {
+    if (s == "rect") return ShapeKind::Rect;
+    if (s == "rounded") return ShapeKind::Rounded;
+    if (s == "circle") return ShapeKind::Circle;
+    if (s == "heart") return ShapeKind::Heart;
+    return ShapeKind::Polygon;
+}
+
+float ShapeSdf(ShapeKind kind, const ArtRule& rule, const std::vector<Vec2>& poly, float px, float py, float hx, float hy) {
+    if (kind == ShapeKind::Rect) return BoxSdf(px, py, hx, hy, 0);
+    if (kind == ShapeKind::Rounded) return BoxSdf(px, py, hx, hy, std::clamp(rule.radius, 0.0f, 0.5f) * 2 * std::min(hx, hy));
+    if (kind == ShapeKind::Circle) {
         // An ellipse, measured in the short side's units.
         const float m = std::min(hx, hy);
         const float nx = px / hx, ny = py / hy;
         return (std::sqrt(nx * nx + ny * ny) - 1) * m;
     }
-    if (s == "heart") {
+    if (kind == ShapeKind::Heart) {
         const float m = std::min(hx, hy);
         const float x = std::abs(px) / m, y = py / m;  // y down
         const float lobe = std::sqrt((x - 0.5f) * (x - 0.5f) + (y + 0.35f) * (y + 0.35f)) - 0.52f;
-        const std::vector<Vec2> tip = {{0, 0.95f}, {0.98f, -0.1f}, {0, -0.1f}};
-        const float t = PolygonSdf(x, y, tip);
+        static const std::vector<Vec2> kTip = {{0, 0.95f}, {0.98f, -0.1f}, {0, -0.1f}};
+        const float t = PolygonSdf(x, y, kTip);
         return std::min(lobe, t) * m;
     }
     return PolygonSdf(px, py, poly);
@@ -288,19 +304,25 @@ float Art::BorderOf(const ArtRule& rule) {
     return 0;
 }
 
-Bitmap Art::Draw(const ArtRule& rule, const std::string& path) {
+std::pair<int, int> Art::SizeOf(const ArtRule& rule) {
     // A rule made in code may skip the parser's clamps.
-    const int w = std::clamp(rule.width, kMinSide, kMaxSide), h = std::clamp(rule.height, kMinSide, kMaxSide);
+    return {std::clamp(rule.width, kMinSide, kMaxSide), std::clamp(rule.height, kMinSide, kMaxSide)};
+}
+
+Bitmap Art::Draw(const ArtRule& rule, const std::string& path) {
+    const auto size = SizeOf(rule);
+    const int w = size.first, h = size.second;
     Bitmap bmp(w, h);
     const float margin = 1.0f;
     const float hx = w / 2.0f - margin, hy = h / 2.0f - margin;
     const auto poly = ShapePolygon(rule.shape, hx, hy);
     const float ow = std::max(0.0f, rule.outlineWidth);
     const bool rainbow = rule.marks == "rainbow";
+    const ShapeKind kind = KindOf(rule.shape);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const float px = x + 0.5f - w / 2.0f, py = y + 0.5f - h / 2.0f;
-            const float d = ShapeSdf(rule, poly, px, py, hx, hy);
+            const float d = ShapeSdf(kind, rule, poly, px, py, hx, hy);
             const float cover = Smooth(d);
             if (cover <= 0) continue;
             const float ny = py / hy, nx = px / hx;  // -1..1, y down

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -87,7 +88,8 @@ int g_layoutPassDepth = 0;  // > 0 while a layout pass runs: marks are its own r
 
 Canvas* EnabledCanvasOn(const GameObject* go) {
     for (auto& c : go->components())
-        if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->enabled()) return cv;
+        if (c->Is(Component::kCanvas))
+            if (auto* cv = static_cast<Canvas*>(c.get()); cv->enabled()) return cv;
     return nullptr;
 }
 
@@ -166,7 +168,10 @@ Camera* Canvas::eventCamera() const {
     return c;
 }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const {
+    Transform* t = transform();
+    return t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr;
+}
 
 void Canvas::UpdateRoot() {
     if (!isRootCanvas() || renderMode_ == RenderMode::WorldSpace) return;
@@ -286,24 +291,28 @@ struct Walker {
         if (!go->activeSelf()) return;
         if (!itemRoot && OwnsSubtree(go)) return;
         for (auto& c : go->components())
-            if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled())
-                alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
+            if (c->Is(Component::kCanvasGroup))
+                if (auto* g = static_cast<CanvasGroup*>(c.get()); g->enabled())
+                    alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
         RectTransform* masked = nullptr;
         bool showMaskGraphic = true;
         for (auto& c : go->components()) {
-            if (auto* m = dynamic_cast<Mask*>(c.get()); m && m->enabled()) {
-                masked = dynamic_cast<RectTransform*>(go->transform());
-                showMaskGraphic = m->showMaskGraphic;
-            } else if (auto* m2 = dynamic_cast<RectMask2D*>(c.get()); m2 && m2->enabled()) {
-                masked = dynamic_cast<RectTransform*>(go->transform());
+            if (c->Is(Component::kMask) && static_cast<Mask*>(c.get())->enabled()) {
+                masked = go->transform()->isRectTransform() ? static_cast<RectTransform*>(go->transform()) : nullptr;
+                showMaskGraphic = static_cast<Mask*>(c.get())->showMaskGraphic;
+            } else if (c->Is(Component::kRectMask2D) && static_cast<RectMask2D*>(c.get())->enabled()) {
+                masked = go->transform()->isRectTransform() ? static_cast<RectTransform*>(go->transform()) : nullptr;
             }
         }
         if (showMaskGraphic)
             for (auto& c : go->components()) {
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) f(g, alpha);
+                if (c->Is(Component::kGraphic)) {
+                    if (auto* g = static_cast<Graphic*>(c.get()); g->enabled()) f(g, alpha);
+                }
 #if SWAPSTEAD_HAS_SKELETON
-                else if (auto* sk = dynamic_cast<SkeletonGraphic*>(c.get()); sk && sk->enabled()) {
-                    if constexpr (std::is_invocable_v<GraphicFn&, SkeletonGraphic*, float>) f(sk, alpha);
+                else if (c->Is(Component::kSkeletonGraphic)) {
+                    if (auto* sk = static_cast<SkeletonGraphic*>(c.get()); sk->enabled())
+                        if constexpr (std::is_invocable_v<GraphicFn&, SkeletonGraphic*, float>) f(sk, alpha);
                 }
 #endif
             }
@@ -320,10 +329,11 @@ float InheritedAlpha(const GameObject* go) {
     for (Transform* t = go->transform()->parent(); t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject()->components())
-            if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) {
-                a *= g->alpha();
-                stop = stop || g->ignoreParentGroups();
-            }
+            if (c->Is(Component::kCanvasGroup))
+                if (auto* g = static_cast<CanvasGroup*>(c.get()); g->enabled()) {
+                    a *= g->alpha();
+                    stop = stop || g->ignoreParentGroups();
+                }
         if (stop) break;
     }
     return a;
@@ -340,8 +350,9 @@ void DrawOne(Graphic* g, float alpha, DrawContext& ctx) {
     Runtime& run = Runtime::Get();
     // Effects first, so the graphic itself is drawn over its shadow and outline.
     for (auto& comp : g->gameObject()->components()) {
-        auto* s = dynamic_cast<Shadow*>(comp.get());
-        if (!s || !s->enabled()) continue;
+        if (!comp->Is(Component::kShadow)) continue;
+        auto* s = static_cast<Shadow*>(comp.get());
+        if (!s->enabled()) continue;
         Color ec = s->effectColor;
         if (s->useGraphicAlpha) ec.a *= c.a;
         std::vector<Vec2> offsets;
@@ -410,27 +421,40 @@ void DrawCanvas(Canvas& canvas, DrawContext& ctx) {
     while (pushed-- > 0) painter.PopClip();
 }
 
-std::vector<Target> RaycastTargets() {
-    struct Item {
-        Canvas* canvas;
-        const Camera* camera;
-        int seq;
-    };
-    std::vector<Item> items;
-    int seq = 0;
-    std::function<void(GameObject*)> collect = [&](GameObject* go) {
-        if (!go->activeSelf()) return;
-        if (OwnsSubtree(go)) {
-            Canvas* c = EnabledCanvasOn(go);
-            items.push_back({c, c->eventCamera(), seq++});
-        }
+namespace {
+
+struct RaycastItem {
+    Canvas* canvas;
+    const Camera* camera;
+    std::vector<int> path;  // sibling indices from the root list down: hierarchy order
+};
+
+// The canvases that own what they draw, topmost first. They come from the
+// registry of enabled canvases, not from a walk over every object: the same
+// canvases a walk from the roots finds (active, first enabled canvas of their
+// object, their own sorting canvas), put in the walk's order by their paths.
+std::vector<RaycastItem> RaycastCanvases() {
+    const auto& roots = Runtime::Get().roots();
+    std::vector<RaycastItem> items;
+    for (auto& ref : TheUI().canvases) {
+        Canvas* c = ref.Get();
+        if (!c) continue;
+        GameObject* go = c->gameObject();
+        if (!go->activeInHierarchy() || EnabledCanvasOn(go) != c || c->sortingCanvas() != c) continue;
+        if (std::any_of(items.begin(), items.end(), [c](const RaycastItem& i) { return i.canvas == c; })) continue;
+        RaycastItem it{c, c->eventCamera(), {}};
         Transform* t = go->transform();
-        for (int i = 0; i < t->childCount(); ++i) collect(t->GetChild(i)->gameObject());
-    };
-    for (auto& root : Runtime::Get().roots()) collect(root.get());
+        for (; t->parent(); t = t->parent()) it.path.push_back(t->GetSiblingIndex());
+        const auto root = std::find_if(roots.begin(), roots.end(), [t](auto& r) { return r->transform() == t; });
+        if (root == roots.end()) continue;  // not in the scene (yet)
+        it.path.push_back(static_cast<int>(root - roots.begin()));
+        std::reverse(it.path.begin(), it.path.end());
+        items.push_back(std::move(it));
+    }
+    std::sort(items.begin(), items.end(), [](const RaycastItem& a, const RaycastItem& b) { return a.path < b.path; });
     // Topmost first: overlays above cameras' canvases, then by camera depth,
     // sorting layer, sorting order, and later in the hierarchy above earlier.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    std::stable_sort(items.begin(), items.end(), [](const RaycastItem& a, const RaycastItem& b) {
         const bool ao = a.camera == nullptr, bo = b.camera == nullptr;
         if (ao != bo) return ao;
         if (!ao && a.camera->depth() != b.camera->depth()) return a.camera->depth() > b.camera->depth();
@@ -439,17 +463,40 @@ std::vector<Target> RaycastTargets() {
             if (la != lb) return la > lb;
         }
         if (a.canvas->sortingOrder() != b.canvas->sortingOrder()) return a.canvas->sortingOrder() > b.canvas->sortingOrder();
-        return a.seq > b.seq;
+        return a.path > b.path;
     });
+    return items;
+}
+
+}  // namespace
+
+std::vector<Target> RaycastTargets() {
     std::vector<Target> out;
-    for (auto& it : items) {
-        std::vector<Graphic*> drawn;
-        auto onGraphic = [&](Graphic* g, float) { drawn.push_back(g); };
-        auto onMask = [](RectTransform*, bool) {};
+    std::vector<Graphic*> drawn;
+    auto onGraphic = [&](Graphic* g, float) { drawn.push_back(g); };
+    auto onMask = [](RectTransform*, bool) {};
+    for (auto& it : RaycastCanvases()) {
+        drawn.clear();
         Walker::Walk(it.canvas->gameObject(), true, 1, onGraphic, onMask);
         for (auto r = drawn.rbegin(); r != drawn.rend(); ++r) out.push_back({*r, it.canvas, it.camera});
     }
     return out;
+}
+
+std::optional<Target> FirstRaycastHit(Vec2 sp) {
+    std::vector<Graphic*> drawn;
+    auto onGraphic = [&](Graphic* g, float) {
+        // Only what can take the pointer is kept; the rest cannot be hit.
+        if (g->raycastTarget()) drawn.push_back(g);
+    };
+    auto onMask = [](RectTransform*, bool) {};
+    for (auto& it : RaycastCanvases()) {
+        drawn.clear();
+        Walker::Walk(it.canvas->gameObject(), true, 1, onGraphic, onMask);
+        for (auto r = drawn.rbegin(); r != drawn.rend(); ++r)
+            if ((*r)->Raycast(sp, it.camera)) return Target{*r, it.canvas, it.camera};
+    }
+    return std::nullopt;
 }
 
 }  // namespace ui

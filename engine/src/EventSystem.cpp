@@ -70,8 +70,16 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 sp) const {
 }
 
 RaycastResult EventSystem::Raycast(Vec2 sp) const {
-    auto all = RaycastAll(sp);
-    return all.empty() ? RaycastResult{} : all.front();
+    ui::PrepareFrame();
+    const auto hit = ui::FirstRaycastHit(sp);
+    if (!hit) return {};
+    RaycastResult r;
+    r.gameObject = Ref<GameObject>(hit->graphic->gameObject());
+    r.graphic = Ref<Graphic>(hit->graphic);
+    r.canvas = Ref<Canvas>(hit->canvas);
+    r.screenPosition = sp;
+    r.depth = 0;
+    return r;
 }
 
 bool EventSystem::IsPointerOverGameObject() const {

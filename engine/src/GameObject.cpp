@@ -9,6 +9,9 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "LayoutDirty.h"
+#include "SkeletonDraw.h"
+#include "engine/Canvas.h"
+#include "engine/Graphic.h"
 
 namespace engine {
 namespace {
@@ -258,8 +261,27 @@ void GameObject::SetActive(bool on) {
     else if (!was && now) rt.ActivateTree(this);
 }
 
+namespace {
+std::uint16_t KindOf(Component* c) {
+    std::uint16_t k = 0;
+    if (dynamic_cast<Behaviour*>(c)) k |= Component::kBehaviour;
+    if (dynamic_cast<Canvas*>(c)) k |= Component::kCanvas;
+    if (dynamic_cast<Graphic*>(c)) k |= Component::kGraphic;
+    if (dynamic_cast<CanvasGroup*>(c)) k |= Component::kCanvasGroup;
+    if (dynamic_cast<Mask*>(c)) k |= Component::kMask;
+    if (dynamic_cast<RectMask2D*>(c)) k |= Component::kRectMask2D;
+    if (dynamic_cast<ICanvasRaycastFilter*>(c)) k |= Component::kRaycastFilter;
+#if SWAPSTEAD_HAS_SKELETON
+    if (dynamic_cast<SkeletonGraphic*>(c)) k |= Component::kSkeletonGraphic;
+#endif
+    if (dynamic_cast<Shadow*>(c)) k |= Component::kShadow;
+    return k;
+}
+}  // namespace
+
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
+    c->kind_ = KindOf(c.get());
     Component* raw = c.get();
     components_.push_back(std::move(c));
     ++componentsVersion_;

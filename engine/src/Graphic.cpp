@@ -98,7 +98,10 @@ void VertexHelper::AddUIVertexQuad(const UIVertex quad[4]) {
 
 // ---- Graphic ----------------------------------------------------------------------
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const {
+    Transform* t = transform();
+    return t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr;
+}
 
 void Graphic::SetLayoutDirty() {
     if (gameObject()) ui::MarkLayoutDirty(transform());
@@ -125,12 +128,14 @@ bool Graphic::Raycast(Vec2 sp, const Camera* cam) {
     for (Transform* t = transform(); t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject()->components()) {
-            if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->enabled() && cv->overrideSorting()) stop = true;
+            if (c->Is(Component::kCanvas))
+                if (auto* cv = static_cast<Canvas*>(c.get()); cv->enabled() && cv->overrideSorting()) stop = true;
+            if (!c->Is(Component::kRaycastFilter)) continue;
             auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c.get());
-            if (!filter) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
+            if (c->Is(Component::kBehaviour) && !static_cast<Behaviour*>(c.get())->isActiveAndEnabled()) continue;
             bool valid = true;
-            if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
+            if (c->Is(Component::kCanvasGroup)) {
+                auto* g = static_cast<CanvasGroup*>(c.get());
                 if (!ignoreParentGroups) {
                     valid = filter->IsRaycastLocationValid(sp, cam);
                     if (g->ignoreParentGroups()) ignoreParentGroups = true;

@@ -3,27 +3,20 @@
 #include <vector>
 
 namespace engine::detail {
+
+std::vector<ObjectSlot> g_objectSlots;
+std::uint64_t g_objectsUnregistered = 0;
+
 namespace {
-
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
-
-// Slot 0 stays empty so that a default ObjectId is null.
-std::vector<Slot>& Slots() {
-    static std::vector<Slot> slots(1);
-    return slots;
-}
 std::vector<std::uint32_t>& FreeSlots() {
     static std::vector<std::uint32_t> free;
     return free;
 }
-
 }  // namespace
 
 ObjectId RegisterObject(Object* o) {
-    auto& slots = Slots();
+    auto& slots = g_objectSlots;
+    if (slots.empty()) slots.emplace_back();  // slot 0, never handed out
     auto& free = FreeSlots();
     std::uint32_t index;
     if (!free.empty()) {
@@ -38,20 +31,14 @@ ObjectId RegisterObject(Object* o) {
 }
 
 void UnregisterObject(ObjectId id) {
-    auto& slots = Slots();
+    auto& slots = g_objectSlots;
     if (id.slot == 0 || id.slot >= slots.size()) return;
-    Slot& s = slots[id.slot];
+    ObjectSlot& s = slots[id.slot];
     if (s.generation != id.generation) return;
     s.object = nullptr;
     ++s.generation;  // every handle to the old occupant now misses
+    ++g_objectsUnregistered;
     FreeSlots().push_back(id.slot);
-}
-
-Object* ResolveObject(ObjectId id) {
-    auto& slots = Slots();
-    if (id.slot == 0 || id.slot >= slots.size()) return nullptr;
-    const Slot& s = slots[id.slot];
-    return s.generation == id.generation ? s.object : nullptr;
 }
 
 }  // namespace engine::detail

@@ -155,17 +155,19 @@ void Runtime::ReportException(const std::string& where, const Object* obj) {
     }
 }
 
-void Runtime::Guard(const char* where, const Object* obj, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (...) {
-        ReportException(where, obj);
-    }
-}
-
 // ---- lifecycle ------------------------------------------------------------------
 
-void Runtime::Track(Behaviour* b) { behaviours_.push_back(b->id()); }
+void Runtime::Track(Behaviour* b) {
+    b->trackSeq_ = nextTrackSeq_++;
+    behaviours_.push_back(b->id());
+}
+
+void Runtime::MarkReady(Behaviour* b) {
+    if (b->started_ || b->inReady_) return;
+    b->inReady_ = true;
+    const Entry e{b->trackSeq_, b->id()};
+    ready_.insert(std::upper_bound(ready_.begin(), ready_.end(), e.seq, [](std::uint64_t s, const Entry& x) { return s < x.seq; }), e);
+}
 
 void Runtime::CallAwakeEnable(Behaviour* b) {
     if (buildDepth_ > 0) return;
@@ -179,6 +181,7 @@ void Runtime::CallAwakeEnable(Behaviour* b) {
     }
     if (b->enabled_ && !b->enabledState_ && b->gameObject()->activeInHierarchy()) {
         b->enabledState_ = true;
+        MarkReady(b);
         Guard("OnEnable", b, [b] { b->OnEnable(); });
     }
 }
@@ -317,19 +320,62 @@ void Runtime::ForEachBehaviour(F&& f) {
         if (auto* b = static_cast<Behaviour*>(detail::ResolveObject(id))) f(b);
 }
 
+// Added during a callback: first called by the next pass of its kind; destroyed or disabled before its turn: skipped.
+// Each per-frame pass walks a snapshot of its list taken when the pass
+// begins; the start pass goes through the behaviours that existed when it
+// began, in creation order, starting each that is enabled when its turn comes
+// (so one enabled by an earlier Start still starts in this pass).
 void Runtime::StartPending() {
-    ForEachBehaviour([this](Behaviour* b) {
-        if (b->enabledState_ && !b->started_) {
-            b->started_ = true;
-            Guard("Start", b, [b] { b->Start(); });
+    const std::uint64_t limit = nextTrackSeq_;
+    std::uint64_t last = 0;
+    for (;;) {
+        auto it = std::upper_bound(ready_.begin(), ready_.end(), last, [](std::uint64_t s, const Entry& x) { return s < x.seq; });
+        if (it == ready_.end() || it->seq >= limit) break;
+        const Entry e = *it;
+        ready_.erase(it);
+        last = e.seq;
+        auto* b = static_cast<Behaviour*>(detail::ResolveObject(e.id));
+        if (!b) continue;
+        b->inReady_ = false;
+        // Disabled again since: it comes back when it is next enabled.
+        if (!b->enabledState_ || b->started_) continue;
+        b->started_ = true;
+        // Started behaviours join the per-frame lists in creation order.
+        for (auto& list : callLists_) {
+            auto at = std::upper_bound(list.begin(), list.end(), e.seq, [](std::uint64_t s, const Entry& x) { return s < x.seq; });
+            list.insert(at, e);
         }
-    });
+        Guard("Start", b, [b] { b->Start(); });
+    }
 }
 
-void Runtime::RunBehaviours(void (Behaviour::*fn)(), const char* where) {
-    ForEachBehaviour([&](Behaviour* b) {
-        if (b->enabledState_ && b->started_) Guard(where, b, [&] { (b->*fn)(); });
-    });
+void Runtime::RunBehaviours(CallKind kind, void (Behaviour::*fn)(), const char* where) {
+    static constexpr std::uint8_t kLacks[kCallKinds] = {Behaviour::kLacksFixedUpdate, Behaviour::kLacksUpdate,
+                                                        Behaviour::kLacksLateUpdate};
+    auto& list = callLists_[kind];
+    if (list.empty()) return;
+    const auto snapshot = list;
+    bool empties = false;
+    for (const Entry& e : snapshot) {
+        auto* b = static_cast<Behaviour*>(detail::ResolveObject(e.id));
+        if (!b || !b->enabledState_) continue;
+        Guard(where, b, [&] { (b->*fn)(); });
+        if (auto* still = static_cast<Behaviour*>(detail::ResolveObject(e.id)); still && (still->lacks_ & kLacks[kind])) empties = true;
+    }
+    if (empties)
+        std::erase_if(list, [&](const Entry& e) {
+            auto* b = static_cast<Behaviour*>(detail::ResolveObject(e.id));
+            return !b || (b->lacks_ & kLacks[kind]);
+        });
+}
+
+void Runtime::SweepDeadBehaviours() {
+    if (sweptAtUnregistered_ == detail::g_objectsUnregistered) return;
+    sweptAtUnregistered_ = detail::g_objectsUnregistered;
+    auto dead = [](const Entry& e) { return detail::ResolveObject(e.id) == nullptr; };
+    std::erase_if(behaviours_, [](ObjectId id) { return detail::ResolveObject(id) == nullptr; });
+    std::erase_if(ready_, dead);
+    for (auto& list : callLists_) std::erase_if(list, dead);
 }
 
 void Runtime::Frame(double realDelta) {
@@ -355,14 +401,14 @@ void Runtime::Frame(double realDelta) {
         fixedAccumulator_ -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
-        RunBehaviours(&Behaviour::FixedUpdate, "FixedUpdate");
+        RunBehaviours(kFixedUpdate, &Behaviour::FixedUpdate, "FixedUpdate");
         t.inFixedStep = false;
     }
 
-    RunBehaviours(&Behaviour::Update, "Update");
+    RunBehaviours(kUpdate, &Behaviour::Update, "Update");
     TickRoutines(false);
     onAfterUpdate.InvokeEach(hookGuard);
-    RunBehaviours(&Behaviour::LateUpdate, "LateUpdate");
+    RunBehaviours(kLateUpdate, &Behaviour::LateUpdate, "LateUpdate");
     onAfterLateUpdate.InvokeEach(hookGuard);
     onRender.InvokeEach(hookGuard);
     TickRoutines(true);
@@ -378,7 +424,7 @@ void Runtime::Frame(double realDelta) {
     }
     onFrameEnd.InvokeEach(hookGuard);
 
-    std::erase_if(behaviours_, [](ObjectId id) { return detail::ResolveObject(id) == nullptr; });
+    SweepDeadBehaviours();
     std::erase_if(routines_, [](auto& e) { return e->dead && !e->running; });
 }
 

@@ -41,10 +41,11 @@ bool Selectable::IsInteractable() const {
     for (Transform* t = transform(); t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject()->components())
-            if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) {
-                if (!g->interactable()) return false;
-                stop = stop || g->ignoreParentGroups();
-            }
+            if (c->Is(Component::kCanvasGroup))
+                if (auto* g = static_cast<CanvasGroup*>(c.get()); g->enabled()) {
+                    if (!g->interactable()) return false;
+                    stop = stop || g->ignoreParentGroups();
+                }
         if (stop) break;
     }
     return true;

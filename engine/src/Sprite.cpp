@@ -43,7 +43,8 @@ public:
         }
         if (!tex) {
             rule = Art::Match(path);
-            tex = std::make_shared<Texture>(path, Art::Draw(rule, path), true);
+            const auto size = Art::SizeOf(rule);
+            tex = std::make_shared<Texture>(path, size.first, size.second, [rule, path] { return Art::Draw(rule, path); });
         }
         textures_[path] = tex;
         rules_[path] = rule;

@@ -84,18 +84,28 @@ TextEngine::TextEngine(Runtime&) {
 
 TextEngine::~TextEngine() {
     cache_.clear();
-    for (auto& [k, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+    for (auto& [k, face] : fonts_)
+        if (face.font) TTF_CloseFont(face.font);
     fonts_.clear();
     if (ttfInit_) TTF_Quit();
 }
 
 TextEngine& TextEngine::Get() { return Runtime::Get().Service<TextEngine>(); }
 
+// Each face is opened once and set to the size asked for: fitting a label
+// tries many sizes, and opening the file again for each was most of the cost.
+// The font returned is only good until the next call asks for another size.
 TTF_Font* TextEngine::Font(int family, int px, bool bold) {
     px = ClampPx(px);
-    const auto key = std::make_tuple(family, px, bold);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    const auto key = std::make_pair(family, bold);
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        Face& face = it->second;
+        if (face.font && face.px != px) {
+            TTF_SetFontSize(face.font, px);
+            face.px = px;
+        }
+        return face.font;
+    }
     TTF_Font* f = nullptr;
     std::error_code ec;
     if (family == 0) {
@@ -109,7 +119,7 @@ TTF_Font* TextEngine::Font(int family, int px, bool bold) {
         if (f && bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     }
     if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_[key] = f;
+    fonts_[key] = {f, px};
     return f;
 }
 

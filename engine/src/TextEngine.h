@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -52,7 +52,11 @@ private:
 
     bool ok_ = false;
     bool ttfInit_ = false;
-    std::map<std::tuple<int, int, bool>, TTF_Font*> fonts_;
+    struct Face {
+        TTF_Font* font = nullptr;
+        int px = 0;  // the size it is set to now
+    };
+    std::map<std::pair<int, bool>, Face> fonts_;  // by family and boldness
     std::unordered_map<std::string, std::shared_ptr<const TextBitmap>> cache_;
 };
 

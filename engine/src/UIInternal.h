@@ -1,6 +1,7 @@
 #pragma once
 // Internal: the UI's part of the frame, shared by the frame renderer and the
 // event system.
+#include <optional>
 #include <vector>
 
 #include "engine/Render.h"
@@ -28,6 +29,9 @@ struct Target {
 };
 // Raycast targets of every enabled canvas, topmost first.
 std::vector<Target> RaycastTargets();
+// The topmost target that a screen point hits, if any (RaycastTargets'
+// first hit, without building the whole list).
+std::optional<Target> FirstRaycastHit(Vec2 screenPoint);
 
 // Object by path from `from` ("" is `from`; "../X" goes up first).
 GameObject* ResolvePath(GameObject* from, const std::string& path);

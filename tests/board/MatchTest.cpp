@@ -4,6 +4,8 @@
 // shaking pieces, lock clearing and the stray clean-up at the end of a move.
 #include "MechanicsFixture.h"
 
+#include <functional>
+
 #include "board/model/CandyObjClock.h"
 
 using namespace boardtest;
@@ -108,6 +110,47 @@ TEST_F(MatchTest, WhatIsNoMatch) {
         auto* b = Lay(rows);
         RemoveManage::Instance().CheckRemove();
         EXPECT_TRUE(w.matches.empty()) << rows[0];
+        engine::DestroyImmediate(b->gameObject());
+    }
+}
+
+// A board the pass found nothing on is not scanned again until a cell
+// changes; each way a settled board changes brings the scan back.
+TEST_F(MatchTest, ASettledBoardIsScannedAgainOnceSomethingChangesIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::function<void(GameManage*)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a booster or skill turns a piece into another kind", {"A A B"},
+         [](GameManage* b) { b->GetCandy(0, 2)->ChangeTo("A"); }},
+        {"a falling piece comes to rest", {"A A~ A"}, [](GameManage* b) { b->GetCandy(0, 1)->moveState = CandyMoveState::None; }},
+        {"a shuffle deals two pieces to each other's cells", {"A A B", "B C A"},
+         [](GameManage* b) {
+             Candy* top = b->GetCandy(1, 2);
+             Candy* bottom = b->GetCandy(0, 2);
+             b->SetCandy(1, 2, bottom);
+             b->SetCandy(0, 2, top);
+             std::swap(top->row, bottom->row);
+         }},
+        {"a piece moves into an empty cell", {"A A .", ". . A"},
+         [](GameManage* b) {
+             Candy* p = b->GetCandy(0, 2);
+             b->SetCandy(0, 2, nullptr);
+             b->SetCandy(1, 2, p);
+             p->row = 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        Watch w;
+        auto* b = Lay(c.rows);
+        RemoveManage::Instance().CheckRemove();
+        RemoveManage::Instance().CheckRemove();
+        EXPECT_TRUE(w.matches.empty()) << c.name << ": nothing to find before the change";
+        c.change(b);
+        RemoveManage::Instance().CheckRemove();
+        EXPECT_EQ(w.matches.size(), 1u) << c.name;
         engine::DestroyImmediate(b->gameObject());
     }
 }

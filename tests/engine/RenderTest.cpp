@@ -302,6 +302,50 @@ TEST_F(Drawing, CameraCanvasesSortWithSpritesAndTakeTouchesThroughTheCamera) {
     EXPECT_EQ(clicks, 1);
 }
 
+// Placeholder pictures are drawn at their first paint; what that paints is,
+// pixel for pixel, what drawing the rule at once gives, whatever sizes of
+// text were set up in between.
+TEST_F(Drawing, APlaceholderDrawnAtItsFirstPaintEqualsOneDrawnAtOnce) {
+    const char* rules[] = {
+        R"({"pattern": "Lazy/rounded", "shape": "rounded", "fill": "#43a047", "label": "{name}", "size": [240, 100]})",
+        R"({"pattern": "Lazy/star_7", "shape": "star", "fill": "#ffd700", "label": "{num}", "gloss": true, "size": [90, 90]})",
+        R"({"pattern": "Lazy/heart", "shape": "heart", "fill": "#e53935", "marks": "ring"})",
+        R"({"pattern": "Lazy/hexagon", "shape": "hexagon", "marks": "grid", "gradient": false, "size": [70, 80]})",
+        R"({"pattern": "Lazy/circle", "shape": "circle", "marks": "rainbow", "outlineWidth": 0})",
+        R"({"pattern": "Lazy/diamond", "shape": "diamond", "marks": "hstripes", "label": "Big label", "labelSize": 30})",
+        R"({"pattern": "Lazy/rect", "shape": "rect", "marks": "cross", "label": "\u4e2d\u6587", "size": [120, 60]})",
+    };
+    std::vector<std::string> paths;
+    for (const char* r : rules) {
+        const auto rule = nlohmann::json::parse(r);
+        engine::Art::AddRules(nlohmann::json::array({rule}), "lazy");
+        paths.push_back(rule["pattern"].get<std::string>());
+    }
+    std::vector<Bitmap> eager;
+    for (auto& path : paths) eager.push_back(engine::Art::Draw(engine::Art::Match(path), path));
+    float x = -2.2f;
+    for (std::size_t i = 0; i < paths.size(); ++i, x += 0.7f) {
+        SCOPED_TRACE(paths[i]);
+        auto tex = engine::Texture::Load(paths[i]);
+        ASSERT_TRUE(tex);
+        // Its size is known before a pixel is drawn.
+        EXPECT_EQ(tex->width(), eager[i].width());
+        EXPECT_EQ(tex->height(), eager[i].height());
+        MakeSprite(paths[i], paths[i], {x, 0, 0});
+    }
+    // Text of other sizes first, then the frame that paints them all.
+    engine::Art::Draw(engine::Art::Match("Lazy/rounded"), "Lazy/a much longer name than fits");
+    const Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_GT(frame.DistinctColors(), 50u);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        const Bitmap& lazy = engine::Texture::Load(paths[i])->bitmap();
+        ASSERT_EQ(lazy.width(), eager[i].width());
+        ASSERT_EQ(lazy.height(), eager[i].height());
+        EXPECT_TRUE(std::equal(lazy.data(), lazy.data() + lazy.width() * lazy.height(), eager[i].data()));
+    }
+}
+
 TEST_F(Drawing, FilledImagesShowTheirFraction) {
     auto* canvas = MakeCanvas();
     auto* rt = MakeRect(canvas->transform(), "Bar", {0, 0}, {200, 100});

@@ -29,6 +29,7 @@
 //   pivot      [x, y] (centre)
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -64,8 +65,9 @@ public:
     static void AddRules(const nlohmann::json& rules, const std::string& source = "code");
     // The most specific rule for a path; a plain grey tile when none matches.
     static ArtRule Match(const std::string& path);
-    // The picture a rule gives for a path.
+    // The picture a rule gives for a path, and its size (known without drawing).
     static Bitmap Draw(const ArtRule& rule, const std::string& path);
+    static std::pair<int, int> SizeOf(const ArtRule& rule);
     // The nine-slice border a rule gives (texels).
     static float BorderOf(const ArtRule& rule);
 

@@ -39,9 +39,25 @@ public:
     // std::runtime_error on a bad value; the template loader adds the file.
     virtual void Load(const nlohmann::json& props);
 
+    // What the UI's per-frame walks ask of a component, found once when it is
+    // attached (a dynamic_cast per component per frame was their main cost).
+    enum Kind : std::uint16_t {
+        kBehaviour = 1,
+        kCanvas = 2,
+        kGraphic = 4,
+        kCanvasGroup = 8,
+        kMask = 16,
+        kRectMask2D = 32,
+        kRaycastFilter = 64,
+        kSkeletonGraphic = 128,
+        kShadow = 256,
+    };
+    bool Is(Kind k) const { return (kind_ & k) != 0; }
+
 private:
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
+    std::uint16_t kind_ = 0;
 };
 
 class Transform : public Component {
@@ -119,9 +135,11 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // The empty bodies note that this behaviour has none of its own, so the
+    // frame stops calling it (an override never calls these).
+    virtual void Update() { lacks_ |= kLacksUpdate; }
+    virtual void LateUpdate() { lacks_ |= kLacksLateUpdate; }
+    virtual void FixedUpdate() { lacks_ |= kLacksFixedUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -135,6 +153,10 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledState_ = false;  // OnEnable has run and OnDisable has not since
+    static constexpr std::uint8_t kLacksFixedUpdate = 1, kLacksUpdate = 2, kLacksLateUpdate = 4;
+    std::uint8_t lacks_ = 0;     // per-frame callbacks found to be the empty ones
+    bool inReady_ = false;       // on the runtime's list of behaviours to start
+    std::uint64_t trackSeq_ = 0;  // creation order, as the frame calls behaviours
 };
 
 class GameObject final : public Object {

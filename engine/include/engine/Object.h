@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -23,7 +24,24 @@ class Object;
 namespace detail {
 ObjectId RegisterObject(Object* o);
 void UnregisterObject(ObjectId id);
-Object* ResolveObject(ObjectId id);
+
+struct ObjectSlot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+// The registry's slots; slot 0 stays empty so that a default ObjectId is null.
+// Constant-initialised (empty) before any object can exist.
+extern std::vector<ObjectSlot> g_objectSlots;
+// How many objects have died so far: a list of handles only needs sweeping
+// for dead ones when this moved.
+extern std::uint64_t g_objectsUnregistered;
+
+// Every handle goes through here, many thousand times a frame: kept inline.
+inline Object* ResolveObject(ObjectId id) {
+    if (id.slot == 0 || id.slot >= g_objectSlots.size()) return nullptr;
+    const ObjectSlot& s = g_objectSlots[id.slot];
+    return s.generation == id.generation ? s.object : nullptr;
+}
 }  // namespace detail
 
 class NullReferenceError : public std::runtime_error {

@@ -109,7 +109,14 @@ public:
     // Logs an exception that escaped a callback, with the object's path.
     void ReportException(const std::string& where, const Object* obj);
     // Runs fn; an exception is logged with `where` and swallowed.
-    void Guard(const char* where, const Object* obj, const std::function<void()>& fn);
+    template <class F>
+    void Guard(const char* where, const Object* obj, F&& fn) {
+        try {
+            fn();
+        } catch (...) {
+            ReportException(where, obj);
+        }
+    }
 
 private:
     friend class GameObject;
@@ -148,6 +155,7 @@ private:
     // lifecycle plumbing
     void QueueDestroy(Object* o, float delay, bool isComponent);
     void Track(Behaviour* b);
+    void MarkReady(Behaviour* b);  // enabled and not started: the next start pass takes it
     void ActivateTree(GameObject* go);     // Awake/OnEnable for the active subtree
     void DeactivateTree(GameObject* go);   // OnDisable for the subtree
     void CallAwakeEnable(Behaviour* b);
@@ -158,7 +166,9 @@ private:
     void FlushDestroys(bool all);
     void DoLoadScene(const std::string& name);
     void StartPending();
-    void RunBehaviours(void (Behaviour::*fn)(), const char* where);
+    enum CallKind { kFixedUpdate, kUpdate, kLateUpdate, kCallKinds };
+    void RunBehaviours(CallKind kind, void (Behaviour::*fn)(), const char* where);
+    void SweepDeadBehaviours();
     void TickRoutines(bool endOfFrame);
     RoutineHandle AddRoutine(Behaviour* owner, Routine r);
     // Resumes `inner` (the routine's innermost awaited routine); a routine that
@@ -177,6 +187,18 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<ObjectId> behaviours_;  // creation order
+    // The frame's callback lists, each in creation order: behaviours enabled
+    // and waiting for Start, and per callback kind the started ones that may
+    // have a body for it. A behaviour leaves a kind's list once its call was
+    // the empty one, and any list once it is destroyed.
+    struct Entry {
+        std::uint64_t seq;
+        ObjectId id;
+    };
+    std::vector<Entry> ready_;
+    std::vector<Entry> callLists_[kCallKinds];
+    std::uint64_t nextTrackSeq_ = 1;
+    std::uint64_t sweptAtUnregistered_ = 0;
     std::vector<PendingDestroy> pendingDestroys_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     unsigned long long nextRoutineId_ = 1;

@@ -5,7 +5,9 @@
 // assets/Resources/<path>.png; when no such file exists the picture is drawn
 // from the first matching style rule of assets/art/ (see Art.h). Either way the
 // result is cached for the runtime, so repeated loads share one texture.
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/Bitmap.h"
@@ -16,11 +18,26 @@ namespace engine {
 class Texture {
 public:
     Texture(std::string name, Bitmap bitmap, bool generated = false)
-        : name_(std::move(name)), bitmap_(std::move(bitmap)), generated_(generated) {}
+        : name_(std::move(name)), bitmap_(std::move(bitmap)), width_(bitmap_.width()), height_(bitmap_.height()),
+          generated_(generated) {}
+    // A generated picture of a known size, drawn by `draw` the first time its
+    // pixels are wanted: a level loads hundreds of pictures that a headless
+    // run never paints.
+    Texture(std::string name, int width, int height, std::function<Bitmap()> draw)
+        : name_(std::move(name)), width_(width), height_(height), generated_(true), lazy_(true), draw_(std::move(draw)) {}
     const std::string& name() const { return name_; }
-    const Bitmap& bitmap() const { return bitmap_; }
-    int width() const { return bitmap_.width(); }
-    int height() const { return bitmap_.height(); }
+    // The pixels; a lazily drawn picture is drawn here, once (the frame's
+    // recording asks for it on the main thread, the painter's helpers only
+    // see the bitmap).
+    const Bitmap& bitmap() const {
+        if (lazy_) std::call_once(drawn_, [this] {
+                bitmap_ = draw_();
+                draw_ = nullptr;
+            });
+        return bitmap_;
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
     // Drawn from a style rule rather than read from a PNG.
     bool generated() const { return generated_; }
 
@@ -29,8 +46,12 @@ public:
 
 private:
     std::string name_;
-    Bitmap bitmap_;
+    mutable Bitmap bitmap_;
+    int width_, height_;
     bool generated_;
+    bool lazy_ = false;
+    mutable std::function<Bitmap()> draw_;
+    mutable std::once_flag drawn_;
 };
 
 // Sprite borders for nine-slicing, in texels.
