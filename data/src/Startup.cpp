@@ -45,7 +45,7 @@ bool ReadsAsItsKind(const SingleField& f) {
 std::set<std::string> StoredTables() {
     std::set<std::string> tables;
     for (const auto& [name, text] : engine::Settings::Store().All())
-        if (name.find(".broken") == std::string::npos) tables.insert(name);
+        if (name.find(".broken") == std::string::npos && !RecordManager::IsPlainSetting(name)) tables.insert(name);
     const auto folder = engine::Paths::PersistentDataPath() / RecordManager::c_directoryName;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))

@@ -338,6 +338,11 @@ void Put(const char* what, const std::string& table, std::string text) {
 
 }  // namespace
 
+bool RecordManager::IsPlainSetting(const std::string& name) {
+    // The analytics registration time is kept as a bare number.
+    return name == "AliyunRegTime";
+}
+
 std::filesystem::path RecordManager::LegacyFile(const std::string& table) {
     return engine::Paths::PersistentDataPath() / c_directoryName / (table + "." + c_expandName);
 }

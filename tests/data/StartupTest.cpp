@@ -108,6 +108,17 @@ TEST_F(Startup, UnreadableStoredValuesReadAsAbsentAndTheStartGoesOn) {
     }
 }
 
+// A plain text of the settings store is not a broken record table: the
+// start leaves it as it is and sets nothing aside.
+TEST_F(Startup, APlainSettingIsNotTakenForABrokenTable) {
+    engine::Settings::SetString("AliyunRegTime", "1700000000");
+    log_->Clear();
+    data::RegisterServices();
+    EXPECT_EQ(engine::Settings::GetString("AliyunRegTime"), "1700000000");
+    EXPECT_FALSE(engine::Settings::HasKey("AliyunRegTime.broken"));
+    EXPECT_FALSE(log_->Contains("AliyunRegTime"));
+}
+
 TEST_F(StartupFiles, AMissingLevelCountStopsTheStartBeforeAnythingIsWritten) {
     RemoveMaxLevel();
     ApplicationManager::Init();

@@ -38,6 +38,9 @@ class RecordManager {
 public:
     static constexpr const char* c_directoryName = "Record";
     static constexpr const char* c_expandName = "json";
+    // Entries of the settings store that hold one plain text, not a record
+    // table; passes over every table leave them alone.
+    static bool IsPlainSetting(const std::string& name);
 
     // The parsed table (cached). The reference is valid until CleanRecord,
     // SaveRecordDataFile or a cache clean; saves change it in place.
