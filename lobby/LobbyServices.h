@@ -108,6 +108,15 @@ public:
     virtual std::vector<std::int32_t> MissionsOfPlot(std::int32_t /*plotId*/) { return {}; }
     // The record table "Plot" was cleared or replaced.
     virtual void PlotTableReplaced() {}
+    // PlotMgr.SetShowPlotMgrOnFirstGame: the house page starts the new
+    // player's opening story; true when it did. False while there is no
+    // house page: the lobby then runs as for a player who has seen the
+    // opening but marks none of its steps done, so it still comes once the
+    // house page exists.
+    virtual bool SetShowPlotMgrOnFirstGame() { return false; }
+    // Whether the house page takes the back key itself (a step of its own is
+    // under way). Default: never.
+    virtual bool TakesBackKey() { return false; }
 };
 
 class LobbyServices {

@@ -33,7 +33,7 @@ TEST_F(LobbyFlowTest, TheLobbyShowsLivesGoldAndTheNextLevel) {
     EXPECT_EQ(lobby->Top_LifeText->text(), "5");
     EXPECT_EQ(lobby->Top_LifeStateText->text(), "Full");
     EXPECT_EQ(lobby->Top_GoldText->text(), "0");
-    EXPECT_EQ(lobby->LevelText->text(), "Level 1");
+    EXPECT_EQ(lobby->Mian_UserLevelText->text(), "Level 1");
     // The counters follow the player's state.
     U().AddUserGold(250);
     U().DelUserLife(1);
