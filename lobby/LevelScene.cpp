@@ -6,6 +6,8 @@
 #include "data/UserDataDifficult.h"
 #include "engine/RectTransform.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
+#include "engine/Selectable.h"
 #include "framework/AudioPlayManager.h"
 #include "framework/ButtonAnimation.h"
 #include "framework/CountDownTimerManager.h"
@@ -17,6 +19,8 @@
 #include "level/PlayWindow.h"
 #include "lobby/GameEntry.h"
 #include "lobby/LevelSceneFX.h"
+#include "lobby/LevelSceneLiveBox.h"
+#include "lobby/LevelScrollView.h"
 #include "lobby/LobbyServices.h"
 
 namespace {
@@ -54,6 +58,11 @@ void LevelScene::Load(const nlohmann::json& p) {
     playPath_ = levelui::PathProp(p, "PlayButton");
     topPath_ = levelui::PathProp(p, "topTrs");
     contentPath_ = levelui::PathProp(p, "contentTrs");
+    scrollPath_ = levelui::PathProp(p, "scrollView");
+    sliderPath_ = levelui::PathProp(p, "slider");
+    cellPaths_ = levelui::PathListProp(p, "rectDownCell");
+    btnPaths_ = levelui::PathListProp(p, "downBtns");
+    downBtnSprite = levelui::PathListProp(p, "downBtnSprite");
 }
 
 void LevelScene::Awake() {
@@ -61,6 +70,7 @@ void LevelScene::Awake() {
     initEnd = false;
     // Flights of an earlier lobby ended with it.
     LevelSceneFX::iFlyTicket = 0;
+    LevelSceneLiveBox::flyLife = 0;
     engine::GameObject* self = gameObject();
     Top_GoldText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, goldPath_));
     Top_TicketText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, ticketPath_));
@@ -72,6 +82,11 @@ void LevelScene::Awake() {
     PlayButton = engine::Ref<engine::GameObject>(levelui::Resolve(self, playPath_));
     topTrs = engine::Ref<engine::GameObject>(levelui::Resolve(self, topPath_));
     contentTrs = engine::Ref<engine::GameObject>(levelui::Resolve(self, contentPath_));
+    scrollView = engine::Ref<LevelScrollView>(levelui::Find<LevelScrollView>(self, scrollPath_));
+    slider = engine::Ref<engine::Slider>(levelui::Find<engine::Slider>(self, sliderPath_));
+    for (const auto& path : cellPaths_)
+        rectDownCell.emplace_back(levelui::Find<engine::RectTransform>(self, path));
+    for (const auto& path : btnPaths_) downBtns.emplace_back(levelui::Resolve(self, path));
 }
 
 void LevelScene::Start() {
@@ -82,6 +97,30 @@ void LevelScene::Start() {
         engine::Ref<LevelScene> self(this);
         play->m_OnClick.Add([self] {
             if (self) self->OnClickPlay();
+        });
+    }
+    if (LevelScrollView* view = scrollView.Get()) {
+        engine::Ref<LevelScene> self(this);
+        view->funChangePage = [self](std::int32_t page) {
+            if (self) self->OnScrollViewChangePageCallback(page);
+        };
+        view->funStopMove = [] {};
+        // Pages change through the bottom buttons and the view's own drag
+        // handling only.
+        if (auto* rect = view->scrollRect.Get()) rect->SetEnabled(false);
+    }
+    const std::pair<const char*, void (LevelScene::*)()> buttons[] = {
+        {"shop", &LevelScene::ClickShop},         {"live", &LevelScene::ClickLive},
+        {"home", &LevelScene::ClickHome},         {"team", &LevelScene::ClickTeam},
+        {"rank", &LevelScene::ClickLeaderboard},
+    };
+    for (std::size_t i = 0; i < downBtns.size() && i < std::size(buttons); ++i) {
+        auto* button = downBtns[i] ? downBtns[i]->GetComponent<engine::Button>() : nullptr;
+        if (!button) continue;
+        engine::Ref<LevelScene> self(this);
+        auto handler = buttons[i].second;
+        button->onClick.Add([self, handler] {
+            if (self) (self.Get()->*handler)();
         });
     }
     SetScale();
@@ -200,4 +239,85 @@ void LevelScene::OnClickPlay() {
     }
     UserDataDifficult::Instance().isDifficultLevel = false;
     UIManager::OpenUIWindow<PlayWindow>();
+}
+
+void LevelScene::SelectBtn(EMPage index, bool immediatly) {
+    const auto chosen = static_cast<std::size_t>(index);
+    constexpr float kDuration = 0.2f;
+    for (std::size_t i = 0; i < rectDownCell.size(); ++i) {
+        engine::RectTransform* cell = rectDownCell[i].Get();
+        if (!cell) continue;
+        const float width = i == chosen ? 192.0f : 122.0f;
+        if (immediatly) {
+            cell->SetSizeDelta({width, cell->sizeDelta().y});
+            continue;
+        }
+        engine::Ref<engine::RectTransform> ref(cell);
+        engine::Tweens::Float(cell->sizeDelta().x, width, kDuration, [ref](float w) {
+            if (ref) ref->SetSizeDelta({w, ref->sizeDelta().y});
+        }, cell);
+    }
+    if (index == selectBtnIndex) return;
+    selectBtnIndex = index;
+    for (std::size_t i = 0; i < downBtns.size(); ++i) {
+        engine::GameObject* btn = downBtns[i].Get();
+        if (!btn) continue;
+        const bool on = i == chosen;
+        if (auto* rect = btn->GetComponent<engine::RectTransform>()) {
+            const float y = on ? 50.0f : 30.0f;
+            if (immediatly) rect->SetAnchoredPosition({rect->anchoredPosition().x, y});
+            else engine::Tweens::AnchorPosY(rect, y, kDuration);
+        }
+        const std::size_t sprite = 2 * i + (on ? 1 : 0);
+        if (auto* image = btn->GetComponent<engine::Image>(); image && sprite < downBtnSprite.size())
+            image->SetSprite(downBtnSprite[sprite]);
+        if (engine::GameObject* text = levelui::Resolve(btn, "Text")) text->SetActive(on);
+    }
+    if (engine::Slider* bar = slider.Get()) {
+        const float value = static_cast<float>(chosen) * 0.12048f;
+        if (immediatly) {
+            bar->SetValue(value);
+        } else {
+            engine::Ref<engine::Slider> ref(bar);
+            engine::Tweens::Float(bar->value(), value, kDuration, [ref](float v) {
+                if (ref) ref->SetValue(v);
+            }, bar);
+        }
+    }
+    // The leaderboard fills itself once it has a page of its own.
+}
+
+void LevelScene::ChangePage(EMPage page) {
+    if (LevelScrollView* view = scrollView.Get()) view->ChangePage(static_cast<std::int32_t>(page), true, false, false);
+}
+
+void LevelScene::OnScrollViewChangePageCallback(std::int32_t page) {
+    // The page the view reports, not the bottom bar's: a page change that did
+    // not come through ChangePage has not selected its button yet.
+    LobbyServices::Story().OnLobbyPageChanged(page);
+}
+
+void LevelScene::ClickShop() {
+    PlaySound(data::AudioKey::button);
+    if (isCanClickBtn()) ChangePage(EMPage::Shop);
+}
+
+void LevelScene::ClickLive() {
+    PlaySound(data::AudioKey::button);
+    if (isCanClickBtn()) ChangePage(EMPage::LifeBox);
+}
+
+void LevelScene::ClickHome() {
+    PlaySound(data::AudioKey::button);
+    if (isCanClickBtn()) ChangePage(EMPage::Main);
+}
+
+void LevelScene::ClickTeam() {
+    PlaySound(data::AudioKey::button);
+    if (isCanClickBtn()) ChangePage(EMPage::Team);
+}
+
+void LevelScene::ClickLeaderboard() {
+    PlaySound(data::AudioKey::button);
+    if (isCanClickBtn()) ChangePage(EMPage::Rank);
 }

@@ -9,14 +9,22 @@
 // Template properties: paths of "Top_GoldText", "Top_TicketText", "Top_LifeText",
 // "Top_LifeStateText", "Mian_UserLevelText" (texts), "lifeIcon",
 // "lifeIconInfiniteLife", "PlayButton" (with ButtonAnimation), "topTrs" (the
-// top bar) and "contentTrs" (the pages' area).
+// top bar) and "contentTrs" (the pages' area); the bottom bar: "scrollView"
+// (the paged view's object), "rectDownCell" and "downBtns" (five paths each,
+// in page order), "downBtnSprite" (ten sprites: page i's button plain at 2i,
+// chosen at 2i+1) and "slider" (the page indicator).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
+#include "engine/RectTransform.h"
+#include "engine/Selectable.h"
 #include "framework/Timer.h"
 #include "level/LevelUI.h"
+
+class LevelScrollView;
 
 class LevelScene : public engine::Behaviour {
 public:
@@ -30,6 +38,11 @@ public:
 
     engine::Ref<engine::Text> Top_GoldText, Top_TicketText, Top_LifeText, Top_LifeStateText, Mian_UserLevelText;
     engine::Ref<engine::GameObject> lifeIcon, lifeIconInfiniteLife, PlayButton, topTrs, contentTrs;
+    std::vector<engine::Ref<engine::RectTransform>> rectDownCell;
+    std::vector<engine::Ref<engine::GameObject>> downBtns;
+    std::vector<std::string> downBtnSprite;
+    engine::Ref<engine::Slider> slider;
+    engine::Ref<LevelScrollView> scrollView;
     EMPage selectBtnIndex = EMPage::none;
     bool onNewUserGuiding = false;
     // The lobby's buttons take presses once its entry has run.
@@ -45,6 +58,20 @@ public:
     void ShowGold();
     void ShowTicket();
     void ShowLives();
+
+    // Marks the bottom button of `index` as chosen (wide cell, raised, its
+    // label shown) and moves the page indicator.
+    void SelectBtn(EMPage index, bool immediatly);
+    // Shows a page through the paged view.
+    void ChangePage(EMPage page);
+    // The paged view's report of a page change, handed to the house page.
+    void OnScrollViewChangePageCallback(std::int32_t page);
+    // The bottom buttons (LevelSceneBtn).
+    void ClickShop();
+    void ClickLive();
+    void ClickHome();
+    void ClickTeam();
+    void ClickLeaderboard();
 
     // The level label's text for the player's state now.
     static std::string LevelLabel();
@@ -63,7 +90,8 @@ private:
     // Step 9 of the start: the new player's opening, or the lobby's music.
     void StartOpeningOrMusic();
     std::string goldPath_, ticketPath_, lifePath_, lifeStatePath_, levelPath_, lifeIconPath_, infinitePath_, playPath_,
-        topPath_, contentPath_;
+        topPath_, contentPath_, scrollPath_, sliderPath_;
+    std::vector<std::string> cellPaths_, btnPaths_;
     float beat_ = 0;
     int beatGroup_ = 0;
     static inline StaticInstance<LevelScene> s_instance;

@@ -117,6 +117,8 @@ public:
     // Whether the house page takes the back key itself (a step of its own is
     // under way). Default: never.
     virtual bool TakesBackKey() { return false; }
+    // The lobby now shows `page` (LevelScene::EMPage as a number).
+    virtual void OnLobbyPageChanged(std::int32_t /*page*/) {}
 };
 
 class LobbyServices {

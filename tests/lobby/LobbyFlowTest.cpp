@@ -48,7 +48,7 @@ TEST_F(LobbyFlowTest, TheLobbyShowsLivesGoldAndTheNextLevel) {
 }
 
 TEST_F(LobbyFlowTest, FromTheLobbyIntoALevelAndBackWithTheMouse) {
-    ClickAndWait("LevelSceneCanvas/PlayButton");
+    ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
     ASSERT_TRUE(IsOpen("PlayWindow"));
     // In the lobby the reel pays 30 rockets, 30 bombs and 40 colour balls in a hundred.
     auto* reel = PlayWindow::Instance()->racelamp.Get();
@@ -79,7 +79,7 @@ TEST_F(LobbyFlowTest, WithoutLivesTheLobbySaysSoAndOpensNoWindow) {
     LevelServices::SetShop(nullptr);  // the stand-in of the lives window
     U().SetUserLife(0);
     rt().Step(1);
-    ClickAndWait("LevelSceneCanvas/PlayButton");
+    ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
     EXPECT_FALSE(IsOpen("PlayWindow"));
     engine::GameObject* tip = engine::GameObject::Find("LevelSceneCanvas/Tip/TipText");
     ASSERT_NE(tip, nullptr);

@@ -122,7 +122,7 @@ TEST_F(LobbySceneTest, TheLevelLabel) {
 TEST_F(LobbySceneTest, PlayOpensThePlayWindowOrTheLivesWindow) {
     U().SetUserLevel(2);
     UserDataDifficult::Instance().isDifficultLevel = true;
-    ClickAndWait("LevelSceneCanvas/PlayButton");
+    ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
     EXPECT_NE(UIManager::GetUI("PlayWindow"), nullptr);
     EXPECT_FALSE(UserDataDifficult::Instance().isDifficultLevel);
     EXPECT_TRUE(Sent("EM1_open_3_lv_user"));
@@ -132,12 +132,12 @@ TEST_F(LobbySceneTest, PlayOpensThePlayWindowOrTheLivesWindow) {
 
     U().SetUserLife(0);
     shop->calls.clear();
-    ClickAndWait("LevelSceneCanvas/PlayButton");
+    ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
     EXPECT_EQ(UIManager::GetUI("PlayWindow"), nullptr);
     EXPECT_TRUE(std::count(shop->calls.begin(), shop->calls.end(), "BuyLivesWindow") == 1);
     // With unlimited lives no life is needed.
     U().AddInfiniteLifeTime(30);
-    ClickAndWait("LevelSceneCanvas/PlayButton");
+    ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
     EXPECT_NE(UIManager::GetUI("PlayWindow"), nullptr);
 }
 
