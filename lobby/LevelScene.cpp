@@ -6,6 +6,7 @@
 #include "data/UserDataDifficult.h"
 #include "engine/RectTransform.h"
 #include "engine/Time.h"
+#include "engine/Input.h"
 #include "engine/Tween.h"
 #include "engine/Selectable.h"
 #include "framework/AudioPlayManager.h"
@@ -22,6 +23,8 @@
 #include "lobby/LevelSceneLiveBox.h"
 #include "lobby/LevelScrollView.h"
 #include "lobby/LobbyServices.h"
+#include "lobby/LobbyWindows.h"
+#include "framework/UIStackManager.h"
 
 namespace {
 
@@ -60,6 +63,7 @@ void LevelScene::Load(const nlohmann::json& p) {
     contentPath_ = levelui::PathProp(p, "contentTrs");
     scrollPath_ = levelui::PathProp(p, "scrollView");
     sliderPath_ = levelui::PathProp(p, "slider");
+    ticketButtonPath_ = levelui::PathProp(p, "ticketButton");
     cellPaths_ = levelui::PathListProp(p, "rectDownCell");
     btnPaths_ = levelui::PathListProp(p, "downBtns");
     downBtnSprite = levelui::PathListProp(p, "downBtnSprite");
@@ -121,6 +125,12 @@ void LevelScene::Start() {
         auto handler = buttons[i].second;
         button->onClick.Add([self, handler] {
             if (self) (self.Get()->*handler)();
+        });
+    }
+    if (auto* ticket = levelui::Find<engine::Button>(gameObject(), ticketButtonPath_)) {
+        engine::Ref<LevelScene> self(this);
+        ticket->onClick.Add([self] {
+            if (self) self->OnTicketClickCB();
         });
     }
     SetScale();
@@ -198,6 +208,7 @@ void LevelScene::Update() {
     // Unlimited lives hold the regeneration: the countdown waits for them.
     if (!UserData::Instance().GetInfiniteLife()) UserData::Instance().UpdataUserLife();
     ShowLives();
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) OnBackKey();
     beat_ += engine::Time::deltaTime();
     if (beat_ >= kBeat) {
         beat_ -= kBeat;
@@ -320,4 +331,36 @@ void LevelScene::ClickTeam() {
 void LevelScene::ClickLeaderboard() {
     PlaySound(data::AudioKey::button);
     if (isCanClickBtn()) ChangePage(EMPage::Rank);
+}
+
+void LevelScene::OnTicketClickCB() {
+    // During the opening the counter waits for the story's ticket step.
+    if (onNewUserGuiding && !RecordManager::GetBoolRecord(UserData::c_table, "PlotGuid_03_3", false)) return;
+    LobbyServices::Windows().Open("TicketTipWindow");
+}
+
+void LevelScene::OnBackKey() {
+    if (onNewUserGuiding) return;
+    UIStackManager* stacks = UIManager::s_UIStackManager();
+    if (UIWindowBase* top = stacks ? stacks->GetLastUI(UIType::TopBar) : nullptr; top && top->UIName() == "ShopLoadingWindow")
+        return;
+    if (UIManager::GetNormalUICount() < 1) {
+        if (!LobbyServices::Story().TakesBackKey()) UIManager::OpenUIWindow<LevelSceneExitGameWindow>();
+        return;
+    }
+    UIWindowBase* top = stacks ? stacks->GetLastUI(UIType::Normal) : nullptr;
+    if (!top) return;
+    // Windows that are left only by their own buttons, or not while their
+    // guide shows.
+    static const char* const kKept[] = {"GameShopWindow",      "JinzhuEndWindow",      "TeamCreateUserWindow",
+                                        "LoadArchiveWindow",   "MiniGardenGiftWindow", "PuzzleUnlockUIWindow",
+                                        "PlotRewardWindow"};
+    const std::string& name = top->UIName();
+    for (const char* kept : kKept)
+        if (name == kept) return;
+    if (auto* play = dynamic_cast<PlayWindow*>(top)) {
+        const bool guiding = (play->guidMask && play->guidMask->activeSelf()) || play->isShowGuide10;
+        if (guiding) return;
+    }
+    UIManager::CloseLastUI(UIType::Normal);
 }

@@ -12,7 +12,8 @@
 // top bar) and "contentTrs" (the pages' area); the bottom bar: "scrollView"
 // (the paged view's object), "rectDownCell" and "downBtns" (five paths each,
 // in page order), "downBtnSprite" (ten sprites: page i's button plain at 2i,
-// chosen at 2i+1) and "slider" (the page indicator).
+// chosen at 2i+1) and "slider" (the page indicator); "ticketButton" (the
+// ticket counter's button).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,12 @@ public:
     void ClickHome();
     void ClickTeam();
     void ClickLeaderboard();
+    // The ticket counter: the ticket tip.
+    void OnTicketClickCB();
+    // The back key (Escape): the top window of the Normal layer closes as on
+    // its close button, unless it is one that must not be left that way;
+    // with nothing open the game asks whether to leave.
+    void OnBackKey();
 
     // The level label's text for the player's state now.
     static std::string LevelLabel();
@@ -90,7 +97,7 @@ private:
     // Step 9 of the start: the new player's opening, or the lobby's music.
     void StartOpeningOrMusic();
     std::string goldPath_, ticketPath_, lifePath_, lifeStatePath_, levelPath_, lifeIconPath_, infinitePath_, playPath_,
-        topPath_, contentPath_, scrollPath_, sliderPath_;
+        topPath_, contentPath_, scrollPath_, sliderPath_, ticketButtonPath_;
     std::vector<std::string> cellPaths_, btnPaths_;
     float beat_ = 0;
     int beatGroup_ = 0;

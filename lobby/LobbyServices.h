@@ -13,6 +13,9 @@
 //   Social    the social login and the cloud save. Default: not logged in.
 //   Story     the decoration story. Default: no story (no scene has a
 //             mission); the story layer registers itself.
+//   Windows   the windows of the events, shop and social features that the
+//             lobby's buttons open. Default: a plain stand-in popup titled
+//             with the window's class name, so every button answers.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,8 +124,20 @@ public:
     virtual void OnLobbyPageChanged(std::int32_t /*page*/) {}
 };
 
+// ---- windows of the layers below the lobby ---------------------------------------------
+
+class LobbyWindows {
+public:
+    virtual ~LobbyWindows() = default;
+    // Opens the window of that class name ("TicketTipWindow", ...). Default:
+    // LobbyStandInWindow, titled with the name.
+    virtual void Open(const std::string& windowName);
+};
+
 class LobbyServices {
 public:
+    static LobbyWindows& Windows();
+    static void SetWindows(std::shared_ptr<LobbyWindows> windows);
     static HttpClient& Http();
     static PackDelivery& Delivery();
     static LobbySocial& Social();

@@ -24,6 +24,9 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<LoadErrWindow>("LoadErrWindow");
     ComponentRegistry::Register<LoadArchiveWindow>("LoadArchiveWindow");
     ComponentRegistry::Register<MainWindow>("MainWindow");
+    ComponentRegistry::Register<LevelSceneExitGameWindow>("LevelSceneExitGameWindow");
+    ComponentRegistry::Register<PrivacyPolicyWindow>("PrivacyPolicyWindow");
+    ComponentRegistry::Register<LobbyStandInWindow>("LobbyStandInWindow");
 }
 
 void RegisterGameScenes(engine::Runtime& rt) {
