@@ -26,6 +26,7 @@
 #include "lobby/GameEntry.h"
 #include "lobby/LobbyStart.h"
 #include "story/StoryStart.h"
+#include "events/EventsStart.h"
 #include "platform/AndroidBridge.h"
 #include "platform/DesktopAndroidSide.h"
 #include "platform/SupportDesk.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     board::RegisterBoardComponents();
     level::RegisterLevelComponents();
     lobby::RegisterLobbyComponents();
+    events::RegisterEventsComponents();
     RegisterShopComponents();
 
     engine::RuntimeOptions ro;
@@ -144,6 +146,7 @@ int main(int argc, char** argv) {
         engine::Runtime rt(ro);
         lobby::RegisterGameScenes(rt);
         story::RegisterStory();
+        events::RegisterEvents();
         app::RegisterDemoScene(rt);
         RegisterWindowsDemo(rt);
         const std::string first = opts->scene.empty() ? lobby::kFirstScene : opts->scene;

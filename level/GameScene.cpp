@@ -1,5 +1,7 @@
 #include "level/GameScene.h"
 
+#include "engine/Runtime.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -155,9 +157,27 @@ std::int32_t GameScene::LogLevel() {
     return user.GetUserSelectLevel();
 }
 
+namespace {
+struct RunStart {
+    std::optional<std::int64_t> time;
+    bool registered = false;
+};
+RunStart& TheRunStart() {
+    static RunStart s;
+    if (!s.registered) {
+        s.registered = true;
+        engine::RegisterTeardown([] { s = RunStart{}; });
+    }
+    return s;
+}
+}  // namespace
+
+std::optional<std::int64_t> GameScene::LastLevelStartTime() { return TheRunStart().time; }
+
 void GameScene::InitAnalytics() {
     iPlayLevel = LogLevel();
     startTime = engine::Clock::Now();
+    TheRunStart().time = startTime;
     const std::string key = "PlayCount" + std::to_string(iPlayLevel);
     RecordManager::SaveRecord("AliyunLog", key, RecordManager::GetIntRecord("AliyunLog", key, 0) + 1);
     LevelServices::Shop().EnterLevel(UserData::Instance().GetUserSelectLevel());

@@ -9,6 +9,7 @@
 // scene's set-up places (Place).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <deque>
 #include <map>
 #include <vector>
@@ -157,6 +158,9 @@ public:
     void AddGroundClearNum(std::int32_t n) { iAliyunRoundClearNum += n; }
     // The level id the logs use: the ladder level + 10000, the endless stage
     // + 20000 at the last normal level, else the selected level.
+    // When the last level of this run started (Clock seconds); none before
+    // the first. The lobby's exit reports the time since then.
+    static std::optional<std::int64_t> LastLevelStartTime();
     static std::int32_t LogLevel();
 
     // ---- start and bought-move bonuses, the advert box (GameSceneBonus.cpp) ----

@@ -3,14 +3,51 @@
 #include <nlohmann/json.hpp>
 
 #include "data/UserData.h"
+#include "data/UserDataDifficult.h"
+#include "engine/RectTransform.h"
 #include "engine/Time.h"
+#include "engine/Input.h"
+#include "engine/Tween.h"
+#include "engine/Selectable.h"
+#include "framework/AudioPlayManager.h"
 #include "framework/ButtonAnimation.h"
 #include "framework/CountDownTimerManager.h"
 #include "framework/GlobalEvent.h"
 #include "framework/LanguageManager.h"
+#include "framework/RecordManager.h"
 #include "framework/UIManager.h"
 #include "level/LevelServices.h"
 #include "level/PlayWindow.h"
+#include "lobby/GameEntry.h"
+#include "lobby/LevelSceneFX.h"
+#include "lobby/LevelSceneLiveBox.h"
+#include "lobby/LevelScrollView.h"
+#include "lobby/LobbyServices.h"
+#include "lobby/LobbyWindows.h"
+#include "framework/UIStackManager.h"
+
+namespace {
+
+constexpr const char* kHardLevelGoldKey = "UserHardLevelRewardGold";
+
+void SendEvent(const std::string& name) {
+    if (auto key = data::DataAdjustEvent::FindKey(name)) LevelServices::Shop().AddEvent(*key);
+}
+
+void PlaySound(data::AudioKey key) {
+    AudioPlayManager::PlaySFX2D(data::DataAudio::Instance().GetContentByKeyAndType(key, data::AudioType::name));
+}
+
+// The new-player funnel steps the Play button marks, by select level.
+std::string PlayFunnelStep(std::int32_t level) {
+    static constexpr int kSteps[] = {11, 17, 21, 30, 33, 39, 47, 54, 58, 62, 66, 71, 74, 77, 81, 85, 90};
+    if (level < 3 || level > 19) return {};
+    return "New_" + std::to_string(kSteps[level - 3]) + "_Finish";
+}
+
+engine::RectTransform* RectOf(engine::GameObject* go) { return go ? go->GetComponent<engine::RectTransform>() : nullptr; }
+
+}  // namespace
 
 void LevelScene::Load(const nlohmann::json& p) {
     Behaviour::Load(p);
@@ -18,23 +55,42 @@ void LevelScene::Load(const nlohmann::json& p) {
     ticketPath_ = levelui::PathProp(p, "Top_TicketText");
     lifePath_ = levelui::PathProp(p, "Top_LifeText");
     lifeStatePath_ = levelui::PathProp(p, "Top_LifeStateText");
-    levelPath_ = levelui::PathProp(p, "LevelText");
+    levelPath_ = levelui::PathProp(p, "Mian_UserLevelText");
     lifeIconPath_ = levelui::PathProp(p, "lifeIcon");
     infinitePath_ = levelui::PathProp(p, "lifeIconInfiniteLife");
     playPath_ = levelui::PathProp(p, "PlayButton");
+    topPath_ = levelui::PathProp(p, "topTrs");
+    contentPath_ = levelui::PathProp(p, "contentTrs");
+    scrollPath_ = levelui::PathProp(p, "scrollView");
+    sliderPath_ = levelui::PathProp(p, "slider");
+    ticketButtonPath_ = levelui::PathProp(p, "ticketButton");
+    cellPaths_ = levelui::PathListProp(p, "rectDownCell");
+    btnPaths_ = levelui::PathListProp(p, "downBtns");
+    downBtnSprite = levelui::PathListProp(p, "downBtnSprite");
 }
 
 void LevelScene::Awake() {
     s_instance.Set(this);
+    initEnd = false;
+    // Flights of an earlier lobby ended with it.
+    LevelSceneFX::iFlyTicket = 0;
+    LevelSceneLiveBox::flyLife = 0;
     engine::GameObject* self = gameObject();
     Top_GoldText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, goldPath_));
     Top_TicketText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, ticketPath_));
     Top_LifeText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, lifePath_));
     Top_LifeStateText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, lifeStatePath_));
-    LevelText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, levelPath_));
+    Mian_UserLevelText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, levelPath_));
     lifeIcon = engine::Ref<engine::GameObject>(levelui::Resolve(self, lifeIconPath_));
     lifeIconInfiniteLife = engine::Ref<engine::GameObject>(levelui::Resolve(self, infinitePath_));
     PlayButton = engine::Ref<engine::GameObject>(levelui::Resolve(self, playPath_));
+    topTrs = engine::Ref<engine::GameObject>(levelui::Resolve(self, topPath_));
+    contentTrs = engine::Ref<engine::GameObject>(levelui::Resolve(self, contentPath_));
+    scrollView = engine::Ref<LevelScrollView>(levelui::Find<LevelScrollView>(self, scrollPath_));
+    slider = engine::Ref<engine::Slider>(levelui::Find<engine::Slider>(self, sliderPath_));
+    for (const auto& path : cellPaths_)
+        rectDownCell.emplace_back(levelui::Find<engine::RectTransform>(self, path));
+    for (const auto& path : btnPaths_) downBtns.emplace_back(levelui::Resolve(self, path));
 }
 
 void LevelScene::Start() {
@@ -47,19 +103,112 @@ void LevelScene::Start() {
             if (self) self->OnClickPlay();
         });
     }
+    if (LevelScrollView* view = scrollView.Get()) {
+        engine::Ref<LevelScene> self(this);
+        view->funChangePage = [self](std::int32_t page) {
+            if (self) self->OnScrollViewChangePageCallback(page);
+        };
+        view->funStopMove = [] {};
+        // Pages change through the bottom buttons and the view's own drag
+        // handling only.
+        if (auto* rect = view->scrollRect.Get()) rect->SetEnabled(false);
+    }
+    const std::pair<const char*, void (LevelScene::*)()> buttons[] = {
+        {"shop", &LevelScene::ClickShop},         {"live", &LevelScene::ClickLive},
+        {"home", &LevelScene::ClickHome},         {"team", &LevelScene::ClickTeam},
+        {"rank", &LevelScene::ClickLeaderboard},
+    };
+    for (std::size_t i = 0; i < downBtns.size() && i < std::size(buttons); ++i) {
+        auto* button = downBtns[i] ? downBtns[i]->GetComponent<engine::Button>() : nullptr;
+        if (!button) continue;
+        engine::Ref<LevelScene> self(this);
+        auto handler = buttons[i].second;
+        button->onClick.Add([self, handler] {
+            if (self) (self.Get()->*handler)();
+        });
+    }
+    if (auto* ticket = levelui::Find<engine::Button>(gameObject(), ticketButtonPath_)) {
+        engine::Ref<LevelScene> self(this);
+        ticket->onClick.Add([self] {
+            if (self) self->OnTicketClickCB();
+        });
+    }
+    SetScale();
+    InitUserData();
     GlobalEvent::AddEvent(GameEventEnum::GoldChange, EventHandle::Of(this, &LevelScene::OnGoldChange));
     GlobalEvent::AddEvent(GameEventEnum::LifeChange, EventHandle::Of(this, &LevelScene::OnLifeChange));
     GlobalEvent::AddEvent(GameEventEnum::Ticket, EventHandle::Of(this, &LevelScene::OnTicketChange));
-    ShowGold();
-    ShowTicket();
-    ShowLives();
-    levelui::SetText(LevelText.Get(), levelui::TextWith("Play_title", std::to_string(UserData::Instance().GetUserSelectLevel())));
+    const std::int32_t select = UserData::Instance().GetUserSelectLevel();
+    if (select >= 3 && select <= 10) SendEvent("EM1_open_" + std::to_string(select) + "_user");
+    SendEvent("LoadingEnd_Newuser");
+    StartOpeningOrMusic();
+    // The entry sequence after a win is not here yet; until it is, the lobby
+    // takes presses at once.
     initEnd = true;
 }
 
-void LevelScene::Update() {
-    UserData::Instance().UpdataUserLife();
+void LevelScene::StartOpeningOrMusic() {
+    if (!RecordManager::GetBoolRecord(UserData::c_table, "BeginningPlotShown", false) &&
+        LobbyServices::Story().SetShowPlotMgrOnFirstGame()) {
+        onNewUserGuiding = true;
+        return;
+    }
+    AudioPlayManager::PlayMusic2D(
+        data::DataAudio::Instance().GetContentByKeyAndType(data::AudioKey::bg_music_level, data::AudioType::name), 0,
+        1, true, 0.5f);
+    onNewUserGuiding = false;
+    // A player who never saw the opening (there was no house page to show
+    // it) keeps its steps open for when there is.
+    if (!RecordManager::GetBoolRecord(UserData::c_table, "BeginningPlotShown", false)) return;
+    RecordManager::SaveRecord("Plot", "missionStart_A1", true);
+    for (const char* key : {"PlotGuid_02", "PlotGuid_02_1", "PlotGuid_02_2", "PlotGuid_03", "PlotGuid_03_1",
+                            "PlotGuid_03_2", "PlotGuid_03_3", "PlotGuid_03_4", "Plot_ticket_Guid",
+                            "Plot_PlayWindow_Guid"})
+        RecordManager::SaveRecord(UserData::c_table, key, true);
+}
+
+void LevelScene::SetScale() {
+    engine::RectTransform* content = RectOf(contentTrs.Get());
+    engine::RectTransform* top = RectOf(topTrs.Get());
+    if (!GameEntry::GetFullWindow()) {
+        if (top) top->SetAnchoredPosition({0, -25});
+        return;
+    }
+    if (top) top->SetAnchoredPosition({0, -60});
+    if (content) content->SetOffsetMax({content->offsetMax().x, -fShiPeiY});
+}
+
+void LevelScene::InitUserData() {
     ShowLives();
+    auto& user = UserData::Instance();
+    // Coins won on a hard level are flown in by the entry sequence; the
+    // counter starts without them. Small amounts are not worth a flight.
+    const std::int32_t hardGold = RecordManager::GetIntRecord(UserData::c_table, kHardLevelGoldKey, 0);
+    if (hardGold >= 5) {
+        levelui::SetText(Top_GoldText.Get(), std::to_string(user.GetUserGold() - hardGold));
+        RecordManager::SaveRecord(UserData::c_table, kHardLevelGoldKey, 0);
+    } else {
+        ShowGold();
+    }
+    const std::int32_t flying = LevelSceneFX::iFlyTicket;
+    levelui::SetText(Top_TicketText.Get(), std::to_string(user.GetUserTicket() - (flying > 0 ? flying : 0)));
+    levelui::SetText(Mian_UserLevelText.Get(), LevelLabel());
+}
+
+std::string LevelScene::LevelLabel() {
+    auto& user = UserData::Instance();
+    if (user.GetUserLevel() != user.GetMaxLevel())
+        return LanguageManager::GetTextByKey("Level1") + " " +
+               std::to_string(user.gameWin ? user.GetUserLevel() : user.GetUserSelectLevel());
+    const std::string stage = LanguageManager::GetTextByKey("Stage");
+    return user.gameWin ? stage : stage + std::to_string(user.GetUserStageLevel());
+}
+
+void LevelScene::Update() {
+    // Unlimited lives hold the regeneration: the countdown waits for them.
+    if (!UserData::Instance().GetInfiniteLife()) UserData::Instance().UpdataUserLife();
+    ShowLives();
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) OnBackKey();
     beat_ += engine::Time::deltaTime();
     if (beat_ >= kBeat) {
         beat_ -= kBeat;
@@ -89,11 +238,129 @@ void LevelScene::ShowLives() {
 }
 
 void LevelScene::OnClickPlay() {
-    if (!initEnd) return;
+    PlaySound(data::AudioKey::button);
+    if (!isCanClickBtn()) return;
     auto& user = UserData::Instance();
-    if (user.GetUserLife() <= 0 && !user.GetInfiniteLife()) {
+    const std::int32_t select = user.GetUserSelectLevel();
+    if (select >= 3 && select <= 10) SendEvent("EM1_open_" + std::to_string(select) + "_lv_user");
+    if (const std::string step = PlayFunnelStep(select); !step.empty()) SendEvent(step);
+    if (!user.GetInfiniteLife() && user.GetUserLife() <= 0) {
         LevelServices::Shop().OpenBuyLivesWindow();
         return;
     }
+    UserDataDifficult::Instance().isDifficultLevel = false;
     UIManager::OpenUIWindow<PlayWindow>();
+}
+
+void LevelScene::SelectBtn(EMPage index, bool immediatly) {
+    const auto chosen = static_cast<std::size_t>(index);
+    constexpr float kDuration = 0.2f;
+    for (std::size_t i = 0; i < rectDownCell.size(); ++i) {
+        engine::RectTransform* cell = rectDownCell[i].Get();
+        if (!cell) continue;
+        const float width = i == chosen ? 192.0f : 122.0f;
+        if (immediatly) {
+            cell->SetSizeDelta({width, cell->sizeDelta().y});
+            continue;
+        }
+        engine::Ref<engine::RectTransform> ref(cell);
+        engine::Tweens::Float(cell->sizeDelta().x, width, kDuration, [ref](float w) {
+            if (ref) ref->SetSizeDelta({w, ref->sizeDelta().y});
+        }, cell);
+    }
+    if (index == selectBtnIndex) return;
+    selectBtnIndex = index;
+    for (std::size_t i = 0; i < downBtns.size(); ++i) {
+        engine::GameObject* btn = downBtns[i].Get();
+        if (!btn) continue;
+        const bool on = i == chosen;
+        if (auto* rect = btn->GetComponent<engine::RectTransform>()) {
+            const float y = on ? 50.0f : 30.0f;
+            if (immediatly) rect->SetAnchoredPosition({rect->anchoredPosition().x, y});
+            else engine::Tweens::AnchorPosY(rect, y, kDuration);
+        }
+        const std::size_t sprite = 2 * i + (on ? 1 : 0);
+        if (auto* image = btn->GetComponent<engine::Image>(); image && sprite < downBtnSprite.size())
+            image->SetSprite(downBtnSprite[sprite]);
+        if (engine::GameObject* text = levelui::Resolve(btn, "Text")) text->SetActive(on);
+    }
+    if (engine::Slider* bar = slider.Get()) {
+        const float value = static_cast<float>(chosen) * 0.12048f;
+        if (immediatly) {
+            bar->SetValue(value);
+        } else {
+            engine::Ref<engine::Slider> ref(bar);
+            engine::Tweens::Float(bar->value(), value, kDuration, [ref](float v) {
+                if (ref) ref->SetValue(v);
+            }, bar);
+        }
+    }
+    // The leaderboard fills itself once it has a page of its own.
+}
+
+void LevelScene::ChangePage(EMPage page) {
+    if (LevelScrollView* view = scrollView.Get()) view->ChangePage(static_cast<std::int32_t>(page), true, false, false);
+}
+
+void LevelScene::OnScrollViewChangePageCallback(std::int32_t page) {
+    // The page the view reports, not the bottom bar's: a page change that did
+    // not come through ChangePage has not selected its button yet.
+    LobbyServices::Story().OnLobbyPageChanged(page);
+}
+
+void LevelScene::ClickShop() {
+    PlaySound(data::AudioKey::button);
+    if (isCanClickBtn()) ChangePage(EMPage::Shop);
+}
+
+void LevelScene::ClickLive() {
+    PlaySound(data::AudioKey::button);
+    if (isCanClickBtn()) ChangePage(EMPage::LifeBox);
+}
+
+void LevelScene::ClickHome() {
+    PlaySound(data::AudioKey::button);
+    if (isCanClickBtn()) ChangePage(EMPage::Main);
+}
+
+void LevelScene::ClickTeam() {
+    PlaySound(data::AudioKey::button);
+    if (isCanClickBtn()) ChangePage(EMPage::Team);
+}
+
+void LevelScene::ClickLeaderboard() {
+    PlaySound(data::AudioKey::button);
+    if (isCanClickBtn()) ChangePage(EMPage::Rank);
+}
+
+void LevelScene::OnTicketClickCB() {
+    // During the opening the counter waits for the story's ticket step.
+    if (onNewUserGuiding && !RecordManager::GetBoolRecord(UserData::c_table, "PlotGuid_03_3", false)) return;
+    LobbyServices::Windows().Open("TicketTipWindow");
+}
+
+void LevelScene::OnBackKey() {
+    if (onNewUserGuiding) return;
+    UIStackManager* stacks = UIManager::s_UIStackManager();
+    if (UIWindowBase* top = stacks ? stacks->GetLastUI(UIType::TopBar) : nullptr; top && top->UIName() == "ShopLoadingWindow")
+        return;
+    if (UIManager::GetNormalUICount() < 1) {
+        if (!LobbyServices::Story().TakesBackKey()) UIManager::OpenUIWindow<LevelSceneExitGameWindow>();
+        return;
+    }
+    UIWindowBase* top = stacks ? stacks->GetLastUI(UIType::Normal) : nullptr;
+    if (!top) return;
+    // Windows that are left only by their own buttons, or not while their
+    // guide shows.
+    static const char* const kKept[] = {"GameShopWindow",      "JinzhuEndWindow",      "TeamCreateUserWindow",
+                                        "LoadArchiveWindow",   "MiniGardenGiftWindow", "PuzzleUnlockUIWindow",
+                                        "PlotRewardWindow"};
+    const std::string& name = top->UIName();
+    for (const char* kept : kKept)
+        if (name == kept) return;
+    if (auto* play = dynamic_cast<PlayWindow*>(top)) {
+        const bool guiding = (play->guidMask && play->guidMask->activeSelf()) || play->isShowGuide10;
+        if (guiding) return;
+    }
+    UIManager::CloseLastUI(UIType::Normal);
 }

@@ -1,5 +1,8 @@
 #include "lobby/LobbyServices.h"
 
+#include "framework/UIManager.h"
+#include "lobby/LobbyWindows.h"
+
 #include "engine/Bundle.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -15,6 +18,7 @@ struct LobbyServicesState {
     std::shared_ptr<PackDelivery> delivery = std::make_shared<PackDelivery>();
     std::shared_ptr<LobbySocial> social = std::make_shared<LobbySocial>();
     std::shared_ptr<LobbyStory> story = std::make_shared<LobbyStory>();
+    std::shared_ptr<LobbyWindows> windows = std::make_shared<LobbyWindows>();
 };
 
 LobbyServicesState& State() { return engine::Runtime::Get().Service<LobbyServicesState>(); }
@@ -85,4 +89,14 @@ void LobbyServices::SetSocial(std::shared_ptr<LobbySocial> social) {
 
 void LobbyServices::SetStory(std::shared_ptr<LobbyStory> story) {
     State().story = story ? std::move(story) : std::make_shared<LobbyStory>();
+}
+
+LobbyWindows& LobbyServices::Windows() { return *State().windows; }
+
+void LobbyServices::SetWindows(std::shared_ptr<LobbyWindows> windows) {
+    State().windows = windows ? std::move(windows) : std::make_shared<LobbyWindows>();
+}
+
+void LobbyWindows::Open(const std::string& windowName) {
+    if (auto* standIn = UIManager::OpenUIWindow<LobbyStandInWindow>()) standIn->SetTitle(windowName);
 }

@@ -13,6 +13,9 @@
 //   Social    the social login and the cloud save. Default: not logged in.
 //   Story     the decoration story. Default: no story (no scene has a
 //             mission); the story layer registers itself.
+//   Windows   the windows of the events, shop and social features that the
+//             lobby's buttons open. Default: a plain stand-in popup titled
+//             with the window's class name, so every button answers.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,10 +111,33 @@ public:
     virtual std::vector<std::int32_t> MissionsOfPlot(std::int32_t /*plotId*/) { return {}; }
     // The record table "Plot" was cleared or replaced.
     virtual void PlotTableReplaced() {}
+    // PlotMgr.SetShowPlotMgrOnFirstGame: the house page starts the new
+    // player's opening story; true when it did. False while there is no
+    // house page: the lobby then runs as for a player who has seen the
+    // opening but marks none of its steps done, so it still comes once the
+    // house page exists.
+    virtual bool SetShowPlotMgrOnFirstGame() { return false; }
+    // Whether the house page takes the back key itself (a step of its own is
+    // under way). Default: never.
+    virtual bool TakesBackKey() { return false; }
+    // The lobby now shows `page` (LevelScene::EMPage as a number).
+    virtual void OnLobbyPageChanged(std::int32_t /*page*/) {}
+};
+
+// ---- windows of the layers below the lobby ---------------------------------------------
+
+class LobbyWindows {
+public:
+    virtual ~LobbyWindows() = default;
+    // Opens the window of that class name ("TicketTipWindow", ...). Default:
+    // LobbyStandInWindow, titled with the name.
+    virtual void Open(const std::string& windowName);
 };
 
 class LobbyServices {
 public:
+    static LobbyWindows& Windows();
+    static void SetWindows(std::shared_ptr<LobbyWindows> windows);
     static HttpClient& Http();
     static PackDelivery& Delivery();
     static LobbySocial& Social();

@@ -5,6 +5,7 @@
 #include "level/GameScene.h"
 #include "lobby/GameEntry.h"
 #include "lobby/LevelScene.h"
+#include "lobby/LevelScrollView.h"
 #include "lobby/LoadingScene.h"
 #include "lobby/LobbyWindows.h"
 #include "lobby/MainScene.h"
@@ -18,10 +19,14 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<TransitionManager>("TransitionManager");
     ComponentRegistry::Register<LoadingScene>("LoadingScene");
     ComponentRegistry::Register<LevelScene>("LevelScene");
+    ComponentRegistry::Register<LevelScrollView>("LevelScrollView");
     ComponentRegistry::Register<MainScene>("MainScene");
     ComponentRegistry::Register<LoadErrWindow>("LoadErrWindow");
     ComponentRegistry::Register<LoadArchiveWindow>("LoadArchiveWindow");
     ComponentRegistry::Register<MainWindow>("MainWindow");
+    ComponentRegistry::Register<LevelSceneExitGameWindow>("LevelSceneExitGameWindow");
+    ComponentRegistry::Register<PrivacyPolicyWindow>("PrivacyPolicyWindow");
+    ComponentRegistry::Register<LobbyStandInWindow>("LobbyStandInWindow");
 }
 
 void RegisterGameScenes(engine::Runtime& rt) {

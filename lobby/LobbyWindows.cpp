@@ -4,6 +4,11 @@
 #include "framework/ApplicationManager.h"
 #include "framework/LanguageManager.h"
 #include "framework/UIManager.h"
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "level/GameScene.h"
+#include "level/LevelServices.h"
 #include "level/LevelUI.h"
 #include "lobby/GameEntry.h"
 #include "lobby/LobbyServices.h"
@@ -88,3 +93,51 @@ void MainWindow::OnInit() {
     if (engine::Button* play = GetButton("PlayBtn"))
         play->onClick.Add([] { GameEntry::ChangeScene(ApplicationManager::LevelScene); });
 }
+
+// ---- leaving the game -----------------------------------------------------------------
+
+void LevelSceneExitGameWindow::OnInit() {
+    LevelSceneExitGame_title = engine::Ref<engine::Text>(GetText("LevelSceneExitGame_title"));
+    LevelSceneExitGame_info = engine::Ref<engine::Text>(GetText("LevelSceneExitGame_info"));
+    LevelSceneExitGame_btn = engine::Ref<engine::Text>(GetText("LevelSceneExitGame_btn"));
+    OnClick(this, GetButton("ExitBtn"), &LevelSceneExitGameWindow::ExitGame);
+    OnClick<UIWindowBase>(this, GetButton("CloseBtn"), &UIWindowBase::OnClickClose);
+    OnClick<UIWindowBase>(this, GetButton("Bg"), &UIWindowBase::OnClickNull);
+}
+
+void LevelSceneExitGameWindow::OnOpen() {
+    levelui::SetText(LevelSceneExitGame_title.Get(), Text("LevelSceneExitGame_title"));
+    levelui::SetText(LevelSceneExitGame_info.Get(), Text("LevelSceneExitGame_info"));
+    levelui::SetText(LevelSceneExitGame_btn.Get(), Text("LevelSceneExitGame_btn"));
+}
+
+void LevelSceneExitGameWindow::ExitGame() {
+    // The partner hears how long the last level ran, and that the player
+    // left; without a level played in this run there is nothing to say.
+    try {
+        if (const auto started = GameScene::LastLevelStartTime()) {
+            auto& shop = LevelServices::Shop();
+            shop.OndelLevelLog("quit", engine::Clock::Now() - *started);
+            shop.OndelLaunchAndUserExit("exit", "None");
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Warning(std::string("exit events not sent: ") + e.what());
+    }
+    engine::Runtime::Get().RequestQuit();
+}
+
+// ---- the privacy window ----------------------------------------------------------------
+
+void PrivacyPolicyWindow::OnInit() {
+    OnClick<UIWindowBase>(this, GetButton("CloseBtn"), &UIWindowBase::OnClickClose);
+}
+
+// ---- the stand-in ---------------------------------------------------------------------
+
+void LobbyStandInWindow::OnInit() {
+    title = engine::Ref<engine::Text>(GetText("title"));
+    OnClick<UIWindowBase>(this, GetButton("CloseBtn"), &UIWindowBase::OnClickClose);
+    OnClick<UIWindowBase>(this, GetButton("Bg"), &UIWindowBase::OnClickClose);
+}
+
+void LobbyStandInWindow::SetTitle(const std::string& name) { levelui::SetText(title.Get(), name); }

@@ -14,6 +14,16 @@
 // ServerBtn (keep the cloud copy) and LocalBtn (keep this device's).
 //
 // MainWindow has one play button (PlayBtn) that goes to the lobby.
+//
+// LevelSceneExitGameWindow asks whether to leave the game (the lobby's back
+// key with nothing open). Children: the texts LevelSceneExitGame_title,
+// LevelSceneExitGame_info, LevelSceneExitGame_btn; the buttons ExitBtn and
+// CloseBtn.
+//
+// PrivacyPolicyWindow has a close button (CloseBtn) only; nothing opens it.
+//
+// LobbyStandInWindow stands in for a window the game does not have yet:
+// its title (text "title") names the window; CloseBtn closes it.
 #include <string>
 
 #include "engine/Graphic.h"
@@ -58,6 +68,39 @@ public:
 
 class MainWindow : public UIWindowBase {
 public:
+    void OnInit() override;
+    void OnOpen() override {}
+    void OnRefresh() override {}
+    LOBBY_STANDARD_ANIMS
+};
+
+class LevelSceneExitGameWindow : public UIWindowBase {
+public:
+    engine::Ref<engine::Text> LevelSceneExitGame_title, LevelSceneExitGame_info, LevelSceneExitGame_btn;
+
+    // The exit button: the partner's quit and exit events when a level was
+    // played in this run, then the game ends.
+    void ExitGame();
+
+    void OnInit() override;
+    void OnOpen() override;
+    void OnRefresh() override {}
+    LOBBY_STANDARD_ANIMS
+};
+
+class PrivacyPolicyWindow : public UIWindowBase {
+public:
+    void OnInit() override;
+    void OnOpen() override {}
+    void OnRefresh() override {}
+    LOBBY_STANDARD_ANIMS
+};
+
+class LobbyStandInWindow : public UIWindowBase {
+public:
+    engine::Ref<engine::Text> title;
+    void SetTitle(const std::string& name);
+
     void OnInit() override;
     void OnOpen() override {}
     void OnRefresh() override {}

@@ -67,7 +67,7 @@ protected:
     // From the lobby's Play button through the play window into the level,
     // until the board takes input with every start bonus dropped.
     GameScene* EnterLevel() {
-        ClickAndWait("LevelSceneCanvas/PlayButton");
+        ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
         EXPECT_TRUE(IsOpen("PlayWindow"));
         if (!IsOpen("PlayWindow")) return nullptr;
         Press("PlayWindow", "imageBG/playBtnObj");
@@ -121,7 +121,7 @@ protected:
 
 TEST_F(LevelFlowTest, AfterTenLevelsTheBoostersAreIntroducedChosenAndLevelElevenStarts) {
     U().SetUserLevel(10);
-    ClickAndWait("LevelSceneCanvas/PlayButton");
+    ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
     ASSERT_TRUE(IsOpen("PlayWindow"));
     ASSERT_TRUE(IsOpen("PropUnlock2Window")) << "the introduction";
     for (int id = 1; id <= 3; ++id) EXPECT_EQ(U().GetUserPropByID(id), 3);
@@ -151,11 +151,11 @@ TEST_F(LevelFlowTest, AfterTenLevelsTheBoostersAreIntroducedChosenAndLevelEleven
 
 TEST_F(LevelFlowTest, AWindowClosedDuringTheIntroductionStillPlaysWhenOpenedAgain) {
     U().SetUserLevel(10);
-    ClickAndWait("LevelSceneCanvas/PlayButton");
+    ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
     Press("PropUnlock2Window", "maskBG/Bottom/Panel/Close");
     Press("PlayWindow", "imageBG/Close");
     ASSERT_FALSE(IsOpen("PlayWindow"));
-    ClickAndWait("LevelSceneCanvas/PlayButton");
+    ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
     ASSERT_TRUE(IsOpen("PlayWindow"));
     EXPECT_FALSE(IsOpen("PropUnlock2Window")) << "given once";
     EXPECT_EQ(PlayWindow::Instance()->playBtnObj->GetComponent<ButtonAnimation>()->btnstate, BtnState::Nomal);
@@ -168,7 +168,7 @@ TEST_F(LevelFlowTest, AWindowClosedDuringTheIntroductionStillPlaysWhenOpenedAgai
 TEST_F(LevelFlowTest, ThePlayWindowsRowsBuyAndChooseBoosters) {
     U().SetUserLevel(12);
     U().SetUserGold(1000);
-    ClickAndWait("LevelSceneCanvas/PlayButton");
+    ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
     ASSERT_EQ(U().GetUserPropByID(3), 0);
     // An empty row sells its booster.
     Press("PlayWindow", "imageBG/PropList/SelectProp3/Btn", 30);

@@ -33,7 +33,7 @@ TEST_F(LobbyFlowTest, TheLobbyShowsLivesGoldAndTheNextLevel) {
     EXPECT_EQ(lobby->Top_LifeText->text(), "5");
     EXPECT_EQ(lobby->Top_LifeStateText->text(), "Full");
     EXPECT_EQ(lobby->Top_GoldText->text(), "0");
-    EXPECT_EQ(lobby->LevelText->text(), "Level 1");
+    EXPECT_EQ(lobby->Mian_UserLevelText->text(), "Level 1");
     // The counters follow the player's state.
     U().AddUserGold(250);
     U().DelUserLife(1);
@@ -48,7 +48,7 @@ TEST_F(LobbyFlowTest, TheLobbyShowsLivesGoldAndTheNextLevel) {
 }
 
 TEST_F(LobbyFlowTest, FromTheLobbyIntoALevelAndBackWithTheMouse) {
-    ClickAndWait("LevelSceneCanvas/PlayButton");
+    ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
     ASSERT_TRUE(IsOpen("PlayWindow"));
     // In the lobby the reel pays 30 rockets, 30 bombs and 40 colour balls in a hundred.
     auto* reel = PlayWindow::Instance()->racelamp.Get();
@@ -79,7 +79,7 @@ TEST_F(LobbyFlowTest, WithoutLivesTheLobbySaysSoAndOpensNoWindow) {
     LevelServices::SetShop(nullptr);  // the stand-in of the lives window
     U().SetUserLife(0);
     rt().Step(1);
-    ClickAndWait("LevelSceneCanvas/PlayButton");
+    ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton");
     EXPECT_FALSE(IsOpen("PlayWindow"));
     engine::GameObject* tip = engine::GameObject::Find("LevelSceneCanvas/Tip/TipText");
     ASSERT_NE(tip, nullptr);

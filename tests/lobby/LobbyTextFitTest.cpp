@@ -20,7 +20,7 @@ TEST_F(LobbyTextFitTest, EveryLabelOfTheLobbyFitsInEveryLanguage) {
         LanguageManager::ChangeLanguage(lang);
         rt().Step(2);
         testsupport::LabelMisfits(engine::GameObject::Find("LevelSceneCanvas"), lang, misfits);
-        ClickAndWait("LevelSceneCanvas/PlayButton", 30);
+        ClickAndWait("LevelSceneCanvas/Pages/Content/MainPage/PlayButton", 30);
         auto* play = UIManager::GetUI("PlayWindow");
         ASSERT_NE(play, nullptr) << lang;
         testsupport::LabelMisfits(play->gameObject(), lang, misfits);
