@@ -195,7 +195,7 @@ TEST_F(GameSceneTest, ZeroThresholdsFillTheBarWithoutDividing) {
     g->nowScore = 0;
     g->toScore = 8;
     g->StepLevel();
-    EXPECT_FLOAT_EQ(g->scoreProgress->fillAmount(), 1.0f);
+    EXPECT_FLOAT_EQ(g->ScoreBarFill(), 1.0f);
     EXPECT_EQ(GameScene::NowStar(), 3);
 }
 
