@@ -208,7 +208,7 @@ void BuyMoveWindow::OnClickADBuyMove() {
         },
         // Once the window is gone the level has moved on; only the watch counts.
         [] { UserData::Instance().AddBuyMoveADNum(); });
-    LevelServices::Shop().PlayRewardVideo("buymoves", done);
+    if (!LevelServices::Shop().PlayRewardVideo("buymoves", done)) ShowNoVideoTip();
 }
 
 void BuyMoveWindow::OnClickClose() {

@@ -52,6 +52,10 @@ constexpr const char* kColourBallTaskSprite = "GameScene/GameObj/Element/Candy/c
 
 constexpr float kPi = 3.1415927f;
 constexpr float kStarRadius = 90;
+// The score bar is the lower half of a ring around the marks' centre: its
+// image turns a whole circle, so half a turn is a full bar and the fill
+// reaches each mark at the same angle the mark sits at.
+constexpr float kBarTurn = 0.5f;
 // Same test as the entry's full-window flag: the level cannot see the lobby.
 constexpr float kFullWindowRatio = 1.86f;
 
@@ -112,6 +116,11 @@ std::string GameScene::BackgroundFor(std::int32_t userLevel, std::int32_t pick) 
     const int unlocked = BackgroundCount(userLevel);
     const int n = ((pick % unlocked) + unlocked) % unlocked;
     return "GameScene/BG/game_bg_" + std::to_string(n + 1);
+}
+
+float GameScene::ScoreBarFill() const {
+    const auto* bar = scoreProgress.Get();
+    return bar ? bar->fillAmount() / kBarTurn : 0;
 }
 
 engine::Vec3 GameScene::StarMarkPosition(std::int32_t score, std::int32_t threeStarScore) {
@@ -219,7 +228,7 @@ void GameScene::BindHud() {
     moveText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(go, "UI/top/Move/MoveText"));
     moveParent = engine::Ref<engine::GameObject>(levelui::Resolve(go, "UI/top/Move"));
     top = engine::Ref<engine::RectTransform>(levelui::Find<engine::RectTransform>(go, "UI/top"));
-    scoreProgress = engine::Ref<engine::Image>(levelui::Find<engine::Image>(go, "UI/top/Score/ScoreProgress"));
+    scoreProgress = engine::Ref<engine::Image>(levelui::Find<engine::Image>(go, "UI/top/Score/Arc/ScoreProgress"));
     for (int i = 0; i < 3; ++i) {
         const std::string star = "UI/top/Score/Star" + std::to_string(i + 1);
         scoreStar[i] = engine::Ref<engine::Image>(levelui::Find<engine::Image>(go, star));
@@ -344,7 +353,7 @@ void GameScene::StepLevel() {
     nowScore = toScore - nowScore <= step ? toScore : nowScore + step;
     const std::int32_t s3 = LevelManage::Instance().levelMasteryScore3;
     if (auto* bar = scoreProgress.Get())
-        bar->SetFillAmount(s3 > 0 ? std::min(1.0f, static_cast<float>(nowScore) / static_cast<float>(s3)) : 1.0f);
+        bar->SetFillAmount(kBarTurn * (s3 > 0 ? std::min(1.0f, static_cast<float>(nowScore) / static_cast<float>(s3)) : 1.0f));
     UpdateStars();
 }
 

@@ -60,11 +60,13 @@ public:
     // Local position of star mark 1 or 2 on the bar's half circle for the
     // level's star scores; safe for zero or out-of-order scores.
     static engine::Vec3 StarMarkPosition(std::int32_t score, std::int32_t threeStarScore);
+    // How much of the score bar is filled, 0 to 1.
+    float ScoreBarFill() const;
 
     // ---- HUD ----
     engine::Ref<engine::Text> moveText;
     engine::Ref<engine::RectTransform> top;
-    engine::Ref<engine::Image> scoreProgress;
+    engine::Ref<engine::Image> scoreProgress;  // a ring turning from the left; its lower half shows
     std::array<engine::Ref<engine::Image>, 3> scoreStar;     // the marks on the bar
     std::array<engine::Ref<engine::Image>, 3> scoreStarLit;  // enabled once earned
     std::array<engine::Ref<engine::SpriteRenderer>, 3> background;

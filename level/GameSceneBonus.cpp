@@ -275,7 +275,7 @@ void GameScene::OnClickAdRewardBtn() {
     });
     if (!started) {
         // Nothing was shown, so nothing is paid and the day's count stays.
-        engine::Log::Info("GameScene: no advert available for the advert box");
+        ShowNoVideoTip();
         OnAdRewardNotFinished();
         return;
     }

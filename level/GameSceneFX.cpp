@@ -124,6 +124,6 @@ void GameSceneFX::OnClickGiftBag() {
     });
     if (!started) {
         giftAsked_ = false;
-        engine::Log::Info("GameSceneFX: no advert available for the gift bag");
+        ShowNoVideoTip();
     }
 }

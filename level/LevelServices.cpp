@@ -69,12 +69,29 @@ void LevelEndWindows::OpenWinWindow() {
 }
 
 void ShowSceneTip(const std::string& text) {
-    if (auto* tip = FindObjectOfType<GameTopTip>()) {
+    // The scene's own tip while no window covers it; over a window, the tip
+    // of the window root, which stands above every window (the scene's would
+    // be dimmed by the window that asked for it).
+    engine::GameObject* ui = UIManager::UIRoot();
+    GameTopTip* sceneTip = nullptr;
+    if (auto* rt = engine::Runtime::Current())
+        for (auto& root : rt->roots())
+            if (root.get() != ui)
+                if ((sceneTip = root->GetComponentInChildren<GameTopTip>(false))) break;
+    GameTopTip* tip = sceneTip;
+    if (!tip || UIManager::IsHasUIShowing()) {
+        if (GameTopTip* top = ui ? ui->GetComponentInChildren<GameTopTip>(true) : nullptr) tip = top;
+    }
+    if (tip) {
         tip->Tip(text);
         return;
     }
     engine::Log::Info("tip: " + text);
 }
+
+void ShowNoVideoTip() { ShowSceneTip(LanguageManager::GetTextByKey("NoVideo")); }
+
+void ShowNoPurchaseTip() { ShowSceneTip(LanguageManager::GetTextByKey("NoPurchase")); }
 
 void LevelShop::OpenBuyLivesWindow() { ShowSceneTip(LanguageManager::GetTextByKey("YouDonIthaveAnyExtraLives")); }
 

@@ -174,6 +174,11 @@ public:
     static void SetHttp(std::shared_ptr<LevelHttp> h);
 };
 
-// The scene's tip (the first GameTopTip in the loaded scenes) shows the text;
-// logged when the scene has none.
+// The scene's tip (its first GameTopTip) shows the text, or, while a window
+// is open or the scene has none, the window root's tip above the windows;
+// logged when there is neither.
 void ShowSceneTip(const std::string& text);
+// An offer the player pressed could not be served: no video was ready, or the
+// store did not sell. The player is told so instead of seeing nothing happen.
+void ShowNoVideoTip();
+void ShowNoPurchaseTip();

@@ -437,7 +437,7 @@ void PlayWindow::OnClickPlay() {
 void PlayWindow::OnClickAD() {
     if (!HasLives()) return;
     if (auto* reel = racelamp.Get()) UserData::Instance().playGameADIndex = reel->currIndex;
-    LevelServices::Shop().ShowRewardVideo("playgamebooster");
+    if (!LevelServices::Shop().ShowRewardVideo("playgamebooster")) ShowNoVideoTip();
 }
 
 void PlayWindow::ADCallBack() {

@@ -193,7 +193,7 @@ void RePlayWindow::OnClickAD() {
         this, [](RePlayWindow& w) { w.ADCallBack(); },
         // The player has left already: the bonus waits for the next start.
         [] { CreditRetryVideo(); });
-    LevelServices::Shop().PlayRewardVideo("rePlaygamebooster", done);
+    if (!LevelServices::Shop().PlayRewardVideo("rePlaygamebooster", done)) ShowNoVideoTip();
 }
 
 void RePlayWindow::ADCallBack() {

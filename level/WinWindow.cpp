@@ -540,6 +540,7 @@ void WinWindow::OnClickAD() {
         // so a second press leaves instead of buying again.
         shop.Pay(skuID, ShopOrigin, [](bool bought) {
             if (bought) Record().packBought = true;
+            else ShowNoPurchaseTip();
         });
         return;
     }
@@ -550,6 +551,8 @@ void WinWindow::OnClickAD() {
             shop.AddEvent(data::AdjustEventKey::EM2_fullstar_video_ad_click);
             shop.OndelAdsLog("video", "vadfullstar", "show_button", "admob");
             user.AddWinADNum();
+        } else {
+            ShowNoVideoTip();
         }
         return;
     }
@@ -561,6 +564,8 @@ void WinWindow::OnClickAD() {
         shop.OndelAdsLog("video", "vadwinpool", "show_button", "admob");
         shop.AddEvent(data::AdjustEventKey::EM2_wintool_video_ad_click);
         user.AddRePlayWinADNum();
+    } else {
+        ShowNoVideoTip();
     }
 }
 

@@ -128,7 +128,9 @@ TEST_F(AdvertBoxTest, OnlyACompletedVideoPaysTheReelsSpecial) {
         shop->videoAvailable = c.available;
         shop->pending.clear();
         const auto before = Specials();
+        HideTip();
         PressBox(g);
+        EXPECT_EQ(TipShown().empty(), c.available) << "no video: the player is told so";
         EXPECT_FALSE(Shown(g->popList));
         EXPECT_EQ(U().GetGameSceneAdNum(), c.dayCount);
         if (Shown(g->adsRewardBtn)) PressBox(g);

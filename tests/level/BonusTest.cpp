@@ -214,9 +214,11 @@ TEST_F(BonusTest, TheGiftBagPaysAColourBallOnlyForAWatchedVideo) {
         const auto before = Specials();
         shop->videoAvailable = c.available;
         shop->pending.clear();
+        HideTip();
         engine::Automation::Click(fx->adsObj->Path());
         rt().Step(1);
         EXPECT_EQ(shop->pending.size(), c.available ? 1u : 0u);
+        EXPECT_EQ(TipShown().empty(), c.available) << "no video: the player is told so";
         shop->Finish(c.watched);
         // A second answer of the same video pays nothing more.
         shop->Finish(c.watched);

@@ -19,11 +19,7 @@ protected:
         LevelSceneTest::SetUp();
         level::RegisterLevelWindows();
         g = StartLevel();
-        // Past the ready-go window, which would cover the offer.
-        ASSERT_TRUE(RunUntil([] {
-            auto* b = CandyGameManage::InstanceManage();
-            return b && b->isInitGame && !UIManager::GetUI("ReadyGoWindow");
-        }));
+        ASSERT_TRUE(PastReadyGo());
     }
     // The level ran out of moves: the scene's own offer, through the window.
     BuyMoveWindow* OutOfMoves() {

@@ -195,7 +195,7 @@ TEST_F(GameSceneTest, ZeroThresholdsFillTheBarWithoutDividing) {
     g->nowScore = 0;
     g->toScore = 8;
     g->StepLevel();
-    EXPECT_FLOAT_EQ(g->scoreProgress->fillAmount(), 1.0f);
+    EXPECT_FLOAT_EQ(g->ScoreBarFill(), 1.0f);
     EXPECT_EQ(GameScene::NowStar(), 3);
 }
 
@@ -322,3 +322,34 @@ TEST_F(GameSceneTest, SpecialsMadeAreCountedAndTodaysTaskKindQueuesAPop) {
 }
 
 }  // namespace
+
+// The bar is drawn as the half ring the star marks sit on: at each star's
+// score its filled part ends right under that star's mark.
+TEST_F(GameSceneTest, TheBarsFillEndsUnderEachStarMarkAtItsScore) {
+    auto* g = StartLevel();
+    ASSERT_NE(g, nullptr);
+    SetStars(1000, 2500, 3000);
+    g->InitStar();
+    engine::Image* bar = g->scoreProgress.Get();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->fillMethod(), engine::Image::FillMethod::Radial360);
+    ASSERT_EQ(bar->fillOrigin(), 3) << "the fill starts on the left";
+    ASSERT_FALSE(bar->fillClockwise()) << "and turns down through the bottom";
+    engine::Transform* score = g->scoreStar[0]->transform()->parent();
+    auto* rect = dynamic_cast<engine::RectTransform*>(bar->transform());
+    ASSERT_NE(rect, nullptr);
+    const engine::Rect r = rect->rect();
+    const engine::Vec3 centre =
+        score->InverseTransformPoint(rect->TransformPoint({r.center().x, r.center().y, 0}));
+    const std::int32_t scores[3] = {1000, 2500, 3000};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        g->nowScore = scores[k] - 1;
+        g->toScore = scores[k];
+        g->StepLevel();
+        const float angle = 3.1415927f + bar->fillAmount() * 2 * 3.1415927f;
+        const engine::Vec3 mark = g->scoreStar[k]->transform()->localPosition();
+        EXPECT_NEAR(centre.x + 90 * std::cos(angle), mark.x, 0.5f);
+        EXPECT_NEAR(centre.y + 90 * std::sin(angle), mark.y, 0.5f);
+    }
+}

@@ -24,6 +24,7 @@
 #include "engine/Skeleton.h"
 #include "framework/ApplicationManager.h"
 #include "framework/FrameworkServices.h"
+#include "framework/GameTopTip.h"
 #include "framework/RecordManager.h"
 #include "framework/UIManager.h"
 #include "framework/testing/RecordingServices.h"
@@ -95,6 +96,41 @@ protected:
         rt().Step(frames);
     }
 
+    // The text of the tip above the windows while it shows, else empty.
+    static std::string TipShown() {
+        engine::GameObject* root = UIManager::UIRoot();
+        auto* tip = root ? root->GetComponentInChildren<GameTopTip>(true) : nullptr;
+        engine::Text* text = tip ? tip->txtTip.Get() : nullptr;
+        return text && text->gameObject()->activeInHierarchy() ? text->text() : std::string();
+    }
+    // Puts a tip that still shows away, so the next one is seen anew.
+    static void HideTip() {
+        engine::GameObject* root = UIManager::UIRoot();
+        auto* tip = root ? root->GetComponentInChildren<GameTopTip>(true) : nullptr;
+        if (engine::Text* text = tip ? tip->txtTip.Get() : nullptr) text->gameObject()->SetActive(false);
+    }
+
+    // The mark a player sees on a sound or music switch: of its marks that
+    // show, the last drawn, which covers the ones before it where they share
+    // the switch's spot ("" when a shown mark stands elsewhere, half covered).
+    static std::string SeenMark(const engine::Ref<engine::GameObject>& offMark) {
+        engine::GameObject* off = offMark.Get();
+        engine::Transform* sw = off ? off->transform()->parent() : nullptr;
+        if (!sw) return "";
+        auto spot = [](engine::GameObject* go) {
+            auto* r = dynamic_cast<engine::RectTransform*>(go->transform());
+            return r ? std::pair{r->anchoredPosition(), r->sizeDelta()} : std::pair{engine::Vec2{}, engine::Vec2{}};
+        };
+        std::string seen;
+        for (int i = 0; i < sw->childCount(); ++i) {
+            engine::GameObject* mark = sw->GetChild(i)->gameObject();
+            if (!mark->activeSelf() || !mark->GetComponent<engine::Image>()) continue;
+            if (spot(mark) != spot(off)) return "";
+            seen = mark->name();
+        }
+        return seen;
+    }
+
     static bool Shown(engine::GameObject* go) { return go && go->activeSelf(); }
     static bool Shown(const engine::Ref<engine::GameObject>& go) { return Shown(go.Get()); }
 
@@ -115,6 +151,14 @@ protected:
 
     void SetUp() override;
     GameScene* StartLevel();
+    // Frames until play is open and the ready-go window, which would cover a
+    // window opened over the level, has gone.
+    bool PastReadyGo() {
+        return RunUntil([] {
+            auto* b = CandyGameManage::InstanceManage();
+            return b && b->isInitGame && !UIManager::GetUI("ReadyGoWindow");
+        });
+    }
     // Replaces the level's goals and sets the slots up again.
     void SetGoals(GameScene* g, const std::vector<Goal>& goals);
     Candy* Piece(int row, int col) const;

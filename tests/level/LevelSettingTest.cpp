@@ -114,17 +114,22 @@ TEST_F(LevelSettingTest, SoundAndMusicSwitchAndPersist) {
     auto heard = std::make_shared<HeardAudio>();
     BoardServices::SetAudio(heard);
     Play(0);
+    EXPECT_EQ(SeenMark(M()->SFXClose), "SFXOn");
+    EXPECT_EQ(SeenMark(M()->MusicClose), "MusicOn");
     M()->ClickSound();
     EXPECT_FALSE(GameSceneSetting::SFXOn());
     EXPECT_TRUE(Shown(M()->SFXClose));
+    EXPECT_EQ(SeenMark(M()->SFXClose), "SFXClose");
     M()->ClickSound();
     EXPECT_TRUE(GameSceneSetting::SFXOn());
     EXPECT_FALSE(Shown(M()->SFXClose));
+    EXPECT_EQ(SeenMark(M()->SFXClose), "SFXOn");
     EXPECT_EQ(heard->heard, (std::vector<std::string>{"button (muted)", "button"}))
         << "switching off is silent, switching on is heard";
     M()->ClickMusic();
     EXPECT_FALSE(GameSceneSetting::MusicOn());
     EXPECT_TRUE(Shown(M()->MusicClose));
+    EXPECT_EQ(SeenMark(M()->MusicClose), "MusicClose");
     EXPECT_FLOAT_EQ(RecordManager::GetFloatRecord(AudioPlayManager::RecordTable, AudioPlayManager::MusicVolumeKey, 1), 0);
     // A new level scene shows the stored state.
     Play(0);

@@ -98,11 +98,14 @@ TEST_F(RePlayWindowTest, TheSwitchesToggleTheStoredVolumesAndTheirMarks) {
     Press(w, "Panel/Music");
     EXPECT_NE(GamePauseWindow::MusicOn(), music);
     EXPECT_EQ(Shown(w->MusicClose), music);
+    EXPECT_EQ(SeenMark(w->MusicClose), music ? "MusicClose" : "MusicOn");
     Press(w, "Panel/SFX");
     EXPECT_FALSE(GamePauseWindow::SFXOn());
     EXPECT_TRUE(Shown(w->SFXClose));
+    EXPECT_EQ(SeenMark(w->SFXClose), "SFXClose");
     Press(w, "Panel/SFX");
     EXPECT_FALSE(Shown(w->SFXClose));
+    EXPECT_EQ(SeenMark(w->SFXClose), "SFXOn");
 }
 
 TEST_F(RePlayWindowTest, AQuitCountsOneLossOneInterstitialAndWarnsOfARunningStreak) {
