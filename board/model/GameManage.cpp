@@ -115,18 +115,23 @@ void GameManage::SetAffectDInfo(int row, int col, bool on) {
 // ---- portals -----------------------------------------------------------------
 
 std::optional<std::string> GameManage::GetChuanSong(int row, int col) const {
+    if (const std::string* cell = ChuanSongCell(row, col)) return *cell;
+    return std::nullopt;
+}
+
+const std::string* GameManage::ChuanSongCell(int row, int col) const {
     const auto& grid = LevelManage::Instance().chuansong;
     if (OutOfBounds(row, col) || row >= static_cast<int>(grid.size()) ||
         col >= static_cast<int>(grid[static_cast<std::size_t>(row)].size()))
-        return std::nullopt;
-    return grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+        return nullptr;
+    return &grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
 }
 
 CellPos GameManage::GetChuanSongOut(int index) const {
     for (int r = 0; r < DataManage::GribHeight; ++r)
         for (int c = 0; c < DataManage::GribWidth; ++c) {
-            auto cell = GetChuanSong(r, c);
-            if (!cell) continue;
+            const std::string* cell = ChuanSongCell(r, c);
+            if (!cell || !StringUtils::StartsWith(*cell, "B")) continue;
             auto parts = StringUtils::Split(*cell, '#');
             if (parts.size() >= 2 && parts[0] == "B" && StringUtils::ParseInt(parts[1]) == index) return {r, c};
         }

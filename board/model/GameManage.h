@@ -127,6 +127,9 @@ public:
     // ---- portals ----
     // The level's portal cell string, nullopt outside the board.
     std::optional<std::string> GetChuanSong(int row, int col) const;
+    // The same cell without a copy (the gravity reads it for every cell each
+    // frame); null outside the board.
+    const std::string* ChuanSongCell(int row, int col) const;
     // The exit of portal pair index: the first cell (rows from the bottom,
     // columns from the left) with key "B" and that index; (-1, -1) when none.
     CellPos GetChuanSongOut(int index) const;
