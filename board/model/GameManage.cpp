@@ -65,17 +65,12 @@ engine::Vec3 GameManage::GetPositionByRowCol(int row, int col) {
             static_cast<float>(row + 1) * kCellSize, 0};
 }
 
-bool GameManage::OutOfBounds(int row, int col) {
-    return col < 0 || col >= DataManage::GribWidth || row >= DataManage::GribHeight || row < 0;
-}
 
 // ---- grids -------------------------------------------------------------------
 
-Candy* GameManage::GetCandy(int row, int col) const { return OutOfBounds(row, col) ? nullptr : CandyObjArray.Get(row, col); }
 void GameManage::SetCandy(int row, int col, Candy* candy) {
     if (!OutOfBounds(row, col)) CandyObjArray.Set(row, col, candy);
 }
-Floor* GameManage::GetFloor(int row, int col) const { return OutOfBounds(row, col) ? nullptr : FloorObjArray.Get(row, col); }
 void GameManage::SetFloor(int row, int col, Floor* floor) {
     if (!OutOfBounds(row, col)) FloorObjArray.Set(row, col, floor);
 }
