@@ -41,7 +41,7 @@ std::vector<engine::Vec3> Positions(const std::vector<CellPos>& cells) {
 // The portal pair of a cell's portal text ("A#3" -> 3), when it starts with key.
 std::optional<int> PortalIndex(int r, int c, const char* key) {
     auto* b = Board();
-    auto text = b ? b->GetChuanSong(r, c) : std::nullopt;
+    const std::string* text = b ? b->ChuanSongCell(r, c) : nullptr;
     if (!text || !StringUtils::StartsWith(*text, key)) return std::nullopt;
     auto parts = StringUtils::Split(*text, '#');
     if (parts.size() < 2) return std::nullopt;

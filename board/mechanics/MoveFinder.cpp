@@ -223,14 +223,16 @@ std::vector<MovePair> MoveFinder::RealMoves() const {
 void MoveFinder::CandyCanToSkill(Candy* candy, int toType) {
     if (!candy || candy->candyType > 5 || toType < 0 || toType > 3) return;
     for (const auto& t : ShapeTemplates()[static_cast<std::size_t>(toType)]) {
-        std::vector<Candy*> others;
-        others.reserve(t.others.size());
-        for (Offset o : t.others) others.push_back(GridAt(candy, o));
-        CheckCanMathSkill(toType, candy, GridAt(candy, t.move), others);
+        // No template names more than four other cells; the finder runs over
+        // every cell once a second on an idle board, so nothing is allocated.
+        std::array<Candy*, 4> others{};
+        const std::size_t n = std::min(t.others.size(), others.size());
+        for (std::size_t i = 0; i < n; ++i) others[i] = GridAt(candy, t.others[i]);
+        CheckCanMathSkill(toType, candy, GridAt(candy, t.move), std::span<Candy* const>(others.data(), n));
     }
 }
 
-void MoveFinder::CheckCanMathSkill(int type, Candy* anchor, Candy* move, const std::vector<Candy*>& others) {
+void MoveFinder::CheckCanMathSkill(int type, Candy* anchor, Candy* move, std::span<Candy* const> others) {
     if (!anchor || !move) return;
     for (Candy* o : others)
         if (!o || !o->IsSameColour(*anchor) || !Matchable(o)) return;

@@ -16,6 +16,7 @@
 //   100 three in a line or a square   (swapped, incoming, anchor, others)
 // The anchor moves into its neighbour's cell; "move" is that neighbour.
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "board/model/BoardTypes.h"
@@ -68,7 +69,7 @@ public:
     void CandyCanRemove(Candy* candy);
 
 private:
-    void CheckCanMathSkill(int type, Candy* anchor, Candy* move, const std::vector<Candy*>& others);
+    void CheckCanMathSkill(int type, Candy* anchor, Candy* move, std::span<Candy* const> others);
     void CheckNeighbours(Candy* candy, int pairCode, int aloneCode);
     void Add(CandyList entry, int code);
 };

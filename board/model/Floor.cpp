@@ -66,8 +66,24 @@ void FloorObj::ShowChuanSongMen() {
     engine::Destroy(AddPortalEffect(transform(), path), 0.8f);
 }
 
-bool FloorObj::IsNull() { return FloorColumn(key, data::GameFloorType::isnull) == "Y"; }
-bool FloorObj::isCanBeFall() { return FloorColumn(key, data::GameFloorType::ismovedown) == "Y"; }
+void FloorObj::ReadFlags() {
+    // Compared with the key each time, so a floor whose key changes (a pooled
+    // floor handed out again) never answers for its old key.
+    if (flagsRead_ && flagsKey_ == key) return;
+    flagsKey_ = key;
+    flagsRead_ = true;
+    isNull_ = FloorColumn(key, data::GameFloorType::isnull) == "Y";
+    moveDown_ = FloorColumn(key, data::GameFloorType::ismovedown) == "Y";
+}
+
+bool FloorObj::IsNull() {
+    ReadFlags();
+    return isNull_;
+}
+bool FloorObj::isCanBeFall() {
+    ReadFlags();
+    return moveDown_;
+}
 
 void FloorMask::Init(const std::string& newKey, int row, int col) {
     key = newKey;

@@ -47,6 +47,13 @@ public:
 
     // The portal key of the cell ("A", "B", or anything else for none).
     std::string PortalKey() const;
+
+private:
+    // The gravity asks both flags of every cell several times a frame; the
+    // floor table never changes after its load, so they are read once per key.
+    void ReadFlags();
+    std::string flagsKey_;
+    bool flagsRead_ = false, isNull_ = false, moveDown_ = false;
 };
 
 class FloorMask : public engine::Behaviour {

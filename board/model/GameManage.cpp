@@ -65,17 +65,12 @@ engine::Vec3 GameManage::GetPositionByRowCol(int row, int col) {
             static_cast<float>(row + 1) * kCellSize, 0};
 }
 
-bool GameManage::OutOfBounds(int row, int col) {
-    return col < 0 || col >= DataManage::GribWidth || row >= DataManage::GribHeight || row < 0;
-}
 
 // ---- grids -------------------------------------------------------------------
 
-Candy* GameManage::GetCandy(int row, int col) const { return OutOfBounds(row, col) ? nullptr : CandyObjArray.Get(row, col); }
 void GameManage::SetCandy(int row, int col, Candy* candy) {
     if (!OutOfBounds(row, col)) CandyObjArray.Set(row, col, candy);
 }
-Floor* GameManage::GetFloor(int row, int col) const { return OutOfBounds(row, col) ? nullptr : FloorObjArray.Get(row, col); }
 void GameManage::SetFloor(int row, int col, Floor* floor) {
     if (!OutOfBounds(row, col)) FloorObjArray.Set(row, col, floor);
 }
@@ -115,18 +110,23 @@ void GameManage::SetAffectDInfo(int row, int col, bool on) {
 // ---- portals -----------------------------------------------------------------
 
 std::optional<std::string> GameManage::GetChuanSong(int row, int col) const {
+    if (const std::string* cell = ChuanSongCell(row, col)) return *cell;
+    return std::nullopt;
+}
+
+const std::string* GameManage::ChuanSongCell(int row, int col) const {
     const auto& grid = LevelManage::Instance().chuansong;
     if (OutOfBounds(row, col) || row >= static_cast<int>(grid.size()) ||
         col >= static_cast<int>(grid[static_cast<std::size_t>(row)].size()))
-        return std::nullopt;
-    return grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+        return nullptr;
+    return &grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
 }
 
 CellPos GameManage::GetChuanSongOut(int index) const {
     for (int r = 0; r < DataManage::GribHeight; ++r)
         for (int c = 0; c < DataManage::GribWidth; ++c) {
-            auto cell = GetChuanSong(r, c);
-            if (!cell) continue;
+            const std::string* cell = ChuanSongCell(r, c);
+            if (!cell || !StringUtils::StartsWith(*cell, "B")) continue;
             auto parts = StringUtils::Split(*cell, '#');
             if (parts.size() >= 2 && parts[0] == "B" && StringUtils::ParseInt(parts[1]) == index) return {r, c};
         }

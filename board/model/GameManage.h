@@ -16,6 +16,7 @@
 #include "board/model/BoardTypes.h"
 #include "board/model/Candy.h"
 #include "board/model/Collect.h"
+#include "board/model/DataManage.h"
 #include "board/model/Down.h"
 #include "board/model/Floor.h"
 #include "board/model/Top.h"
@@ -103,12 +104,16 @@ public:
     // A cell's centre in the board's space: columns centred on x = 0, row 0's
     // centre 0.76 above the board's origin.
     static engine::Vec3 GetPositionByRowCol(int row, int col);
-    static bool OutOfBounds(int row, int col);
+    // Inline with the two grid reads below: the gravity and the match pass
+    // ask them for every cell several times a frame.
+    static bool OutOfBounds(int row, int col) {
+        return col < 0 || col >= DataManage::GribWidth || row >= DataManage::GribHeight || row < 0;
+    }
 
     // ---- grid access: null outside the board, setters do nothing there ----
-    Candy* GetCandy(int row, int col) const;
+    Candy* GetCandy(int row, int col) const { return OutOfBounds(row, col) ? nullptr : CandyObjArray.Get(row, col); }
     void SetCandy(int row, int col, Candy* candy);
-    Floor* GetFloor(int row, int col) const;
+    Floor* GetFloor(int row, int col) const { return OutOfBounds(row, col) ? nullptr : FloorObjArray.Get(row, col); }
     void SetFloor(int row, int col, Floor* floor);
     Down* GetDown(int row, int col) const;
     void SetDown(int row, int col, Down* down);
@@ -127,6 +132,9 @@ public:
     // ---- portals ----
     // The level's portal cell string, nullopt outside the board.
     std::optional<std::string> GetChuanSong(int row, int col) const;
+    // The same cell without a copy (the gravity reads it for every cell each
+    // frame); null outside the board.
+    const std::string* ChuanSongCell(int row, int col) const;
     // The exit of portal pair index: the first cell (rows from the bottom,
     // columns from the left) with key "B" and that index; (-1, -1) when none.
     CellPos GetChuanSongOut(int index) const;

@@ -159,6 +159,27 @@ TEST_F(FloorLayerTest, GroundQueries) {
         << "a floor key the table lacks is bad level data";
 }
 
+// A floor answers for the key it has now: the same pooled floor handed out
+// again under each key in turn (and back) never keeps the answers of the last.
+TEST_F(FloorLayerTest, AFloorHandedOutAgainAnswersForItsNewKey) {
+    auto* b = TextBoard({"."});
+    Floor* f = b->GetFloor(0, 0);
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        const char* key;
+        bool hole, fallThrough;
+    };
+    const Case cases[] = {{"X", false, true}, {"N", true, false}, {"E", true, true}, {"W", false, false},
+                          {"K", false, true}, {"N", true, false}, {"X", false, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.key);
+        f->Init(k.key, 0, 0);
+        EXPECT_EQ(f->IsNull(), k.hole);
+        EXPECT_EQ(f->isCanBeFall(), k.fallThrough);
+        EXPECT_EQ(FloorManage::isNullGrid(0, 0), k.hole);
+    }
+}
+
 TEST_F(FloorLayerTest, PortalCellsShowTheirEffectAndFlashWhenAPieceGoesThrough) {
     auto& lv = LevelManage::Instance();
     lv.chuansong = {{"A#3", "B#0", "N#0", "C#1"}};
