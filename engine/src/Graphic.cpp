@@ -416,7 +416,8 @@ void Image::DrawFilled(GraphicDrawContext& ctx, Rect r) {
         start = (fillClockwise_ ? ccw[o] + 180 : ccw[o]) * deg;
         sweep = (fillClockwise_ ? -1 : 1) * f * 180 * deg;
     } else {
-        const float from[4] = {-90, 0, 90, 180};
+        // Bottom, Left, Top, Right, as the origins are numbered.
+        const float from[4] = {-90, 180, 90, 0};
         start = from[o] * deg;
         sweep = (fillClockwise_ ? -1 : 1) * f * 360 * deg;
     }

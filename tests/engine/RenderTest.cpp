@@ -367,6 +367,18 @@ TEST_F(Drawing, FilledImagesShowTheirFraction) {
     frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
     EXPECT_EQ(Pixel(frame, {270 + 50, 480 + 30}).g, 200);  // top right now filled
     EXPECT_EQ(Pixel(frame, {270 + 50, 480 - 30}).g, 0);    // bottom right not yet
+    // From the left and from the right, a quarter clockwise.
+    img->SetFillOrigin(1);
+    img->SetFillAmount(0.25f);
+    frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {270 - 50, 480 + 30}).g, 200);  // top left
+    EXPECT_EQ(Pixel(frame, {270 - 50, 480 - 30}).g, 0);
+    EXPECT_EQ(Pixel(frame, {270 + 50, 480 + 30}).g, 0);
+    img->SetFillOrigin(3);
+    frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    EXPECT_EQ(Pixel(frame, {270 + 50, 480 - 30}).g, 200);  // bottom right
+    EXPECT_EQ(Pixel(frame, {270 + 50, 480 + 30}).g, 0);
+    EXPECT_EQ(Pixel(frame, {270 - 50, 480 - 30}).g, 0);
 }
 
 TEST_F(Drawing, SkeletonsShowTheirAttachmentsAndWhatTheyPlay) {

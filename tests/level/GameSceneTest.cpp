@@ -333,7 +333,7 @@ TEST_F(GameSceneTest, TheBarsFillEndsUnderEachStarMarkAtItsScore) {
     engine::Image* bar = g->scoreProgress.Get();
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->fillMethod(), engine::Image::FillMethod::Radial360);
-    ASSERT_EQ(bar->fillOrigin(), 3) << "the fill starts on the left";
+    ASSERT_EQ(bar->fillOrigin(), 1) << "the fill starts on the left";
     ASSERT_FALSE(bar->fillClockwise()) << "and turns down through the bottom";
     engine::Transform* score = g->scoreStar[0]->transform()->parent();
     auto* rect = dynamic_cast<engine::RectTransform*>(bar->transform());
