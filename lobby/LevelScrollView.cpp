@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/DataTables.h"
+#include "engine/Math.h"
 #include "engine/Time.h"
 #include "framework/AudioPlayManager.h"
 #include "level/LevelUI.h"
@@ -52,23 +53,6 @@ void LevelScrollView::ChangePage(std::int32_t pageNum, bool isShowAnim, bool /*i
     if (LevelScene* lobby = LevelScene::Instance()) lobby->SelectBtn(static_cast<LevelScene::EMPage>(pageNum), false);
 }
 
-float LevelScrollView::SmoothDamp(float current, float target, float& speed, float smoothTime, float dt) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (speed + omega * change) * dt;
-    speed = (speed - omega * temp) * exp;
-    float output = target + (change + temp) * exp;
-    // Never past the target.
-    if ((target - current > 0.0f) == (output > target)) {
-        output = target;
-        speed = dt > 0 ? (output - target) / dt : 0;
-    }
-    return output;
-}
-
 void LevelScrollView::Update() {
     if (stopMove || !scrollNeedMove || !scrollRect) return;
     const float now = scrollRect->horizontalNormalizedPosition();
@@ -79,7 +63,7 @@ void LevelScrollView::Update() {
         return;
     }
     scrollRect->SetHorizontalNormalizedPosition(
-        SmoothDamp(now, scrollTargetValue, scrollMoveSpeed, kSmoothTime, engine::Time::deltaTime()));
+        engine::SmoothDamp(now, scrollTargetValue, scrollMoveSpeed, kSmoothTime, engine::Time::deltaTime()));
 }
 
 void LevelScrollView::SetStop(bool stop) {

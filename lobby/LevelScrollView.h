@@ -41,8 +41,6 @@ public:
     // Where a drag that ended at `position` goes from page position `current`:
     // -1, 0 or +1 pages.
     static std::int32_t SnapDirection(float position, float current, float pageArea, std::int32_t dragNum);
-    // One critically damped step toward `target` (speed kept in `speed`).
-    static float SmoothDamp(float current, float target, float& speed, float smoothTime, float dt);
 
     void OnBeginDrag(engine::PointerEventData& e) override;
     void OnDrag(engine::PointerEventData& e) override;

@@ -9,6 +9,7 @@
 #include "Props.h"
 #include "UIInternal.h"
 #include "engine/Canvas.h"
+#include "engine/Math.h"
 #include "engine/RectTransform.h"
 #include "engine/Selectable.h"
 #include "engine/Time.h"
@@ -25,23 +26,6 @@ float RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0) return 0;
     const float s = overStretching < 0 ? -1.0f : 1.0f;
     return (1 - 1 / ((std::abs(overStretching) * 0.55f / viewSize) + 1)) * viewSize * s;
-}
-
-// A critically damped spring towards `target`, as the elastic return uses.
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2 / smoothTime;
-    const float x = omega * dt;
-    const float exp = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * exp;
-    float out = target + (change + temp) * exp;
-    if ((target - current > 0) == (out > target)) {
-        out = target;
-        velocity = dt > 0 ? (out - target) / dt : 0;
-    }
-    return out;
 }
 
 Camera* EventCameraOf(const Component* c) {

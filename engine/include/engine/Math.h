@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -44,5 +45,23 @@ struct Color {
 };
 
 constexpr float kDeg2Rad = 3.14159265358979323846f / 180.0f;
+
+// A critically damped spring towards `target` over about `smoothTime`
+// seconds; `velocity` carries the motion from call to call. Never overshoots.
+inline float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2 / smoothTime;
+    const float x = omega * dt;
+    const float exp = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float change = current - target;
+    const float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * exp;
+    float out = target + (change + temp) * exp;
+    if ((target - current > 0) == (out > target)) {
+        out = target;
+        velocity = dt > 0 ? (out - target) / dt : 0;
+    }
+    return out;
+}
 
 }  // namespace engine
