@@ -194,7 +194,17 @@ void UserData::AddUserLevel() {
 std::int32_t UserData::GetCacheUserLevel() const { return Get(kUserLevelCache, 0); }
 void UserData::AddCacheUserLevel(std::int32_t level) { Save(kUserLevelCache, std::min(level, GetMaxLevel())); }
 
-std::int32_t UserData::GetMapCount() { return static_cast<std::int32_t>(data::PlotListNames::keys.size()) + 1; }
+// Plots that ship are the PlotList rows carrying a PlotID; the table keeps
+// rows for later plots blank, and the album, the map, the completion window
+// and the story's end must stop at the last shipped plot.
+std::int32_t UserData::GetMapCount() {
+    const auto& table = data::DataPlotList::Instance();
+    std::int32_t plots = 0;
+    for (std::size_t k = 0; k < data::DataPlotList::kKeyCount; ++k)
+        if (!table.GetContentByKeyAndType(static_cast<data::PlotListKey>(k), data::PlotListType::PlotID).empty())
+            ++plots;
+    return plots + 1;
+}
 
 std::int32_t UserData::GetUserStageLevel() const { return Get(StageKey(), 0); }
 void UserData::SetUserStageLevel(std::int32_t level) { Save(StageKey(), level); }

@@ -157,7 +157,8 @@ TEST_F(Progress, LevelFlagsOnlyKnowBoostersOneToThree) {
     EXPECT_FALSE(U().GetWin3Star());
     U().SetScore(1000, 1000);
     EXPECT_TRUE(U().GetWin3Star());
-    EXPECT_EQ(UserData::GetMapCount(), 18);
+    // Five plots ship: the PlotList rows with a PlotID, plus one.
+    EXPECT_EQ(UserData::GetMapCount(), 6);
 }
 
 // ---- the level count of a desktop build ----------------------------------------------

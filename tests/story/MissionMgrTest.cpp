@@ -173,10 +173,12 @@ TEST(ShippedStory, TheShippedTreeAndTablesLoad) {
     o.seed = 1;
     o.now = testsupport::EngineTest::kStartTime;
     engine::Runtime rt(o);
-    // No scene has missions until the story's content ships; every table row is there.
-    EXPECT_TRUE(MissionMgr::Instance().GetMissionByPlotId(1).empty());
+    // Plots 1 to 5 ship; plot 1's rows are the tree's missions (the story
+    // check in StoryDataTest goes through every row).
+    EXPECT_EQ(MissionMgr::Instance().GetMissionByPlotId(1).size(), 11u);
     TableSnap::Init();
-    EXPECT_TRUE(TableSnap::dicTableIndex().empty());
+    EXPECT_EQ(TableSnap::dicTableIndex().size(), 5u);
     int done = 0;
-    EXPECT_EQ(MissionMgr::Instance().GetMissionPlotProgress(1, done), 0);
+    EXPECT_EQ(MissionMgr::Instance().GetMissionPlotProgress(1, done), 11);
+    EXPECT_EQ(done, 0);
 }
