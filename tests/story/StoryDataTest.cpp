@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "EngineFixture.h"
 #include "StoryCheck.h"
 #include "data/UserData.h"
@@ -133,3 +135,17 @@ TEST_F(BrokenStory, NamesTheRowOfEachFault) {
 }
 
 }  // namespace
+
+TEST_F(BrokenStory, APlotTooShortForItsFirstBagOnItsOwnIsAFault) {
+    // Two missions: the first pass reaches 50 %, the second 100 %, so the
+    // 60 % bag would never open on its own.
+    const auto file = copy_ / "Resources/Plot/Config/plot.json";
+    auto tree = nlohmann::ordered_json::parse(std::ifstream(file));
+    tree["5_Attic_Room"] = {{"Cobwebs", "1_Cobwebs"}, {"Child", {{"Trunks", "2_Trunks"}}}};
+    std::ofstream(file, std::ios::trunc) << tree.dump(1);
+    EngineTest::SetUp();
+    const auto faults = storycheck::CheckStory(assetsDir_);
+    bool named = false;
+    for (const auto& f : faults) named = named || f.rfind("mission tree plot 5: too few missions for the 60 % bag", 0) == 0;
+    EXPECT_TRUE(named) << AllOf(faults);
+}
