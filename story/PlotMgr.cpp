@@ -136,8 +136,15 @@ void PlotMgr::Awake() {
     if (engine::GameObject* root = engine::Instantiate(sceneRootPath_, nullptr)) {
         sceneRoot_ = engine::Ref<engine::GameObject>(root);
         sceneHolder_ = RefAt(root, "Holder");
+        // Far to the side of everything else, one canvas unit a hundredth
+        // of a world unit: the camera sees the room alone, 768 x 1024 units
+        // exactly filling its picture.
+        root->transform()->SetPosition(kRoomPlace);
+        root->transform()->SetLocalScale({0.01f, 0.01f, 1});
         if (auto* cam = root->GetComponentInChildren<engine::Camera>(true)) {
             sceneCamera_ = engine::Ref<engine::Camera>(cam);
+            cam->transform()->SetPosition({kRoomPlace.x, kRoomPlace.y, kRoomPlace.z - 10});
+            cam->SetOrthographicSize(kPictureHeight * 0.01f / 2);
             if (!cam->targetTexture())
                 cam->SetTargetTexture(std::make_shared<engine::RenderTexture>(static_cast<int>(kPictureWidth),
                                                                               static_cast<int>(kPictureHeight)));
@@ -492,7 +499,7 @@ void PlotMgr::InitMission(bool showTalk) {
     const bool changed = iCurPlotID != model.GetCurPoltID();
     if (changed) InitPlotScene(-1);
     iCurPlotID = model.GetCurPoltID();
-    if (waitingForPack_) return;  // no tips over the stock picture
+    if (waitingForPack_ || !objScene_) return;  // no tips over the stock picture
     std::size_t n = 0;
     using data::PlotItemType;
     for (const auto& [missionId, name] : open) {

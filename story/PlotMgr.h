@@ -64,6 +64,7 @@ public:
     static constexpr const char* kSmokeEffect = "FXPre/JiaYuan/JiaYuan-yanwu";
     static constexpr const char* kLightEffect = "FXPre/JiaYuan/JiaYuan-guang";
     static constexpr int kMaxPackLoads = 3;
+    static constexpr engine::Vec3 kRoomPlace{1000, 0, 0};
 
     static PlotMgr* Instance() { return s_instance.Get(); }
     static bool& OnDragging();

@@ -310,8 +310,8 @@ namespace {
 class HousePageLater : public HousePageTest {
 protected:
     void Prepare() override {
-        prePasses = {{1, 1}, {1, 2}, {1, 3}, {1, 4}};
-        if (plotOneDone) prePasses.push_back({1, 5});
+        prePasses = {{1, 1}, {1, 2}, {1, 4}};
+        if (plotOneDone) prePasses.insert(prePasses.end(), {{1, 3}, {1, 5}});
         HousePageTest::Prepare();
     }
     // Taps the tip, drags its tool home and waits for the step to end.
@@ -343,7 +343,14 @@ protected:
 TEST_F(HousePageLater, TheEndOfAPlotMovesOnToTheNextRoomAndTheEndOfTheStoryShowsTheLastRoomFinished) {
     U().SetUserTicket(20);
     OpenHousePage();
+    // A three-design mission takes design 1 until the design panel exists;
+    // the curtain that follows it takes the same.
+    Decorate(3);
+    EXPECT_EQ(PlotData::MissionPassStatu(1, 3), 1);
+    EXPECT_TRUE(Shown("Rug1_new"));
+    EXPECT_FALSE(Shown("BareFloor"));
     Decorate(5);
+    EXPECT_EQ(PlotData::MissionPassStatu(1, 5), 1);
     EXPECT_TRUE(hooks->Has("OpenPuzzleUnlock 1"));
     // Went on: plot 2's room from the pack, with its first tip shown.
     EXPECT_EQ(Page().iCurPlotID, 2);
@@ -396,4 +403,32 @@ TEST_F(HousePageWithoutPack, WithoutThePackTheStockPictureStandsDimmedUntilThePa
     EXPECT_EQ(Page().objScene()->name(), "Room_2");
     ASSERT_NE(Tip(1), nullptr);
     EXPECT_TRUE(Tip(1)->gameObject()->activeSelf());
+}
+
+namespace {
+
+// A pack that has no room for plot 2.
+class HousePageWithBrokenPack : public HousePageLater {
+protected:
+    void SetUp() override {
+        plotOneDone = true;
+        HousePageLater::SetUp();
+    }
+    void WriteStory() override {
+        HousePageLater::WriteStory();
+        WriteFile("StreamingAssets/plotasset", engine::Bundle::Pack({}));
+    }
+};
+
+}  // namespace
+
+TEST_F(HousePageWithBrokenPack, ARoomThatCannotBeBuiltLeavesTheLoadingPictureAndTheLobbyGoesOn) {
+    ASSERT_TRUE(rt().RunUntil([this] { return !Page().WaitingForPack(); }, 300));
+    EXPECT_TRUE(log_->Contains("the story pack has no room ->Room_2/Room_2<-"));
+    EXPECT_EQ(Page().objScene(), nullptr);
+    EXPECT_TRUE(Page().downloadRoot()->activeSelf());
+    EXPECT_FALSE(Page().WaitingForPack());
+    OpenHousePage();
+    EXPECT_TRUE(Page().dicMisionTipObj.empty());
+    EXPECT_EQ(LevelScene::Instance()->selectBtnIndex, LevelScene::EMPage::LifeBox);
 }
