@@ -30,6 +30,14 @@ const std::string& ExpressionName(const std::string& key) {
     return plottables::Expression(key, static_cast<data::PlotExpressionType>(LanguageWindow::GetPlotExpressionType()));
 }
 
+bool BgFirst() {
+    PlotMgr* page = PlotMgr::Instance();
+    return page && page->destroyBgFirst();
+}
+void BgFirstEnd() {
+    if (PlotMgr* page = PlotMgr::Instance()) page->destroyBgFirstEnd();
+}
+
 }  // namespace
 
 std::string MissionTalk::DogName() {
@@ -286,23 +294,23 @@ engine::Routine MissionTalk::TalkProcess(std::function<void()> funOver) {
         levelui::SetText(txtContent.Get(), "");
         bToNext = false;
         if (bCloseTalk) {
-            if (opening && PlotMgr::Hooks().destroyBgFirst()) {
+            if (opening && BgFirst()) {
                 hideAll();
                 if (objBlackDown) objBlackDown->gameObject()->SetActive(false);
                 co_await engine::WaitForSeconds{1.8f};
-                PlotMgr::Hooks().destroyBgFirstEnd();
+                BgFirstEnd();
                 co_await engine::WaitForSeconds{0.8f};
                 if (objBlackDown) objBlackDown->gameObject()->SetActive(false);
             }
             opening = false;
             break;
         }
-        if (opening && i == 7 && PlotMgr::Hooks().destroyBgFirst()) {
+        if (opening && i == 7 && BgFirst()) {
             hideAll();
             const bool shown = objBlackDown && objBlackDown->gameObject()->activeSelf();
             if (objBlackDown) objBlackDown->gameObject()->SetActive(false);
             co_await engine::WaitForSeconds{1.8f};
-            PlotMgr::Hooks().destroyBgFirstEnd();
+            BgFirstEnd();
             co_await engine::WaitForSeconds{0.8f};
             if (objBlackDown) objBlackDown->gameObject()->SetActive(shown);
         }

@@ -112,6 +112,11 @@ public:
     std::vector<engine::Vec3> GetEffectPos(const std::string& tableIndex);
     std::vector<engine::Vec3> GetEffectAction(const std::string& tableIndex);
 
+    // The opening picture of the first game: true when it still stands and
+    // its removal has begun; destroyBgFirstEnd finishes the removal.
+    bool destroyBgFirst() { return Hooks().destroyBgFirst(); }
+    void destroyBgFirstEnd() { Hooks().destroyBgFirstEnd(); }
+
     // ---- the lobby's view of the page ----
     // The lobby now shows `page`: entering page 1 shows the tips.
     void OnLobbyPageChanged(std::int32_t page);

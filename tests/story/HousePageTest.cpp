@@ -211,6 +211,7 @@ TEST_F(HousePage, TheStepRunsItsPartsInOrderOnTheClock) {
     // The drop's shrink (0.2 s): then the pass and the price, in one frame.
     rt().Step(13);
     ASSERT_TRUE(Page().StepRunning());
+    EXPECT_TRUE(LobbyServices::Story().TakesBackKey());  // the page keeps the back key
     EXPECT_TRUE(PlotData::MissionIsPass(1, 1));
     EXPECT_EQ(U().GetUserTicket(), 7);
     EXPECT_EQ(PlotData::MissionPassStatu(1, 1), 1);
@@ -242,6 +243,7 @@ TEST_F(HousePage, TheStepRunsItsPartsInOrderOnTheClock) {
     EXPECT_EQ(std::count(cloud->calls.begin(), cloud->calls.end(), "UpUserPlotInfo"), 1);
     // The tips of what is open now stand again.
     EXPECT_FALSE(Page().bClearuping);
+    EXPECT_FALSE(LobbyServices::Story().TakesBackKey());
     ASSERT_NE(Tip(2), nullptr);
     EXPECT_EQ(Tip(1), nullptr);
     EXPECT_TRUE(Tip(2)->gameObject()->activeSelf());
@@ -431,4 +433,22 @@ TEST_F(HousePageWithBrokenPack, ARoomThatCannotBeBuiltLeavesTheLoadingPictureAnd
     OpenHousePage();
     EXPECT_TRUE(Page().dicMisionTipObj.empty());
     EXPECT_EQ(LevelScene::Instance()->selectBtnIndex, LevelScene::EMPage::LifeBox);
+}
+
+TEST_F(HousePage, AFinishedRoomShowsDesignChangeTipsWhoseFrameTellsWhetherEveryDesignIsOpen) {
+    for (int m : {1, 2, 3, 4, 5}) PlotData::SaveMissionPass(1, m, 1, false);
+    // Design 2 of the rug is free ("a"), design 3 is still locked.
+    Page().setCompeletedMission(1);
+    ASSERT_EQ(Page().dicFreshTipObj.size(), 1u);  // only the rug offers three designs
+    auto* fresh = Page().dicFreshTipObj.at(3)->GetComponent<PlotFresh>();
+    EXPECT_EQ(fresh->frame(), 0);
+    PlotData::SaveMissionPass(1, 3, 3, true);  // design 3 unlocked, design 1 kept
+    Page().setCompeletedMission(1);
+    EXPECT_EQ(fresh->frame(), 1);
+    EXPECT_EQ(PlotData::MissionPassStatu(1, 3), 1);
+    Page().ShowAllFreshes();
+    rt().Step(30);
+    EXPECT_TRUE(fresh->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(fresh->transform()->localScale().x, 1);
+    EXPECT_TRUE(Page().freshshowflag);
 }
