@@ -109,7 +109,6 @@ void PlotMgr::Load(const nlohmann::json& p) {
     freshTipPath_ = levelui::PathProp(p, "objFreshTipPrefab");
     talkBoxPath_ = levelui::PathProp(p, "objTalkBox");
     locationPath_ = levelui::PathProp(p, "objTipSelectItemOutline");
-    fxParentPath_ = levelui::PathProp(p, "objFXParent");
     returnPath_ = levelui::PathProp(p, "objReturnBT");
     hidePath_ = levelui::PathProp(p, "objHideBT");
     scrollHandPath_ = levelui::PathProp(p, "scrollHandText");
@@ -126,7 +125,6 @@ void PlotMgr::Awake() {
     objFreshTipPrefab_ = RefAt(go, freshTipPath_);
     objTalkBox_ = RefAt(go, talkBoxPath_);
     objTipSelectItemOutline_ = RefAt(go, locationPath_);
-    objFXParent_ = RefAt(go, fxParentPath_);
     objReturnBT_ = RefAt(go, returnPath_);
     objHideBT_ = RefAt(go, hidePath_);
     scrollHandText_ = RefAt(go, scrollHandPath_);
@@ -150,6 +148,14 @@ void PlotMgr::Awake() {
                                                                               static_cast<int>(kPictureHeight)));
             plotTex_ = cam->targetTexture();
             if (auto* canvas = root->GetComponent<engine::Canvas>()) canvas->SetWorldCamera(cam);
+        }
+        // The step's tools and smoke play in the room, so its camera draws
+        // them into the picture with the room.
+        // Its scale undoes the canvas's, so an effect at scale 1 has the size
+        // its art was made for.
+        if (engine::GameObject* fx = levelui::Resolve(root, "FX")) {
+            fx->transform()->SetLocalScale({100, 100, 1});
+            objFXParent_ = engine::Ref<engine::GameObject>(fx);
         }
     } else {
         engine::Log::Error("PlotMgr: no room canvas ->" + sceneRootPath_ + "<-");
@@ -400,7 +406,7 @@ std::vector<engine::GameObject*> PlotMgr::SetItemResource(const std::string& key
             vecShowItem.emplace_back(obj);
             result.push_back(obj);
             if (!isInit && !tablePoints) {
-                vecPlayEffectPos.push_back(RoomToPage(obj->transform()->position()));
+                vecPlayEffectPos.push_back(obj->transform()->position());
                 shownGavePoint = true;
             }
         }
@@ -412,7 +418,7 @@ std::vector<engine::GameObject*> PlotMgr::SetItemResource(const std::string& key
                 continue;
             }
             vecHideItem.emplace_back(obj);
-            if (!isInit && !tablePoints && !shownGavePoint) vecPlayEffectPos.push_back(RoomToPage(obj->transform()->position()));
+            if (!isInit && !tablePoints && !shownGavePoint) vecPlayEffectPos.push_back(obj->transform()->position());
         }
     auto shown = [this](engine::GameObject* obj) {
         return std::any_of(vecShowItem.begin(), vecShowItem.end(), [obj](const auto& r) { return r.Get() == obj; });
@@ -431,17 +437,12 @@ std::vector<engine::GameObject*> PlotMgr::SetItemResource(const std::string& key
     return result;
 }
 
-Vec3 PlotMgr::RoomToPage(Vec3 roomWorld) const {
-    // A point of the room, where the page shows it: the same place on the
-    // picture as in the room's holder.
+Vec3 PlotMgr::RoomPoint(float x, float y) const {
     auto* holder = RectOf(sceneHolder_.Get());
-    auto* img = contentImg_ ? RectOf(contentImg_->gameObject()) : nullptr;
-    if (!holder || !img) return roomWorld;
-    const Vec3 local = holder->InverseTransformPoint(roomWorld);
-    const engine::Rect hr = holder->rect(), ir = img->rect();
-    if (hr.width <= 0 || hr.height <= 0) return roomWorld;
-    const float u = (local.x - hr.x) / hr.width, v = (local.y - hr.y) / hr.height;
-    return img->TransformPoint({ir.x + u * ir.width, ir.y + v * ir.height, 0});
+    if (!holder) return {};
+    const engine::Rect r = holder->rect();
+    // The holder is the picture: its rectangle spans the 768 x 1024 units.
+    return holder->TransformPoint({r.x + x / kPictureWidth * r.width, r.y + (1 - y / kPictureHeight) * r.height, 0});
 }
 
 Vec3 PlotMgr::PicturePoint(float x, float y) {
@@ -923,7 +924,6 @@ void PlotMgr::AddClearupEffectParticle(Vec3 pos) { AddRepairEffectParticle(pos);
 
 void PlotMgr::AddAddEffectParticle(Vec3 pos) {
     if (engine::GameObject* fx = MakeEffect(kLightEffect, pos)) {
-        fx->transform()->SetLocalPosition(pos);
         const float t = ParticleSystemLength(fx);
         fClearupEffectTime = std::max(fClearupEffectTime, t);
         engine::Destroy(fx, std::max(0.0f, t));
@@ -947,7 +947,7 @@ float PlotMgr::ParticleSystemLength(engine::GameObject* obj) {
 std::vector<Vec3> PlotMgr::GetEffectPos(const std::string& tableIndex) {
     std::vector<Vec3> out;
     for (const Vec2& p : plottables::ParsePoints(plottables::Item(tableIndex, data::PlotItemType::EffectPos)))
-        out.push_back(PicturePoint(p.x, p.y));
+        out.push_back(RoomPoint(p.x, p.y));
     return out;
 }
 
@@ -955,6 +955,6 @@ std::vector<Vec3> PlotMgr::GetEffectAction(const std::string& tableIndex) {
     const std::string& cell = plottables::Item(tableIndex, data::PlotItemType::ToolEffectPos);
     if (cell.empty()) engine::Log::Warning("PlotMgr::InitMission(): 提示位置配置错误!");
     std::vector<Vec3> out;
-    for (const Vec2& p : plottables::ParsePoints(cell)) out.push_back(PicturePoint(p.x, p.y));
+    for (const Vec2& p : plottables::ParsePoints(cell)) out.push_back(RoomPoint(p.x, p.y));
     return out;
 }

@@ -15,9 +15,10 @@
 // load-error routine runs (PlotHooks::ShowLoadAssetErr).
 //
 // Template properties (paths from the page object): "contentImg",
-// "contentMirror", "sceneRoot" (template path of the room's canvas and
-// camera, made as a root object), "objClearupTipPrefab", "objFreshTipPrefab",
-// "objTalkBox", "objTipSelectItemOutline", "objFXParent", "objReturnBT",
+// "contentMirror", "sceneRoot" (template path of the room's canvas, with its
+// "Holder", "FX" for the step's effects and the camera, made as a root
+// object), "objClearupTipPrefab", "objFreshTipPrefab",
+// "objTalkBox", "objTipSelectItemOutline", "objReturnBT",
 // "objHideBT", "scrollHandText", "downloadRoot" (the pack-missing state, with
 // "Pic" and "Text").
 //
@@ -95,7 +96,8 @@ public:
     void SetHideFreshBtnTip(bool statu) { freshshowflag = statu; }
     static EMMissionType GetMissionTypeByStr(const std::string& t);
     engine::GameObject* GetNewItemObjRef(const std::string& itemName);
-    // The world point of a picture-space point, through the location marker.
+    // The world point on the page of a picture-space point, through the
+    // location marker (where the tips stand).
     engine::Vec3 PicturePoint(float x, float y);
 
     // ---- the decoration step ----
@@ -169,7 +171,8 @@ private:
     std::shared_ptr<const engine::Prefab> LoadRoomTemplate(std::int32_t plot, bool& packMissing);
     void ShowPackMissing(std::int32_t plot);
     void LayoutPictures();
-    engine::Vec3 RoomToPage(engine::Vec3 roomWorld) const;
+    // The world point in the room of a picture-space point.
+    engine::Vec3 RoomPoint(float x, float y) const;
     void SetTipsActive(bool on);
     // The tip at pool place n (made from the template when the pool is
     // shorter), inactive, at `pos`.
@@ -178,7 +181,7 @@ private:
     engine::GameObject* MakeEffect(const char* path, engine::Vec3 pos);
 
     std::string contentImgPath_, contentMirrorPath_, sceneRootPath_ = "UI/Plot/PlotSceneRoot", clearupTipPath_,
-        freshTipPath_, talkBoxPath_, locationPath_, fxParentPath_, returnPath_, hidePath_, scrollHandPath_, downloadPath_;
+        freshTipPath_, talkBoxPath_, locationPath_, returnPath_, hidePath_, scrollHandPath_, downloadPath_;
     engine::Ref<engine::RawImage> contentImg_, contentMirror_;
     engine::Ref<engine::GameObject> sceneRoot_, sceneHolder_, objScene_, objClearupTipPrefab_, objFreshTipPrefab_,
         objTalkBox_, objTipSelectItemOutline_, objFXParent_, objLocation_, objReturnBT_, objHideBT_, scrollHandText_,
