@@ -190,6 +190,11 @@ void PlotMgr::Start() {
     levelui::SetActive(objHideBT_.Get(), false);
     showReward = false;
     OnDragging() = false;
+    // The lobby may have opened on this page before the tips were made.
+    if (LevelScene* lobby = LevelScene::Instance(); lobby && lobby->selectBtnIndex == LevelScene::EMPage::LifeBox) {
+        preveIndex = static_cast<std::int32_t>(LevelScene::EMPage::LifeBox);
+        if (!waitingForPack_) ShowMissionOrFresh(!isCompeletedScene);
+    }
 }
 
 void PlotMgr::OnDestroy() {
