@@ -1,5 +1,9 @@
 #include "story/PlotData.h"
 
+#include "engine/GameObject.h"
+#include "story/MissionTipBT.h"
+#include "story/PlotTables.h"
+
 #include "engine/Log.h"
 #include "framework/RecordManager.h"
 #include "story/MissionMgr.h"
@@ -88,4 +92,21 @@ std::int32_t PlotData::MissionPassStatu(std::int32_t iPlotID, std::int32_t missi
     const std::int32_t v = static_cast<unsigned char>(text[missionId]) - kCodeBase;
     missionHis = v % 10;
     return v / 10;
+}
+
+void PlotData::SetFreshTipImg(const std::map<std::int32_t, engine::GameObject*>& dicFreshTipObj, std::int32_t plotID) {
+    const std::string text = ReadTypeText(plotID);
+    for (const auto& [mission, tip] : dicFreshTipObj) {
+        auto* fresh = tip ? tip->GetComponent<PlotFresh>() : nullptr;
+        if (!fresh) continue;
+        std::string conf2 = "c", conf3 = "c";
+        if (!fresh->tableIndex.empty()) {
+            conf2 = plottables::Select(fresh->tableIndex, data::PlotSelectType::conf2);
+            conf3 = plottables::Select(fresh->tableIndex, data::PlotSelectType::conf3);
+        }
+        std::int32_t bits = 0;
+        if (mission > 0 && static_cast<std::size_t>(mission) < text.size()) bits = (text[mission] - kCodeBase) % 10;
+        const bool all = ((bits & 2) != 0 || conf2 == "a") && ((bits & 4) != 0 || conf3 == "a");
+        fresh->SetFrame(all);
+    }
 }

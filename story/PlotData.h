@@ -10,7 +10,12 @@
 // old save, a cloud copy) is repaired when read: a missing or bad character
 // reads as its place's default, and the repair is logged.
 #include <cstdint>
+#include <map>
 #include <string>
+
+namespace engine {
+class GameObject;
+}
 
 class PlotData {
 public:
@@ -36,4 +41,9 @@ public:
     // The text with every bad or missing character set to its place's
     // default and cut to 31; `changed` tells whether anything was repaired.
     static std::string Repair(const std::string& text, bool& changed);
+
+    // Gives every design-change tip of a scene (mission id -> the tip's
+    // object) its frame: all designs open, or some still locked. A design
+    // that the table marks free ("a") counts as open; design 1 always is.
+    static void SetFreshTipImg(const std::map<std::int32_t, engine::GameObject*>& dicFreshTipObj, std::int32_t plotID);
 };

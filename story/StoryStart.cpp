@@ -2,9 +2,17 @@
 
 #include <memory>
 
+#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Runtime.h"
+#include "framework/ApplicationManager.h"
+#include "lobby/LevelScene.h"
 #include "lobby/LobbyServices.h"
 #include "story/MissionMgr.h"
+#include "story/MissionTalk.h"
+#include "story/MissionTipBT.h"
+#include "story/PlotMgr.h"
 
 namespace {
 
@@ -23,12 +31,49 @@ public:
         return ids;
     }
     void PlotTableReplaced() override { MissionMgr::PlotTableReplaced(); }
+
+    // ---- the house page (LevelScene::EMPage::LifeBox) ----
+    bool TakesBackKey() override {
+        const PlotMgr* page = PlotMgr::Instance();
+        return page && page->TakesBackKey();
+    }
+    void OnLobbyPageChanged(std::int32_t page) override {
+        if (PlotMgr* house = PlotMgr::Instance()) house->OnLobbyPageChanged(page);
+    }
 };
+
+// The house page's template, made on the lobby's page 1 as the lobby loads.
+constexpr const char* kHousePage = "UI/Plot/PlotPage";
+constexpr const char* kHouseHolder = "LifeBoxPage";
+
+void MakeHousePage(const std::string& scene) {
+    if (scene != ApplicationManager::LevelScene) return;
+    engine::GameObject* holder = engine::GameObject::Find(kHouseHolder);
+    if (!holder) {
+        engine::Log::Error("the lobby has no ->" + std::string(kHouseHolder) + "<-: no house page");
+        return;
+    }
+    if (!engine::Instantiate(kHousePage, holder->transform()))
+        engine::Log::Error("no house page template ->" + std::string(kHousePage) + "<-");
+}
 
 }  // namespace
 
 namespace story {
 
-void RegisterStory() { LobbyServices::SetStory(std::make_shared<StoryForLobby>()); }
+void RegisterStoryComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<PlotMgr>("PlotMgr");
+    ComponentRegistry::Register<MissionTipBT>("MissionTipBT");
+    ComponentRegistry::Register<NoEnoughTip>("NoEnoughTip");
+    ComponentRegistry::Register<PlotFresh>("PlotFresh");
+    ComponentRegistry::Register<MissionTalk>("MissionTalk");
+}
+
+void RegisterStory() {
+    RegisterStoryComponents();
+    LobbyServices::SetStory(std::make_shared<StoryForLobby>());
+    engine::Runtime::Get().sceneLoaded.Add([](const std::string& scene) { MakeHousePage(scene); });
+}
 
 }  // namespace story

@@ -443,6 +443,8 @@ std::vector<RaycastItem> RaycastCanvases() {
         if (!go->activeInHierarchy() || EnabledCanvasOn(go) != c || c->sortingCanvas() != c) continue;
         if (std::any_of(items.begin(), items.end(), [c](const RaycastItem& i) { return i.canvas == c; })) continue;
         RaycastItem it{c, c->eventCamera(), {}};
+        // What a camera draws into a picture is not on the screen to be touched.
+        if (it.camera && it.camera->targetTexture()) continue;
         Transform* t = go->transform();
         for (; t->parent(); t = t->parent()) it.path.push_back(t->GetSiblingIndex());
         const auto root = std::find_if(roots.begin(), roots.end(), [t](auto& r) { return r->transform() == t; });

@@ -12,6 +12,7 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/RectTransform.h"
+#include "engine/RenderTexture.h"
 
 namespace engine {
 namespace {
@@ -460,13 +461,14 @@ void RawImage::DrawGraphic(GraphicDrawContext& ctx) {
     const RectTransform* rt = rectTransform();
     if (!rt) return;
     const Rect r = rt->rect();
-    if (!texture_) {
+    const std::shared_ptr<const Texture> tex = renderTexture_ ? renderTexture_->texture() : texture_;
+    if (!tex) {
         FillLocalRect(ctx, r, ctx.color);
         return;
     }
-    const float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
+    const float w = static_cast<float>(tex->width()), h = static_cast<float>(tex->height());
     const Rect texels = Rect::MinMax({uvRect_.x * w, (1 - uvRect_.yMax()) * h}, {uvRect_.xMax() * w, (1 - uvRect_.y) * h});
-    DrawPatch(ctx, texture_->bitmap(), texels, r);
+    DrawPatch(ctx, tex->bitmap(), texels, r);
 }
 
 void RawImage::Load(const nlohmann::json& p) {

@@ -10,6 +10,7 @@
 #include "UIInternal.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/RenderTexture.h"
 #include "engine/LineRenderer.h"
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
@@ -195,6 +196,57 @@ Affine2 CameraMap(const Camera& cam, int w, int h) {
 
 }  // namespace
 
+void FrameRenderer::DrawCamera(Camera& camera, const void* collected, Painter& painter, int w, int h) {
+    const Collected& all = *static_cast<const Collected*>(collected);
+    Camera* cam = &camera;
+    if (cam->clearFlags() == Camera::ClearFlags::SolidColor) {
+        Color bg = cam->backgroundColor();
+        bg.a = 1;
+        painter.Clear(ToColor32(bg));
+    }
+    std::vector<WorldItem> items;
+    const Vec3 camPos = cam->transform()->position();
+    int seq = 0;
+    for (Renderer* r : all.renderers)
+        items.push_back({r->sortingLayerValue(), r->sortingOrder(), r->transform()->position().z - camPos.z, seq++, r, nullptr});
+#if SWAPSTEAD_HAS_SKELETON
+    for (Behaviour* b : all.skeletons) {
+        auto* sk = static_cast<SkeletonAnimation*>(b);
+        items.push_back({SortingLayer::Value(sk->sortingLayerName.empty() ? "Default" : sk->sortingLayerName),
+                         sk->sortingOrder, sk->transform()->position().z - camPos.z, seq++, nullptr, nullptr, sk});
+    }
+#endif
+    for (Canvas* cv : all.canvases) {
+        if (cv->drawsAsOverlay()) continue;
+        const Canvas* root = cv->rootCanvas();
+        if (root->renderMode() == Canvas::RenderMode::ScreenSpaceCamera && root->eventCamera() != cam) continue;
+        items.push_back({cv->sortingLayerValue(), cv->sortingOrder(), cv->transform()->position().z - camPos.z, seq++, nullptr, cv});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        return a.seq < b.seq;
+    });
+    DrawContext ctx{painter, CameraMap(*cam, w, h), cam, 1};
+    for (auto& it : items) {
+        if (it.renderer) {
+            Renderer* r = it.renderer;
+            rt_.Guard("Draw", r, [&] { r->Draw(ctx); });
+        } else if (it.canvas) {
+            ui::DrawCanvas(*it.canvas, ctx);
+        }
+#if SWAPSTEAD_HAS_SKELETON
+        else if (it.skeleton) {
+            auto* sk = static_cast<SkeletonAnimation*>(it.skeleton);
+            rt_.Guard("Draw", sk, [&] {
+                DrawSkeletonFigure(painter, ctx.worldToTarget * LocalToWorld(sk->transform()), *sk, 0.01f, 0.24f, 1);
+            });
+        }
+#endif
+    }
+}
+
 void FrameRenderer::Render() {
     BeginRender();
     FinishRender();
@@ -223,55 +275,19 @@ void FrameRenderer::BeginRender() {
         if (root->activeSelf()) Collect(root.get(), all);
 
     auto cams = Camera::allCameras();
-    if (cams.empty() || cams.front()->clearFlags() != Camera::ClearFlags::SolidColor) painter.Clear({0, 0, 0, 255});
+    // Cameras with a picture of their own draw first, at once, so the raw
+    // images of this frame show this frame's picture.
     for (Camera* cam : cams) {
-        if (cam->clearFlags() == Camera::ClearFlags::SolidColor) {
-            Color bg = cam->backgroundColor();
-            bg.a = 1;
-            painter.Clear(ToColor32(bg));
-        }
-        std::vector<WorldItem> items;
-        const Vec3 camPos = cam->transform()->position();
-        int seq = 0;
-        for (Renderer* r : all.renderers)
-            items.push_back({r->sortingLayerValue(), r->sortingOrder(), r->transform()->position().z - camPos.z, seq++, r, nullptr});
-#if SWAPSTEAD_HAS_SKELETON
-        for (Behaviour* b : all.skeletons) {
-            auto* sk = static_cast<SkeletonAnimation*>(b);
-            items.push_back({SortingLayer::Value(sk->sortingLayerName.empty() ? "Default" : sk->sortingLayerName),
-                             sk->sortingOrder, sk->transform()->position().z - camPos.z, seq++, nullptr, nullptr, sk});
-        }
-#endif
-        for (Canvas* cv : all.canvases) {
-            if (cv->drawsAsOverlay()) continue;
-            const Canvas* root = cv->rootCanvas();
-            if (root->renderMode() == Canvas::RenderMode::ScreenSpaceCamera && root->eventCamera() != cam) continue;
-            items.push_back({cv->sortingLayerValue(), cv->sortingOrder(), cv->transform()->position().z - camPos.z, seq++, nullptr, cv});
-        }
-        std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
-            if (a.layer != b.layer) return a.layer < b.layer;
-            if (a.order != b.order) return a.order < b.order;
-            if (a.z != b.z) return a.z > b.z;
-            return a.seq < b.seq;
-        });
-        DrawContext ctx{painter, CameraMap(*cam, w, h), cam, 1};
-        for (auto& it : items) {
-            if (it.renderer) {
-                Renderer* r = it.renderer;
-                rt_.Guard("Draw", r, [&] { r->Draw(ctx); });
-            } else if (it.canvas) {
-                ui::DrawCanvas(*it.canvas, ctx);
-            }
-#if SWAPSTEAD_HAS_SKELETON
-            else if (it.skeleton) {
-                auto* sk = static_cast<SkeletonAnimation*>(it.skeleton);
-                rt_.Guard("Draw", sk, [&] {
-                    DrawSkeletonFigure(painter, ctx.worldToTarget * LocalToWorld(sk->transform()), *sk, 0.01f, 0.24f, 1);
-                });
-            }
-#endif
-        }
+        const auto& target = cam->targetTexture();
+        if (!target) continue;
+        Bitmap picture(target->width(), target->height());
+        Painter direct(picture);
+        DrawCamera(*cam, &all, direct, target->width(), target->height());
+        target->SetPicture(std::move(picture));
     }
+    std::erase_if(cams, [](Camera* c) { return c->targetTexture() != nullptr; });
+    if (cams.empty() || cams.front()->clearFlags() != Camera::ClearFlags::SolidColor) painter.Clear({0, 0, 0, 255});
+    for (Camera* cam : cams) DrawCamera(*cam, &all, painter, w, h);
     std::vector<Canvas*> overlays;
     for (Canvas* cv : all.canvases)
         if (cv->drawsAsOverlay()) overlays.push_back(cv);

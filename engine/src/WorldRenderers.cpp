@@ -171,6 +171,7 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 void ParticleSystem::Emit() {
     // Directions come from the system's own sequence so effects never move the
     // game's random generator.
+    if (!emission.enabled) return;
     const Vec2 origin = transform()->position().xy();
     const int n = std::max(1, burstCount);
     seed_ = seed_ * 1664525u + 1013904223u;
@@ -223,6 +224,8 @@ void ParticleSystem::Load(const nlohmann::json& p) {
     props::Get(p, "burstCount", burstCount);
     props::Get(p, "playOnAwake", playOnAwake);
     props::Get(p, "useUnscaledTime", useUnscaledTime);
+    props::Get(p, "emissionEnabled", emission.enabled);
+    props::Get(p, "rateOverTime", emission.rateOverTime);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "engine/Clock.h"
+#include "engine/Bundle.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -209,18 +210,27 @@ void ApplicationManager::StartLoadingSubPacket() {
     auto& st = Hub();
     if (st.loadRunning || st.plotResource) return;
     st.loadRunning = true;
+    // Every call is one attempt: a load that found no bundle must not leave
+    // the flag set, or the next call would end at once and stay "running".
+    st.plotResFlag = false;
     StartRoutine([]() -> engine::Routine {
         DebugHelper::Log("PlotAssetTest load2: start load:plotasset");
         while (!Hub().plotResFlag) {
             // The desktop build opens the bundle from the streaming-assets
-            // folder; the open completes over a frame. A missing bundle still
-            // ends the load, with no bundle to read from.
+            // folder; the open completes over a frame. A missing or broken
+            // bundle still ends the load, with no bundle to read from.
             const auto path = engine::Paths::StreamingAssetsPath() / "plotasset";
             co_await engine::NextFrame{};
             std::error_code ec;
             std::shared_ptr<AssetBundle> bundle;
-            if (std::filesystem::exists(path, ec)) bundle = std::make_shared<AssetBundle>(AssetBundle{"plotasset", path, nullptr});
-            DebugHelper::Log("PlotAssetTest load2: success load:plotasset");
+            if (std::filesystem::exists(path, ec)) {
+                try {
+                    bundle = std::make_shared<AssetBundle>(AssetBundle{"plotasset", path, engine::Bundle::FromFile(path)});
+                } catch (const std::exception& e) {
+                    DebugHelper::LogError(std::string("PlotAssetTest load2: ") + e.what());
+                }
+            }
+            DebugHelper::Log(bundle ? "PlotAssetTest load2: success load:plotasset" : "PlotAssetTest load2: no plotasset");
             auto& s = Hub();
             s.plotResFlag = true;
             s.loadRunning = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkFixture.h"
+#include "engine/Bundle.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
@@ -235,7 +236,7 @@ TEST_F(Hub, PackingRoundTripsAnyText) {
 TEST_F(Hub, StoryBundleLoadsOnce) {
     ApplicationManager::SetAppMode(AppMode::Developing);
     Launch();
-    WriteFile(assetsDir_ / "StreamingAssets" / "plotasset", "bundle");
+    WriteFile(assetsDir_ / "StreamingAssets" / "plotasset", engine::Bundle::Pack({}));
     auto* hub = ApplicationManager::Instance();
     hub->StartLoadingSubPacket();
     hub->StartLoadingSubPacket();
@@ -251,6 +252,27 @@ TEST_F(Hub, StoryBundleLoadsOnce) {
     EXPECT_TRUE(log_->Contains("logshow = PlotAssetTest load2: load end"));
     hub->StartLoadingSubPacket();
     EXPECT_FALSE(ApplicationManager::loadRunning());
+}
+
+TEST_F(Hub, AStoryBundleThatFailedToLoadIsAskedForAgainOnTheNextCall) {
+    Launch();
+    auto* hub = ApplicationManager::Instance();
+    // A file that is no bundle, then none at all: each call is one attempt
+    // that ends without a bundle, and never stays running.
+    WriteFile(assetsDir_ / "StreamingAssets" / "plotasset", "bundle");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        hub->StartLoadingSubPacket();
+        EXPECT_TRUE(ApplicationManager::loadRunning()) << attempt;
+        rt().Step(3);
+        EXPECT_FALSE(ApplicationManager::loadRunning()) << attempt;
+        EXPECT_FALSE(ApplicationManager::plotResource()) << attempt;
+        std::filesystem::remove(assetsDir_ / "StreamingAssets" / "plotasset");
+    }
+    WriteFile(assetsDir_ / "StreamingAssets" / "plotasset", engine::Bundle::Pack({}));
+    hub->StartLoadingSubPacket();
+    rt().Step(3);
+    ASSERT_TRUE(ApplicationManager::plotResource());
+    EXPECT_TRUE(ApplicationManager::plotResource()->contents);
 }
 
 TEST_F(Hub, HubStateGoesWithTheRuntime) {

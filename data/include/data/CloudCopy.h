@@ -22,6 +22,8 @@ public:
     virtual void UpUserNextLevelBox() {}
     virtual void UpUserNextXinshibaoxiang() {}
     virtual void UpUserDifficultLevel() {}
+    // The story record (table "Plot"), after a decoration step.
+    virtual void UpUserPlotInfo() {}
 };
 
 class PlayerStateServices {

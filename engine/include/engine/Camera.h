@@ -1,11 +1,14 @@
 #pragma once
 // The orthographic 2D camera. It looks along +z; orthographicSize is half the
 // height of the view in world units, the width follows the screen's aspect.
+#include <memory>
 #include <vector>
 
 #include "engine/GameObject.h"
 
 namespace engine {
+
+class RenderTexture;
 
 class Camera : public Behaviour {
 public:
@@ -20,6 +23,12 @@ public:
     ClearFlags clearFlags() const { return clearFlags_; }
     void SetClearFlags(ClearFlags f) { clearFlags_ = f; }
     bool orthographic() const { return true; }
+
+    // With a target the camera draws into that picture before the screen is
+    // drawn, and not onto the screen; its pixel size and screen points are
+    // the picture's. Camera::main() never answers a camera with a target.
+    const std::shared_ptr<RenderTexture>& targetTexture() const { return targetTexture_; }
+    void SetTargetTexture(std::shared_ptr<RenderTexture> t) { targetTexture_ = std::move(t); }
 
     int pixelWidth() const;
     int pixelHeight() const;
@@ -51,6 +60,7 @@ private:
     Color backgroundColor_{0.19f, 0.3f, 0.47f, 1};
     float depth_ = -1;
     ClearFlags clearFlags_ = ClearFlags::SolidColor;
+    std::shared_ptr<RenderTexture> targetTexture_;
 };
 
 }  // namespace engine

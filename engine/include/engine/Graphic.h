@@ -17,6 +17,7 @@ namespace engine {
 class Camera;
 class Canvas;
 class RectTransform;
+class RenderTexture;
 
 // Asked by a raycast whether a screen point hits; any component on the target
 // or its parents may refuse the point.
@@ -199,6 +200,10 @@ public:
     const std::shared_ptr<const Texture>& texture() const { return texture_; }
     void SetTexture(std::shared_ptr<const Texture> t) { texture_ = std::move(t); }
     void SetTexture(const std::string& path) { texture_ = Texture::Load(path); }
+    // Shows what a camera draws into `rt`, as of the frame's drawing; it wins
+    // over a texture while set. Null shows the texture again.
+    void SetRenderTexture(std::shared_ptr<RenderTexture> rt) { renderTexture_ = std::move(rt); }
+    const std::shared_ptr<RenderTexture>& renderTexture() const { return renderTexture_; }
     // Normalised, (0,0) at the texture's bottom-left.
     Rect uvRect() const { return uvRect_; }
     void SetUvRect(Rect r) { uvRect_ = r; }
@@ -209,6 +214,7 @@ public:
 
 private:
     std::shared_ptr<const Texture> texture_;
+    std::shared_ptr<RenderTexture> renderTexture_;
     Rect uvRect_{0, 0, 1, 1};
 };
 

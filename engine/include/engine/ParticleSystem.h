@@ -35,6 +35,14 @@ public:
     int burstCount = 12;
     bool playOnAwake = true;
     bool useUnscaledTime = false;
+    // The emission module: switched off, the system plays its timeline but
+    // sends out nothing. rateOverTime is particles per second; 0 means the
+    // system only bursts (the burst count), and a play time of such a system
+    // is its particles' lifetime alone.
+    struct EmissionModule {
+        bool enabled = true;
+        float rateOverTime = 10;
+    } emission;
 
     void Draw(DrawContext& ctx) override;
     void Load(const nlohmann::json& props) override;

@@ -89,6 +89,9 @@ public:
 
 private:
     void OnRender();
+    // One camera's world renderers and canvases into `painter` (w x h pixels);
+    // `collected` is the frame's list of what draws.
+    void DrawCamera(Camera& camera, const void* collected, Painter& painter, int w, int h);
     Runtime& rt_;
     Bitmap frame_;     // the last finished picture
     Bitmap painting_;  // the one being painted

@@ -35,6 +35,7 @@ struct RecordingCloudCopy : CloudCopyServices {
         calls.push_back("UpUserNextLevelBox nextLevelBox=" + N(U().GetNexMagicBoxLevel()));
     }
     void UpUserNextXinshibaoxiang() override { calls.push_back("UpUserNextXinshibaoxiang"); }
+    void UpUserPlotInfo() override { calls.push_back("UpUserPlotInfo"); }
     void UpUserDifficultLevel() override {
         calls.push_back("UpUserDifficultLevel difficultLevel=" + N(UserDataDifficult::Instance().GetUserLevel()));
     }

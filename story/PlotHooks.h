@@ -1,0 +1,70 @@
+#pragma once
+// What the house page asks of the story's parts that come later: the story
+// tutorial, the progress bar, the room's screenshot, the three-design panel,
+// the page's navigation and controls, and the windows at the end of a plot.
+// Each has a default that keeps the page working alone: no tutorial runs,
+// the progress and the screenshot end at once, a three-design mission takes
+// design 1, a tap on the room shows the tips again, and a finished plot moves
+// on to the next room. The later parts register theirs (PlotMgr::SetHooks);
+// registrations last for one runtime.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+class PlotMgr;
+
+class PlotHooks {
+public:
+    virtual ~PlotHooks() = default;
+
+    // ---- the story tutorial (LevelSceneGuid) ----
+    virtual bool bPlotGuid2() { return false; }
+    virtual bool bPlotGuid3() { return false; }
+    virtual void ClickPlotGuid2() {}
+    virtual void PlotGuid2() {}
+    virtual void PlotGuid3() {}
+    virtual void ClickPlotGuid3() {}
+    virtual bool PlotGuid31() { return false; }
+    virtual void ShowTicketNoEnough() {}
+    virtual void disableTopButtons() {}
+    virtual void enableTopButtons() {}
+
+    // ---- progress bar (PlotProgress) ----
+    // initShow: the panel's start state for a room set-up.
+    virtual void ProgressInitShow(std::int32_t /*plot*/, std::int32_t /*total*/, std::int32_t /*done*/) {}
+    // ShowProgressOn: raises the bar after a pass; `done` runs once when the
+    // panel is parked again (onRewarding false). Default: at once.
+    virtual void ShowProgressOn(std::int32_t /*plot*/, std::function<void()> done) { done(); }
+
+    // ---- screenshot of the room (CapturePlotScene) ----
+    virtual void CapturePlotScene(std::int32_t /*plot*/) {}
+
+    // ---- the three-design panel (PlotSelect.InitAndShow) ----
+    // Default: design 1 is confirmed at once.
+    virtual void OpenThreeDesign(PlotMgr& page, const std::string& key, std::int32_t plot, std::int32_t mission);
+
+    // ---- navigation and controls ----
+    // ShowOrHideUI: the lobby's controls slide away (false) or back (true).
+    virtual void ShowOrHideUI(PlotMgr& /*page*/, bool /*show*/, bool /*silent*/) {}
+    // OnSceneClickCB after a step. Default: the tips show again.
+    virtual void OnSceneClickCB(PlotMgr& page);
+    // The start-talk routine of a changed plot. Default: the tips show.
+    virtual void StartTalks(PlotMgr& page, const std::map<std::string, std::string>& talks);
+    // The opening picture of the first game: true while it still stands and
+    // its removal has started.
+    virtual bool destroyBgFirst() { return false; }
+    virtual void destroyBgFirstEnd() {}
+    // The loading of the story pack failed three times.
+    virtual void ShowLoadAssetErr(PlotMgr& /*page*/) {}
+
+    // ---- end of a plot and of the story ----
+    // PetDogRenameWindow after plot 7. `closed` runs once.
+    virtual void OpenDogRename(std::function<void()> closed) { closed(); }
+    // PuzzleUnlockUIWindow: `chosen` runs once with 1 (view the room) or 2
+    // (go on). Default: go on.
+    virtual void OpenPuzzleUnlock(std::int32_t /*plot*/, std::function<void(std::int32_t)> chosen) { chosen(2); }
+    // The whole story is done and its last window was not shown yet
+    // (PlotGuideWindow).
+    virtual void OpenPlotGuide() {}
+};
