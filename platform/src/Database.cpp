@@ -97,27 +97,36 @@ int CompareDbValues(const DbJson& a, const DbJson& b) {
 DbRows RunQueryOn(const DbJson& node, const DatabaseQuery::Spec& spec) {
     DbRows rows;
     if (!node.is_object()) return rows;
+    static const DbJson kMissing;
     struct Row {
         const std::string* key;
         const DbJson* value;
-        DbJson order;
+        const DbJson* order;
     };
+    std::vector<DbJson> keys;  // keys as values, for ordering by key
     std::vector<Row> all;
     all.reserve(node.size());
+    if (spec.order == DatabaseQuery::Order::Key) keys.reserve(node.size());
     for (auto it = node.begin(); it != node.end(); ++it) {
-        DbJson order;
-        if (spec.order == DatabaseQuery::Order::Key) order = it.key();
-        else if (it.value().is_object() && it.value().contains(spec.child)) order = it.value()[spec.child];
-        all.push_back({&it.key(), &it.value(), std::move(order)});
+        const DbJson* order = &kMissing;
+        if (spec.order == DatabaseQuery::Order::Key) {
+            keys.emplace_back(it.key());
+            order = &keys.back();
+        } else if (it.value().is_object()) {
+            auto c = it.value().find(spec.child);
+            if (c != it.value().end()) order = &*c;
+        }
+        all.push_back({&it.key(), &it.value(), order});
     }
     // Children come in key order already; a stable sort keeps key order for ties.
     if (spec.order == DatabaseQuery::Order::Child)
         std::stable_sort(all.begin(), all.end(),
-                         [](const Row& a, const Row& b) { return CompareDbValues(a.order, b.order) < 0; });
+                         [](const Row& a, const Row& b) { return CompareDbValues(*a.order, *b.order) < 0; });
     std::vector<const Row*> kept;
+    kept.reserve(all.size());
     for (const auto& r : all) {
-        if (spec.start && CompareDbValues(r.order, *spec.start) < 0) continue;
-        if (spec.end && CompareDbValues(r.order, *spec.end) > 0) continue;
+        if (spec.start && CompareDbValues(*r.order, *spec.start) < 0) continue;
+        if (spec.end && CompareDbValues(*r.order, *spec.end) > 0) continue;
         kept.push_back(&r);
     }
     std::size_t from = 0, to = kept.size();

@@ -3,6 +3,7 @@
 // social layer registered, a recording veil and the database client in
 // deterministic mode (answers held until the test pumps them) on the
 // embedded store, or on a redis-server of the test's own.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -59,19 +60,34 @@ protected:
     void SetLevelsPassed(std::int32_t n) { RecordManager::SaveRecord(UserData::c_table, "UserLevel", n); }
     // Writes straight through the client, waiting for its answer.
     void Write(const std::string& path, platform::DbJson v) {
-        bool done = false;
-        Root().Child(path).SetValue(std::move(v), [&](const platform::DbResult& r) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        Root().Child(path).SetValue(std::move(v), [done](const platform::DbResult& r) {
             EXPECT_TRUE(r.ok) << r.error;
-            done = true;
+            *done = true;
         });
-        for (int i = 0; i < 200 && !done; ++i) Db().app->Pump(server ? 5 : 0);
-        ASSERT_TRUE(done);
+        ASSERT_TRUE(AwaitClient([&] { return done->load(); }));
     }
     platform::DbJson Read(const std::string& path) {
-        std::optional<platform::DbJson> got;
-        Root().Child(path).GetValue([&](const platform::DbResult& r) { got = r.snapshot.Value(); });
-        for (int i = 0; i < 200 && !got; ++i) Db().app->Pump(server ? 5 : 0);
-        return got.value_or(platform::DbJson());
+        auto got = std::make_shared<platform::DbJson>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        Root().Child(path).GetValue([got, done](const platform::DbResult& r) {
+            *got = r.snapshot.Value();
+            *done = true;
+        });
+        EXPECT_TRUE(AwaitClient([&] { return done->load(); }));
+        return *got;
+    }
+    // Deterministic: pumps until `done`; threaded: waits (bounded) for the
+    // client's own thread.
+    template <class F>
+    bool AwaitClient(F done) {
+        if (deterministic) {
+            for (int i = 0; i < 200 && !done(); ++i) Db().app->Pump(server ? 5 : 0);
+            return done();
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        return done();
     }
     // Which of the five panels show: lock, loading, no internet, create, my team.
     std::string Panels() {
