@@ -190,12 +190,12 @@ void DBManager::CreateUser(const std::string& username) {
         social::SocialServices::Veil().Close(veil);
         return;
     }
-    const std::uint64_t call = ++nextCall_;
+    const std::uint64_t call = NewBlockingCall();
     auto q = _actionQueue;
     engine::Ref<DBManager> self(this);
     ref.Child("Users").Child(user.uid).SetRawJsonValue(*text, [q, self, call, veil, user](const DbResult& r) {
         OnMain(q, [self, call, veil, user, ok = r.ok, error = r.error] {
-            if (DBManager* db = self.Get()) db->Answered(call, veil);
+            if (DBManager* db = self.Get()) db->Answered(call);
             if (!ok) {
                 engine::Log::Warning("DBManager::CreateUser failed: " + error);
                 social::SocialServices::Veil().Close(veil);
@@ -221,7 +221,7 @@ void DBManager::StartTimeout(std::uint64_t call, std::uint64_t veil) {
     });
 }
 
-void DBManager::Answered(std::uint64_t call, std::uint64_t) {
+void DBManager::Answered(std::uint64_t call) {
     auto it = timeouts_.find(call);
     if (it == timeouts_.end()) return;
     Timer::DestroyTimer(it->second);
@@ -271,7 +271,7 @@ void DBManager::Search(const std::string& name, bool fromMyTeam) {
         social::SocialServices::Veil().Close(veil);
         return;
     }
-    const std::uint64_t call = ++nextCall_;
+    const std::uint64_t call = NewBlockingCall();
     auto q = _actionQueue;
     engine::Ref<DBManager> self(this);
     // Names that begin with the text: from the text up to the text followed
@@ -289,7 +289,7 @@ void DBManager::Search(const std::string& name, bool fromMyTeam) {
             }
             OnMain(q, [self, call, veil, list, ok = r.ok, fromMyTeam] {
                 DBManager* db = self.Get();
-                if (db) db->Answered(call, veil);
+                if (db) db->Answered(call);
                 if (!ok) {
                     social::SocialServices::Veil().Close(veil);
                     return;

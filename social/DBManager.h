@@ -75,6 +75,13 @@ public:
     platform::DatabaseClient& Client();
     bool IsClientConnected() { return Client().IsConnected(); }
 
+    // The 15 s timer of a blocking call (join, create and change of team use
+    // it too): NewBlockingCall takes the call's number, StartTimeout arms the
+    // timer that closes `veil` (the ticket on top when the call began), and
+    // the call's answer calls Answered first, which cancels it.
+    std::uint64_t NewBlockingCall() { return ++nextCall_; }
+    void StartTimeout(std::uint64_t call, std::uint64_t veil);
+    void Answered(std::uint64_t call);
     // Blocking calls whose timer has not yet fired or been cancelled.
     std::size_t PendingTimeouts() const { return timeouts_.size(); }
 
@@ -84,9 +91,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    // Arms the 15 s timer of a blocking call; the answer calls Answered.
-    void StartTimeout(std::uint64_t call, std::uint64_t veil);
-    void Answered(std::uint64_t call, std::uint64_t veil);
     void Search(const std::string& name, bool fromMyTeam);
 
     struct Published {

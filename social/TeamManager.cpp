@@ -187,9 +187,9 @@ void TeamManager::TeamGone(const std::string& teamid) {
 
 // ---- records and panels ------------------------------------------------------------------------
 
-void TeamManager::CreateUserEnd(const social::User& user, std::uint64_t veil) {
+void TeamManager::CreateUserEnd(const social::User& user, std::optional<std::uint64_t> veil) {
     firebaseUser = user;
-    Veil().Close(veil ? veil : Veil().Current());
+    Veil().Close(veil ? *veil : Veil().Current());
     RecordManager::SaveRecord(RecordTable, UserIdKey, user.uid);
     if (UIManager::IsInit() && UIManager::GetNormalUICount() > 0) {
         UIStackManager* stack = UIManager::s_UIStackManager();

@@ -63,8 +63,8 @@ public:
     // The stored team id names no team (any more): the player's records
     // leave it and the finder opens.
     void TeamGone(const std::string& teamid);
-    // `veil`: the ticket of the registration's veil (0: the one on top).
-    void CreateUserEnd(const social::User& user, std::uint64_t veil = 0);
+    // `veil`: the ticket of the registration's veil; none: the one on top.
+    void CreateUserEnd(const social::User& user, std::optional<std::uint64_t> veil = std::nullopt);
     void JoinTeam(const social::Team& team);
     void ShowCreateTeam();
     void ShowMyTeam();

@@ -275,7 +275,6 @@ public:
             connected = backend->Connected();
         }
         if (!options.deterministic) {
-            std::weak_ptr<DatabaseCore> weak = weak_from_this();
             worker_ = std::thread([this] { Loop(); });
         }
     }
@@ -293,7 +292,7 @@ public:
     }
 
     // Queues work for the worker; with the client stopped the work runs at
-    // once with `stoppedFallback` so callers are still answered.
+    // once without a back end, so callers are still answered (with an error).
     void Post(std::function<void(DatabaseBackend*)> job) {
         if (stopped) {
             job(nullptr);

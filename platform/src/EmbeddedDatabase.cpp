@@ -35,13 +35,11 @@ public:
         std::lock_guard lock(observersMutex_);
         observers_.erase(id);
     }
+    // Told under the lock, so a client that forgets its observer is never
+    // called after it went.
     void Tell(const std::string& path) {
-        std::vector<std::function<void(const std::string&)>> copy;
-        {
-            std::lock_guard lock(observersMutex_);
-            for (auto& [id, fn] : observers_) copy.push_back(fn);
-        }
-        for (auto& fn : copy) fn(path);
+        std::lock_guard lock(observersMutex_);
+        for (auto& [id, fn] : observers_) fn(path);
     }
 
     // Called with `mutex` held.

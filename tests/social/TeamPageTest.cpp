@@ -25,6 +25,16 @@ TEST_F(TeamPageTest, FreshPlayerSeesTheNoTeamPanelOnTheEmbeddedStore) {
     EXPECT_TRUE(std::filesystem::exists(dataDir_ / DBManager::StoreFileName));
 }
 
+TEST_F(TeamPageTest, ThePlayerPressesTeamAndSeesTheFinderPanel) {
+    OpenLobby(25);
+    ClickAndWait("LevelSceneCanvas/BottomBar/Cells/Cell3/Btn", 40);
+    ASSERT_NE(LevelScene::Instance(), nullptr);
+    EXPECT_EQ(LevelScene::Instance()->selectBtnIndex, LevelScene::EMPage::Team);
+    ASSERT_TRUE(Tm()->createTeamParent);
+    EXPECT_TRUE(Tm()->createTeamParent->activeInHierarchy());
+    EXPECT_EQ(Tm()->gameObject()->transform()->parent()->gameObject()->name(), "TeamPage");
+}
+
 TEST_F(TeamPageTest, LevelNineteenIsLockedAndTheSwitchDecides) {
     struct Case {
         DbJson state;
