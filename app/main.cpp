@@ -32,6 +32,8 @@
 #include "platform/SupportDesk.h"
 #include "shop/SDKManager.h"
 #include "shop/ShopServices.h"
+#include "social/DBManager.h"
+#include "social/SocialStart.h"
 
 namespace {
 
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
     lobby::RegisterLobbyComponents();
     events::RegisterEventsComponents();
     RegisterShopComponents();
+    social::RegisterSocialComponents();
 
     engine::RuntimeOptions ro;
     ro.assetsDir = assets;
@@ -169,6 +172,7 @@ int main(int argc, char** argv) {
             opts->developer, engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kLogFileName}));
         platform::Support::SetDesk(std::make_shared<platform::DesktopSupportDesk>());
         shop::RegisterServices();
+        social::RegisterServices();
         // The game's entry comes first, so the first scene already finds the
         // texts, the windows and the player's state registered; its start
         // steps run on the first frame.
@@ -181,6 +185,7 @@ int main(int argc, char** argv) {
         if (opts->level > 0) board::EnterLevelDirect(opts->level, opts->hard);
         else rt.LoadSceneNow(first);
         SDKManager::Init();
+        DBManager::Init();
         if (!window && (opts->moves || opts->autoplay || !opts->events.empty())) return app::PlayLevelHeadless(rt, *opts);
         return window ? RunWindow(rt, *window, *opts) : RunHeadless(rt, *opts);
     } catch (const std::exception& e) {

@@ -142,6 +142,7 @@ void LevelScene::Start() {
     if (select >= 3 && select <= 10) SendEvent("EM1_open_" + std::to_string(select) + "_user");
     SendEvent("LoadingEnd_Newuser");
     StartOpeningOrMusic();
+    LobbyServices::Team().InitTeamManager(gameObject());
     // The entry sequence after a win is not here yet; until it is, the lobby
     // takes presses at once.
     initEnd = true;

@@ -18,6 +18,7 @@ struct LobbyServicesState {
     std::shared_ptr<PackDelivery> delivery = std::make_shared<PackDelivery>();
     std::shared_ptr<LobbySocial> social = std::make_shared<LobbySocial>();
     std::shared_ptr<LobbyStory> story = std::make_shared<LobbyStory>();
+    std::shared_ptr<LobbyTeam> team = std::make_shared<LobbyTeam>();
     std::shared_ptr<LobbyWindows> windows = std::make_shared<LobbyWindows>();
 };
 
@@ -74,6 +75,10 @@ HttpClient& LobbyServices::Http() { return *State().http; }
 PackDelivery& LobbyServices::Delivery() { return *State().delivery; }
 LobbySocial& LobbyServices::Social() { return *State().social; }
 LobbyStory& LobbyServices::Story() { return *State().story; }
+LobbyTeam& LobbyServices::Team() { return *State().team; }
+void LobbyServices::SetTeam(std::shared_ptr<LobbyTeam> team) {
+    State().team = team ? std::move(team) : std::make_shared<LobbyTeam>();
+}
 
 void LobbyServices::SetHttp(std::shared_ptr<HttpClient> client) {
     State().http = client ? std::move(client) : std::make_shared<HttpClient>();

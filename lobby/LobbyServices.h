@@ -13,6 +13,8 @@
 //   Social    the social login and the cloud save. Default: not logged in.
 //   Story     the decoration story. Default: no story (no scene has a
 //             mission); the story layer registers itself.
+//   Team      the team page. Default: the page keeps its title; the
+//             social layer registers the team feature.
 //   Windows   the windows of the events, shop and social features that the
 //             lobby's buttons open. Default: a plain stand-in popup titled
 //             with the window's class name, so every button answers.
@@ -24,6 +26,9 @@
 #include <vector>
 
 struct AssetBundle;
+namespace engine {
+class GameObject;
+}
 
 struct HttpAnswer {
     bool ok = false;
@@ -134,8 +139,20 @@ public:
     virtual void Open(const std::string& windowName);
 };
 
+// ---- the team page -----------------------------------------------------------------------
+
+class LobbyTeam {
+public:
+    virtual ~LobbyTeam() = default;
+    // The lobby scene has started, after its own set-up; `lobbyRoot` holds
+    // the page "TeamPage". Once per lobby scene.
+    virtual void InitTeamManager(engine::GameObject* /*lobbyRoot*/) {}
+};
+
 class LobbyServices {
 public:
+    static LobbyTeam& Team();
+    static void SetTeam(std::shared_ptr<LobbyTeam> team);
     static LobbyWindows& Windows();
     static void SetWindows(std::shared_ptr<LobbyWindows> windows);
     static HttpClient& Http();

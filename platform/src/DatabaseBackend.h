@@ -1,0 +1,66 @@
+#pragma once
+// Inside the database client: what each back end does, called on the
+// client's worker thread only (or the pumping thread in deterministic mode).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Database.h"
+
+namespace platform {
+
+using DbPath = std::vector<std::string>;
+using DbRows = std::vector<std::pair<std::string, DbJson>>;
+
+std::string JoinPath(const DbPath& parts);
+// Children of a node as written: arrays become objects keyed "0", "1"...,
+// nulls and empty objects vanish (a node that ends empty is a removal), and
+// member names are checked against the key rule. With `serverTimeMs` the
+// server-time placeholder becomes that number; without, it is kept.
+// Throws std::invalid_argument on a bad member name.
+DbJson NormalizeValue(const DbJson& value, std::optional<std::int64_t> serverTimeMs);
+bool IsServerTimestamp(const DbJson& value);
+// -1, 0, 1 in the database's order of values (null < false < true <
+// numbers < texts < objects).
+int CompareDbValues(const DbJson& a, const DbJson& b);
+
+class DatabaseBackend {
+public:
+    virtual ~DatabaseBackend() = default;
+    virtual bool Connected() = 0;
+    virtual bool IsRedis() const { return false; }
+    // Every operation returns "" on success, else the error. `issueMs` is
+    // the caller's clock when the operation was asked for.
+    virtual std::string Write(const DbPath& path, const DbJson& value, std::int64_t issueMs) = 0;
+    virtual std::string Read(const DbPath& path, std::optional<DbJson>& out) = 0;
+    // The node's text as the compare-and-set compares it; "null" when absent.
+    virtual std::string ReadText(const DbPath& path, std::string& text) = 0;
+    virtual std::string Query(const DbPath& path, const DatabaseQuery::Spec& spec, DbRows& out) = 0;
+    // Writes `value` only while the node's text is still `expected`; else
+    // `current` gets the node's text now.
+    virtual std::string CompareAndSet(const DbPath& path, const std::string& expected, const DbJson& value,
+                                      std::int64_t issueMs, bool& swapped, std::string& current) = 0;
+
+    // Change reports: the back end calls `notify` with the path of each
+    // write it learns of. `Watch` asks for the writes under a path.
+    std::function<void(const std::string&)> notify;
+    virtual void Watch(const DbPath& /*path*/) {}
+    // A socket to wait on for reports; -1 when the back end has none.
+    virtual int EventFd() { return -1; }
+    // Reads the reports that have arrived, without waiting.
+    virtual void DrainEvents() {}
+    // Reconnects when due; true when a connection came back (listeners
+    // then read their windows again).
+    virtual bool Maintain() { return false; }
+    // Milliseconds until Maintain has something to do; -1: nothing.
+    virtual int NextMaintainMs() { return -1; }
+};
+
+std::unique_ptr<DatabaseBackend> MakeEmbeddedBackend(const DatabaseOptions& options, std::string& error);
+std::unique_ptr<DatabaseBackend> MakeRedisBackend(const DatabaseOptions& options, std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,366 @@
+#include "social/DBManager.h"
+
+#include "data/UserData.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Runtime.h"
+#include "framework/ApplicationManager.h"
+#include "framework/GameSettings.h"
+#include "framework/RecordManager.h"
+#include "social/SocialServices.h"
+#include "social/TeamManager.h"
+
+namespace {
+
+using platform::DbResult;
+using social::Team;
+using social::User;
+
+struct DBManagerState {
+    explicit DBManagerState(engine::Runtime&) {}
+    bool made = false;
+    std::optional<platform::DatabaseOptions> options;
+};
+
+DBManagerState& State() { return engine::Runtime::Get().Service<DBManagerState>(); }
+
+// The team page that asked: an answer for the page of an earlier lobby
+// scene is dropped, so a chain never runs twice on the new page.
+using Asker = engine::Ref<TeamManager>;
+
+bool Developing() { return ApplicationManager::appMode() == AppMode::Developing; }
+
+// Hands `fn` to the main thread.
+void OnMain(const social::ActionQueuePtr& q, std::function<void()> fn) { q->Enqueue(std::move(fn)); }
+
+std::vector<Team> ReadTeams(const platform::DataSnapshot& snap) {
+    std::vector<Team> list;
+    for (const auto& child : snap.Children()) {
+        if (auto t = Team::FromJson(child.GetRawJsonValue())) list.push_back(std::move(*t));
+    }
+    return list;
+}
+
+}  // namespace
+
+void DBManager::Init() {
+    auto& st = State();
+    if (st.made) return;
+    st.made = true;
+    engine::GameObject* go = engine::GameObject::Create(ObjectName);
+    engine::DontDestroyOnLoad(go);
+    go->AddComponent<DBManager>();
+}
+
+void DBManager::SetClientOptions(std::optional<platform::DatabaseOptions> options) { State().options = std::move(options); }
+
+void DBManager::Awake() { s_instance.Set(this); }
+
+void DBManager::Update() { _actionQueue->Drain(); }
+
+void DBManager::OnDestroy() {
+    for (auto& [id, timer] : timeouts_) Timer::DestroyTimer(timer);
+    timeouts_.clear();
+    if (app) app->Shutdown();
+}
+
+platform::DatabaseClient& DBManager::Client() {
+    if (!app) {
+        platform::DatabaseOptions o;
+        if (State().options) {
+            o = *State().options;
+        } else {
+            o.address = GameSettings::Get(AddressSetting);
+            o.storeFile = engine::Paths::PersistentDataPath() / StoreFileName;
+        }
+        app = platform::DatabaseClient::Create(o);
+    }
+    return *app;
+}
+
+platform::DatabaseReference DBManager::GetDBReference() const {
+    std::lock_guard lock(published_->mutex);
+    return published_->ref;
+}
+
+// ---- the start-up chain ----------------------------------------------------------------------
+
+void DBManager::InitFirebase() {
+    platform::DatabaseClient& client = Client();
+    std::weak_ptr<Published> published = published_;
+    auto root = client.Root();
+    auto q = _actionQueue;
+    Asker who(TeamManager::Instance());
+    client.CheckDependencies([published, root, q, who](platform::DependencyStatus status) {
+        if (status != platform::DependencyStatus::Available) {
+            engine::Log::Error(std::string("DBManager::Could not resolve all Firebase dependencies: ") +
+                               platform::DependencyStatusName(status));
+            return;
+        }
+        // The reference is published before the step is handed over, so the
+        // main thread sees it unset or whole.
+        if (auto p = published.lock()) {
+            std::lock_guard lock(p->mutex);
+            p->ref = root;
+        }
+        OnMain(q, [who] {
+            if (TeamManager* t = who.Get()) t->InitFirebaseEnd();
+        });
+    });
+}
+
+void DBManager::GetFirebaseState() {
+    auto ref = GetDBReference();
+    if (!ref.IsValid()) return;
+    auto q = _actionQueue;
+    Asker who(TeamManager::Instance());
+    ref.Child("TeamState").GetValue([q, who](const DbResult& r) {
+        if (!r.ok) {
+            OnMain(q, [who] {
+                if (TeamManager* t = who.Get()) t->InitUserFaulted();
+            });
+            return;
+        }
+        std::string state = r.snapshot.ValueText();
+        if (state.empty()) state = "false";
+        OnMain(q, [state, who] {
+            if (TeamManager* t = who.Get()) t->GetFireabseEnd(state);
+        });
+    });
+}
+
+void DBManager::InitUser(const std::string& userid) {
+    auto ref = GetDBReference();
+    if (!ref.IsValid()) return;
+    auto q = _actionQueue;
+    Asker who(TeamManager::Instance());
+    auto noRecord = [q, who] {
+        OnMain(q, [who] {
+            if (TeamManager* t = who.Get()) t->InitUserEnd(std::nullopt);
+        });
+    };
+    // A stored id that is no key cannot name a record: registration again.
+    auto key = social::DbKey(userid, "stored player id");
+    if (!key) return noRecord();
+    ref.Child("Users").Child(*key).GetValue([q, who, noRecord, uid = *key](const DbResult& r) {
+        if (!r.ok) {
+            OnMain(q, [who] {
+                if (TeamManager* t = who.Get()) t->InitUserFaulted();
+            });
+            return;
+        }
+        std::optional<User> user;
+        if (r.snapshot.Exists() && r.snapshot.Value().is_object()) user = User::FromJson(r.snapshot.GetRawJsonValue());
+        if (!user) return noRecord();
+        if (user->uid != uid) user->uid = uid;  // the node's key is the player's id
+        OnMain(q, [who, u = *user] {
+            if (TeamManager* t = who.Get()) t->InitUserEnd(u);
+        });
+    });
+}
+
+// ---- registration --------------------------------------------------------------------------------
+
+void DBManager::WriteUser(const User& user) {
+    auto ref = GetDBReference();
+    auto uid = social::DbKey(user.uid, "player id");
+    if (!ref.IsValid() || !uid) return;
+    auto text = social::NodeText(user.ToJson());
+    if (!text) return;
+    ref.Child("Users").Child(*uid).SetRawJsonValue(*text);
+    ref.Child(social::UsersNode(user.region)).Child(*uid).SetRawJsonValue(*text);
+}
+
+void DBManager::CreateUser(const std::string& username) {
+    auto ref = GetDBReference();
+    const std::uint64_t veil = social::SocialServices::Veil().Current();
+    if (!ref.IsValid()) {
+        social::SocialServices::Veil().Close(veil);
+        return;
+    }
+    User user;
+    user.uid = ref.Child("Users").Push().Key();
+    user.name = username;
+    user.region = RecordManager::GetStringRecord(UserData::c_table, "city", "");
+    user.ip = RecordManager::GetStringRecord(UserData::c_table, "ip", "");
+    user.level = UserData::Instance().GetUserLevel() + 1;
+    user.stageLevel = UserData::Instance().GetUserStageLevel() + 1;
+    auto text = social::NodeText(user.ToJson());
+    if (!text) {
+        social::SocialServices::Veil().Close(veil);
+        return;
+    }
+    const std::uint64_t call = NewBlockingCall();
+    auto q = _actionQueue;
+    engine::Ref<DBManager> self(this);
+    ref.Child("Users").Child(user.uid).SetRawJsonValue(*text, [q, self, call, veil, user](const DbResult& r) {
+        OnMain(q, [self, call, veil, user, ok = r.ok, error = r.error] {
+            if (DBManager* db = self.Get()) db->Answered(call);
+            if (!ok) {
+                engine::Log::Warning("DBManager::CreateUser failed: " + error);
+                social::SocialServices::Veil().Close(veil);
+                return;
+            }
+            if (TeamManager* t = TeamManager::Instance()) return t->CreateUserEnd(user, veil);
+            // No team page now: the registration is still kept.
+            RecordManager::SaveRecord(TeamManager::RecordTable, TeamManager::UserIdKey, user.uid);
+            social::SocialServices::Veil().Close(veil);
+        });
+    });
+    ref.Child(social::UsersNode(user.region)).Child(user.uid).SetRawJsonValue(*text);
+    StartTimeout(call, veil);
+}
+
+// ---- the 15-second timer of blocking calls ---------------------------------------------------
+
+void DBManager::StartTimeout(std::uint64_t call, std::uint64_t veil) {
+    engine::Ref<DBManager> self(this);
+    timeouts_[call] = Timer::DelayCallBack(kBlockingTimeout, [self, call, veil] {
+        if (DBManager* db = self.Get()) db->timeouts_.erase(call);
+        social::SocialServices::Veil().Close(veil);
+    });
+}
+
+void DBManager::Answered(std::uint64_t call) {
+    auto it = timeouts_.find(call);
+    if (it == timeouts_.end()) return;
+    Timer::DestroyTimer(it->second);
+    timeouts_.erase(it);
+}
+
+// ---- teams -----------------------------------------------------------------------------------
+
+void DBManager::GetRandomTeam() {
+    auto ref = GetDBReference();
+    if (!ref.IsValid()) return;
+    auto q = _actionQueue;
+    engine::Ref<DBManager> self(this);
+    ref.Child("Team").OrderByChild("userNum").LimitToFirst(kRandomTeams).GetValue([q, self](const DbResult& r) {
+        if (!r.ok) return;
+        // Other players' team texts reach the console only in developer mode.
+        if (Developing()) engine::Log::Info("DBManager::GetRandomTeam team res is " + r.snapshot.GetRawJsonValue());
+        auto list = getDealTeams(ReadTeams(r.snapshot));
+        OnMain(q, [self, list] {
+            DBManager* db = self.Get();
+            if (db && db->randomTeamCallBack) db->randomTeamCallBack(list);
+        });
+    });
+}
+
+std::vector<Team> DBManager::getDealTeams(const std::vector<Team>& teams) {
+    std::vector<Team> out;
+    int count = 0;
+    for (const auto& t : teams) {
+        if (count > 50) continue;
+        if (!t.isOpen) continue;
+        out.push_back(t);
+        ++count;
+    }
+    if (!out.empty()) out.erase(out.begin());
+    return out;
+}
+
+void DBManager::SearchTeam(const std::string& name) { Search(name, false); }
+
+void DBManager::MyTeamSearchTeam(const std::string& name) { Search(name, true); }
+
+void DBManager::Search(const std::string& name, bool fromMyTeam) {
+    auto ref = GetDBReference();
+    const std::uint64_t veil = social::SocialServices::Veil().Current();
+    if (!ref.IsValid() || name.empty()) {
+        social::SocialServices::Veil().Close(veil);
+        return;
+    }
+    const std::uint64_t call = NewBlockingCall();
+    auto q = _actionQueue;
+    engine::Ref<DBManager> self(this);
+    // Names that begin with the text: from the text up to the text followed
+    // by the highest character there is, the first 50.
+    ref.Child("Team")
+        .OrderByChild("name")
+        .StartAt(name)
+        .EndAt(name + "\xf4\x8f\xbf\xbf")
+        .LimitToFirst(kSearchTeams)
+        .GetValue([q, self, call, veil, name, fromMyTeam](const DbResult& r) {
+            std::vector<Team> list;
+            if (r.ok) {
+                for (auto& t : ReadTeams(r.snapshot))
+                    if (t.name.starts_with(name)) list.push_back(std::move(t));
+            }
+            OnMain(q, [self, call, veil, list, ok = r.ok, fromMyTeam] {
+                DBManager* db = self.Get();
+                if (db) db->Answered(call);
+                if (!ok) {
+                    social::SocialServices::Veil().Close(veil);
+                    return;
+                }
+                if (db) {
+                    auto& view = fromMyTeam ? db->myTeamSearchTeamCallBack : db->searchTeamCallBack;
+                    if (view) return view(list);
+                }
+                // No view to list them yet: the veil still closes.
+                social::SocialServices::Veil().Close(veil);
+            });
+        });
+    StartTimeout(call, veil);
+}
+
+void DBManager::GetTeam(const std::string& teamid, bool) {
+    auto ref = GetDBReference();
+    if (!ref.IsValid()) return;
+    auto q = _actionQueue;
+    Asker who(TeamManager::Instance());
+    auto gone = [q, who, teamid] {
+        OnMain(q, [who, teamid] {
+            if (TeamManager* t = who.Get()) t->TeamGone(teamid);
+        });
+    };
+    auto key = social::DbKey(teamid, "team id");
+    if (!key) return gone();
+    ref.Child("Team").Child(*key).GetValue([q, who, gone](const DbResult& r) {
+        if (!r.ok) return;
+        if (Developing()) engine::Log::Info("DBManager::GetTeam " + r.snapshot.GetRawJsonValue());
+        std::optional<Team> team;
+        if (r.snapshot.Exists() && r.snapshot.Value().is_object()) team = Team::FromJson(r.snapshot.GetRawJsonValue());
+        if (!team) return gone();
+        OnMain(q, [who, t = *team] {
+            if (TeamManager* m = who.Get()) m->GetTeamEnd(t);
+        });
+    });
+}
+
+void DBManager::UpMyTeam() {
+    TeamManager* tm = TeamManager::Instance();
+    auto ref = GetDBReference();
+    if (!tm || !tm->GetMyTeam() || !ref.IsValid()) return;
+    auto key = social::DbKey(tm->GetMyTeam()->teamId, "team id");
+    if (!key) return;
+    auto q = _actionQueue;
+    ref.Child("Team").Child(*key).GetValue([q](const DbResult& r) {
+        if (!r.ok || !r.snapshot.Exists()) return;
+        auto team = Team::FromJson(r.snapshot.GetRawJsonValue());
+        if (!team) return;
+        OnMain(q, [t = *team] {
+            if (TeamManager* m = TeamManager::Instance()) m->SetMyTeam(t);
+        });
+    });
+}
+
+void DBManager::OnSendMessage(std::int32_t type, const std::string& teamid, const std::string& userid,
+                              const std::string& username, const std::string& message) {
+    auto ref = GetDBReference();
+    auto team = social::DbKey(teamid, "team id");
+    if (!ref.IsValid() || !team) return;
+    auto entry = ref.Child("Messages").Child(*team).Push();
+    social::Message m;
+    m.messageid = entry.Key();
+    m.messageType = type;
+    m.text = message;
+    m.authorId = userid;
+    m.username = username;
+    auto text = social::NodeText(m.ToJson());
+    if (!text) return;
+    entry.SetRawJsonValue(*text, [](const DbResult& r) {
+        if (!r.ok) engine::Log::Warning("DBManager::OnSendMessage failed: " + r.error);
+    });
+}

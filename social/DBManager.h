@@ -1,0 +1,104 @@
+#pragma once
+// The team feature's gateway to the shared database: it makes the database
+// client, holds the root reference every team component reads and writes
+// through, checks the server's team switch, loads and registers the
+// player, lists, searches and fetches teams and posts team notices.
+//
+// Answers reach the main thread through `_actionQueue`, drained each frame.
+// A blocking call (registration, the two searches and later join, create and
+// change of team) arms a 15-second timer of game time: it closes the veil
+// that was on top when the call began, and only that one, unless the
+// call's answer came first and cancelled it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "framework/Timer.h"
+#include "level/LevelUI.h"
+#include "platform/Database.h"
+#include "social/ActionQueue.h"
+#include "social/Records.h"
+
+class DBManager : public engine::Behaviour {
+public:
+    static constexpr const char* ObjectName = "[DBManager]";
+    // Setting: the Redis server ("host:port"); empty: the embedded store.
+    static constexpr const char* AddressSetting = "databaseAddress";
+    static constexpr const char* StoreFileName = "realtime.json";
+    static constexpr float kBlockingTimeout = 15.0f;
+    static constexpr std::uint32_t kRandomTeams = 70;
+    static constexpr std::uint32_t kSearchTeams = 50;
+
+    static DBManager* Instance() { return s_instance.Get(); }
+    // Makes "[DBManager]" once per runtime, kept across scenes.
+    static void Init();
+    // Tests: how the next client is made (deterministic mode, a server of
+    // their own). Cleared with the runtime.
+    static void SetClientOptions(std::optional<platform::DatabaseOptions> options);
+
+    std::shared_ptr<platform::DatabaseClient> app;
+    social::ActionQueuePtr _actionQueue = std::make_shared<social::ActionQueue>();
+
+    // Results for the team views, which set these; the default of the two
+    // searches only closes the veil.
+    std::function<void(const std::vector<social::Team>&)> randomTeamCallBack;
+    std::function<void(const std::vector<social::Team>&)> searchTeamCallBack;
+    std::function<void(const std::vector<social::Team>&)> myTeamSearchTeamCallBack;
+
+    void InitFirebase();
+    void GetFirebaseState();
+    void InitUser(const std::string& userid);
+    void CreateUser(const std::string& username);
+    void GetRandomTeam();
+    static std::vector<social::Team> getDealTeams(const std::vector<social::Team>& teams);
+    void SearchTeam(const std::string& name);
+    void MyTeamSearchTeam(const std::string& name);
+    void GetTeam(const std::string& teamid, bool isCreate);
+    void UpMyTeam();
+    // Posts a team notice or chat entry: a new push key under "Messages" /
+    // teamid, written whole with the server time.
+    void OnSendMessage(std::int32_t type, const std::string& teamid, const std::string& userid,
+                       const std::string& username, const std::string& message);
+    // Writes the player's record whole at the world and regional nodes.
+    void WriteUser(const social::User& user);
+
+    // The root reference; invalid until the client is ready.
+    platform::DatabaseReference GetDBReference() const;
+    void EnqueueAction(std::function<void()> action) { _actionQueue->Enqueue(std::move(action)); }
+    // The client, made when there is none (the connectivity probe asks it).
+    platform::DatabaseClient& Client();
+    bool IsClientConnected() { return Client().IsConnected(); }
+
+    // The 15 s timer of a blocking call (join, create and change of team use
+    // it too): NewBlockingCall takes the call's number, StartTimeout arms the
+    // timer that closes `veil` (the ticket on top when the call began), and
+    // the call's answer calls Answered first, which cancels it.
+    std::uint64_t NewBlockingCall() { return ++nextCall_; }
+    void StartTimeout(std::uint64_t call, std::uint64_t veil);
+    void Answered(std::uint64_t call);
+    // Blocking calls whose timer has not yet fired or been cancelled.
+    std::size_t PendingTimeouts() const { return timeouts_.size(); }
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void Search(const std::string& name, bool fromMyTeam);
+
+    struct Published {
+        std::mutex mutex;
+        platform::DatabaseReference ref;
+    };
+    std::shared_ptr<Published> published_ = std::make_shared<Published>();
+    std::map<std::uint64_t, TimerHandle> timeouts_;
+    std::uint64_t nextCall_ = 0;
+    static inline StaticInstance<DBManager> s_instance;
+};

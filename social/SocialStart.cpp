@@ -1,0 +1,52 @@
+#include "social/SocialStart.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "lobby/LobbyServices.h"
+#include "social/DBManager.h"
+#include "social/TeamManager.h"
+
+namespace social {
+namespace {
+
+engine::Transform* FindByName(engine::Transform* t, const std::string& name) {
+    if (!t) return nullptr;
+    if (t->gameObject()->name() == name) return t;
+    for (int i = 0; i < t->childCount(); ++i)
+        if (auto* found = FindByName(t->GetChild(i), name)) return found;
+    return nullptr;
+}
+
+// The team page: its panels and controller are put on the lobby's page and
+// the start-up chain begins.
+class TeamPage : public LobbyTeam {
+public:
+    void InitTeamManager(engine::GameObject* lobbyRoot) override {
+        DBManager::Init();
+        engine::Transform* page = FindByName(lobbyRoot ? lobbyRoot->transform() : nullptr, "TeamPage");
+        if (!page) {
+            engine::Log::Warning("team page: the lobby has no object ->TeamPage<-");
+            return;
+        }
+        engine::GameObject* panels = engine::Instantiate(TeamManager::PanelsTemplate, page);
+        TeamManager* manager = panels ? panels->GetComponent<TeamManager>() : nullptr;
+        if (!manager) {
+            engine::Log::Error(std::string("team page: template ->") + TeamManager::PanelsTemplate +
+                               "<- has no TeamManager");
+            return;
+        }
+        manager->InitTeamManager();
+    }
+};
+
+}  // namespace
+
+void RegisterSocialComponents() {
+    engine::ComponentRegistry::Register<DBManager>("DBManager");
+    engine::ComponentRegistry::Register<TeamManager>("TeamManager");
+}
+
+void RegisterServices() { LobbyServices::SetTeam(std::make_shared<TeamPage>()); }
+
+}  // namespace social

@@ -1,0 +1,109 @@
+#pragma once
+// Team tests: the game as the executable starts it, in the lobby, with the
+// social layer registered, a recording veil and the database client in
+// deterministic mode (answers held until the test pumps them) on the
+// embedded store, or on a redis-server of the test's own.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "LobbyFixture.h"
+#include "RedisServer.h"
+#include "framework/RecordManager.h"
+#include "lobby/LevelScene.h"
+#include "social/DBManager.h"
+#include "social/SocialStart.h"
+#include "social/TeamManager.h"
+#include "social/testing/RecordingVeil.h"
+
+namespace socialtest {
+
+class SocialTest : public lobbytest::LobbyTest {
+protected:
+    void Prepare() override {
+        social::RegisterSocialComponents();
+        veil = social::InstallRecordingVeil();
+        social::RegisterServices();
+        DBManager::SetClientOptions(ClientOptions());
+    }
+
+    virtual platform::DatabaseOptions ClientOptions() {
+        platform::DatabaseOptions o;
+        o.deterministic = deterministic;
+        o.storeFile = dataDir_ / DBManager::StoreFileName;
+        if (server) o.address = server->Address();
+        o.commandTimeoutMs = commandTimeoutMs;
+        o.backoffMinMs = 1;
+        o.backoffMaxMs = 20;
+        return o;
+    }
+
+    DBManager& Db() { return *DBManager::Instance(); }
+    TeamManager* Tm() { return TeamManager::Instance(); }
+    platform::DatabaseReference Root() { return Db().Client().Root(); }
+
+    // Frames, with the client's held answers let through before each.
+    void Frames(int n, bool pump = true) {
+        for (int i = 0; i < n; ++i) {
+            if (pump && DBManager::Instance() && Db().app) Db().app->Pump(server ? 5 : 0);
+            rt().Step(1);
+        }
+    }
+    // The lobby again with the player at `levelsPassed`, then the chain run.
+    void OpenLobby(std::int32_t levelsPassed, int frames = 30) {
+        SetLevelsPassed(levelsPassed);
+        rt().LoadSceneNow(ApplicationManager::LevelScene);
+        Frames(frames);
+    }
+    // Straight into the record: this build may ship fewer levels than the
+    // team page asks for.
+    void SetLevelsPassed(std::int32_t n) { RecordManager::SaveRecord(UserData::c_table, "UserLevel", n); }
+    // Writes straight through the client, waiting for its answer.
+    void Write(const std::string& path, platform::DbJson v) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        Root().Child(path).SetValue(std::move(v), [done](const platform::DbResult& r) {
+            EXPECT_TRUE(r.ok) << r.error;
+            *done = true;
+        });
+        ASSERT_TRUE(AwaitClient([&] { return done->load(); }));
+    }
+    platform::DbJson Read(const std::string& path) {
+        auto got = std::make_shared<platform::DbJson>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        Root().Child(path).GetValue([got, done](const platform::DbResult& r) {
+            *got = r.snapshot.Value();
+            *done = true;
+        });
+        EXPECT_TRUE(AwaitClient([&] { return done->load(); }));
+        return *got;
+    }
+    // Deterministic: pumps until `done`; threaded: waits (bounded) for the
+    // client's own thread.
+    template <class F>
+    bool AwaitClient(F done) {
+        if (deterministic) {
+            for (int i = 0; i < 200 && !done(); ++i) Db().app->Pump(server ? 5 : 0);
+            return done();
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        return done();
+    }
+    // Which of the five panels show: lock, loading, no internet, create, my team.
+    std::string Panels() {
+        TeamManager* t = Tm();
+        if (!t) return "none";
+        std::string s;
+        for (auto* p : {&t->lockParent, &t->loadingParent, &t->nointernetParent, &t->createTeamParent, &t->myTeamParent})
+            s += (*p && (*p)->activeSelf()) ? '1' : '0';
+        return s;
+    }
+    std::string StoredUserId() { return RecordManager::GetStringRecord(TeamManager::RecordTable, TeamManager::UserIdKey, ""); }
+
+    bool deterministic = true;
+    int commandTimeoutMs = 2000;
+    std::unique_ptr<testsupport::RedisServer> server;
+    std::shared_ptr<social::RecordingVeil> veil;
+};
+
+}  // namespace socialtest

@@ -1,0 +1,119 @@
+// The team page on a redis-server of the test's own, and what the server can
+// do to it: killed in the middle of a registration, stopped past the veil's
+// time-out, restarted empty, gone before the page opens.
+#include <atomic>
+
+#include "SocialFixture.h"
+
+using namespace socialtest;
+using platform::DbJson;
+
+namespace {
+
+constexpr const char* kNoTeam = "00010";
+constexpr const char* kNoInternet = "00100";
+
+class TeamPageRedisTest : public SocialTest {
+protected:
+    void SetUp() override {
+        server = std::make_unique<testsupport::RedisServer>(/*appendOnly=*/true);
+        SocialTest::SetUp();
+    }
+    void TearDown() override {
+        SocialTest::TearDown();
+        server.reset();
+    }
+};
+
+TEST_F(TeamPageRedisTest, RegistrationAndTheNoTeamPanel) {
+    OpenLobby(30);
+    EXPECT_EQ(Panels(), "01000");  // the empty server has no switch yet
+    Write("TeamState", true);
+    OpenLobby(30);
+    EXPECT_EQ(Panels(), kNoTeam);
+    veil->Open();
+    Db().CreateUser("Ann");
+    Frames(5);
+    const std::string uid = StoredUserId();
+    ASSERT_FALSE(uid.empty());
+    EXPECT_FALSE(veil->Showing());
+    EXPECT_EQ(Read("Users/" + uid + "/name"), "Ann");
+}
+
+TEST_F(TeamPageRedisTest, KilledMidRegistrationNothingIsKept) {
+    Write("TeamState", true);
+    OpenLobby(30);
+    veil->Open();
+    Db().CreateUser("Ann");
+    server->Kill();
+    Frames(5);
+    EXPECT_FALSE(veil->Showing());      // failure answered, veil closed
+    EXPECT_EQ(StoredUserId(), "");      // no registration kept
+    EXPECT_EQ(Db().PendingTimeouts(), 0u);
+    // With the server gone the probe fails before any network action.
+    OpenLobby(30);
+    EXPECT_EQ(Panels(), kNoInternet);
+    EXPECT_FALSE(Tm()->isInitTeam);
+}
+
+TEST_F(TeamPageRedisTest, RestartedEmptyOffersRegistration) {
+    Write("TeamState", true);
+    OpenLobby(30);
+    veil->Open();
+    Db().CreateUser("Ann");
+    Frames(5);
+    ASSERT_FALSE(StoredUserId().empty());
+    server->Restart(/*empty=*/true);
+    Frames(3);  // the client sees the connection go and comes back
+    Write("TeamState", true);
+    OpenLobby(30);
+    EXPECT_EQ(Panels(), kNoTeam);
+    EXPECT_EQ(StoredUserId(), "");
+}
+
+class TeamPageStoppedServerTest : public TeamPageRedisTest {
+protected:
+    void SetUp() override {
+        // The client's own thread, as in the game; its command time-out is
+        // far past the veil's, so the late answer comes.
+        deterministic = false;
+        commandTimeoutMs = 60000;
+        TeamPageRedisTest::SetUp();
+    }
+    // Real answers come from the worker thread: waits (bounded) until one is
+    // handed over.
+    bool AwaitHandOver() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Db()._actionQueue->Size() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        return Db()._actionQueue->Size() > 0;
+    }
+};
+
+TEST_F(TeamPageStoppedServerTest, StoppedPastTheTimeoutTheLateAnswerActsOnce) {
+    Write("TeamState", true);
+    OpenLobby(25, 1);
+    // Lets the start-up chain reach its panel.
+    for (int i = 0; i < 10 && Panels() != kNoTeam; ++i) {
+        AwaitHandOver();
+        rt().Step(1);
+    }
+    ASSERT_EQ(Panels(), kNoTeam);
+    server->Pause();
+    veil->Open();
+    Db().CreateUser("Bob");
+    rt().Step(16 * 60);  // 16 s of game time with the server stopped
+    EXPECT_FALSE(veil->Showing());
+    EXPECT_EQ(StoredUserId(), "");
+    const auto closes = veil->calls.size();
+    server->Resume();
+    ASSERT_TRUE(AwaitHandOver());
+    rt().Step(2);
+    const std::string uid = StoredUserId();
+    EXPECT_FALSE(uid.empty());
+    EXPECT_EQ(veil->calls.size(), closes);
+    rt().Step(20);
+    EXPECT_EQ(StoredUserId(), uid);
+    EXPECT_EQ(Db()._actionQueue->Size(), 0u);
+}
+
+}  // namespace
