@@ -1,7 +1,6 @@
 #include "GoalMoves.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
