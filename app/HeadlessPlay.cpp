@@ -1,5 +1,7 @@
 #include "HeadlessPlay.h"
 
+#include "GoalMoves.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -188,7 +190,7 @@ private:
     static constexpr int kDeclineFrames = 30;
 
     // The finder's best swap, each time the board takes input, until the
-    // level ends; a swap the rules did not take is not asked for again until
+    // level ends, playing for the goals first (GoalMoves.h); a swap the rules did not take is not asked for again until
     // one is taken.
     void AutoPlay() {
         std::vector<MovePair> refused;
@@ -211,7 +213,7 @@ private:
             for (int waited = 0; !pick; ++waited) {
                 auto& finder = MoveFinder::Instance();
                 finder.ChekRemoveCandy();
-                for (const MovePair& m : finder.RealMoves())
+                for (const MovePair& m : GoalOrderedMoves(finder))
                     if (std::find(refused.begin(), refused.end(), m) == refused.end()) {
                         pick = m;
                         break;

@@ -3,12 +3,18 @@
 seeds, on all cores, and prints each level's win rate and the sweep's wall time.
 
     bench/sweep.py [--seeds N] [--jobs J] [--binary PATH] [--assets DIR] [--only normal|hard]
+                   [--levels A-B] [--runs FILE] [--blocks]
+
+--runs writes every run's result as one JSON object per line (level, hard,
+seed, result, score, stars, moves left, frames): the tuning and the test
+seed table are made from it. --blocks adds each block of ten's mean win rate.
 
 Each run gets a fresh data folder, so a level is always played from the first
 run's progress; a run is `swapstead --headless --level L [--hard] --seed S
 --now T --autoplay`, and its last line (result=... score=... stars=...) is what counts.
 """
 import argparse
+import json
 import os
 import re
 import subprocess
@@ -50,16 +56,45 @@ def play(binary: str, assets: Path, level: int, hard: bool, seed: int):
         return level, hard, seed, m.groups(), None
 
 
+def print_table(by_level):
+    """Win rates in %, a row per block of ten, a column per place in the block
+    (the README's table)."""
+    print("| levels | " + " | ".join(str(i) for i in range(1, 11)) + " | mean |")
+    print("|---" * 12 + "|")
+    for hard in (False, True):
+        blocks = sorted({(lv - 1) // 10 for h, lv in by_level if h == hard})
+        for b in blocks:
+            cells, rates = [], []
+            for lv in range(10 * b + 1, 10 * b + 11):
+                r = by_level.get((hard, lv))
+                if r:
+                    rates.append(100.0 * r["win"] / r["runs"])
+                    cells.append(f"{rates[-1]:.0f}")
+                else:
+                    cells.append("")
+            name = f"{'hard ' if hard else ''}{10 * b + 1}-{10 * b + 10}"
+            print(f"| {name} | " + " | ".join(cells) + f" | {sum(rates) / len(rates):.1f} |")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--seeds", type=int, default=20)
+    ap.add_argument("--seeds", type=int, default=50)
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--binary", default=str(HERE / "build" / "default" / "app" / "swapstead"))
     ap.add_argument("--assets", default=str(HERE / "assets"))
     ap.add_argument("--only", choices=["normal", "hard"], default="")
+    ap.add_argument("--levels", default="", help="only levels A to B (of either ladder)")
+    ap.add_argument("--runs", default="", help="write every run's result to this file, one JSON line each")
+    ap.add_argument("--blocks", action="store_true", help="print each block of ten's mean win rate")
+    ap.add_argument("--table", action="store_true", help="print the win rates as a Markdown table, ten levels a row")
     args = ap.parse_args()
     assets = Path(args.assets)
-    todo = [(lv, hard, s) for lv, hard in levels(assets, args.only) for s in range(1, args.seeds + 1)]
+    picked = levels(assets, args.only)
+    if args.levels:
+        lo, _, hi = args.levels.partition("-")
+        picked = [(lv, hard) for lv, hard in picked if int(lo) <= lv <= int(hi or lo)]
+    # The longest levels first, so the pool does not end on one slow run.
+    todo = [(lv, hard, s) for lv, hard in reversed(picked) for s in range(1, args.seeds + 1)]
 
     wall0 = time.monotonic()
     cpu0 = os.times()
@@ -70,6 +105,13 @@ def main():
     cpu = (cpu1.children_user - cpu0.children_user) + (cpu1.children_system - cpu0.children_system)
 
     failed = [r for r in results if r[3] is None]
+    if args.runs:
+        with open(args.runs, "w") as f:
+            for lv, hard, seed, g, _ in sorted(results, key=lambda r: (r[1], r[0], r[2])):
+                if g is None:
+                    continue
+                f.write(json.dumps({"level": lv, "hard": hard, "seed": seed, "result": g[0], "score": int(g[2]),
+                                    "stars": int(g[3]), "moves_left": int(g[4]), "frames": int(g[5])}) + "\n")
     by_level = {}
     for lv, hard, seed, g, _ in results:
         if g is None:
@@ -89,6 +131,19 @@ def main():
         per_win = lambda k: f"{r[k] / r['win']:.2f}" if r["win"] else "-"
         print(f"{name:>8} {r['runs']:>5} {r['win']:>5} {100.0 * r['win'] / r['runs']:>6.1f} {per_win('stars'):>9} "
               f"{per_win('moves_left'):>14} {r['frames'] // r['runs']:>10}")
+    if args.blocks:
+        print("block means (win %):")
+        for hard in (False, True):
+            blocks = {}
+            for (h, lv), r in by_level.items():
+                if h == hard:
+                    blocks.setdefault((lv - 1) // 10, []).append(100.0 * r["win"] / r["runs"])
+            for b in sorted(blocks):
+                rates = blocks[b]
+                print(f"  {'hard ' if hard else ''}{10 * b + 1:>3}-{10 * b + 10:<3} mean {sum(rates) / len(rates):5.1f}"
+                      f"  min {min(rates):5.1f}  max {max(rates):5.1f}")
+    if args.table:
+        print_table(by_level)
     total = sum(r["runs"] for r in by_level.values())
     wins = sum(r["win"] for r in by_level.values())
     frames = sum(r["frames"] for r in by_level.values())

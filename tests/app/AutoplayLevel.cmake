@@ -3,7 +3,8 @@
 # line of a level won or lost, and every settled board must pass the board
 # check (no piece out of its cell, no pooled piece in one, no empty cell the
 # gravity can still fill).
-# HARD plays the hard-level ladder's level of that number.
+# HARD plays the hard-level ladder's level of that number. A seed written
+# SEED:win or SEED:lose must also end so.
 file(REMOVE_RECURSE "${DIR}")
 set(hard "")
 if(HARD)
@@ -13,7 +14,14 @@ if(NOT SEEDS)
   set(SEEDS 5)
 endif()
 string(REPLACE "," ";" SEEDS "${SEEDS}")
-foreach(seed IN LISTS SEEDS)
+foreach(entry IN LISTS SEEDS)
+  string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 0 seed)
+  set(want "win|lose")
+  list(LENGTH entry parts)
+  if(parts GREATER 1)
+    list(GET entry 1 want)
+  endif()
   execute_process(COMMAND "${EXE}" --headless --level ${LEVEL} ${hard} --seed ${seed} --now 1767258000 --autoplay --frames ${FRAMES}
                           --data-dir "${DIR}/data-${seed}" --events "${DIR}/events-${seed}.jsonl"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -31,6 +39,9 @@ foreach(seed IN LISTS SEEDS)
   string(REGEX REPLACE ".*\n" "" last "${out}")
   if(NOT last MATCHES "^result=(win|lose) level=${LEVEL} score=[0-9]+ stars=[0-3] moves_left=[0-9]+ frames=[0-9]+$")
     message(FATAL_ERROR "${what}: the last line is not a result line with (win|lose): '${last}'")
+  endif()
+  if(NOT last MATCHES "^result=(${want}) ")
+    message(FATAL_ERROR "${what}: the seed table says ${want}, the play ended '${last}'")
   endif()
   message(STATUS "${what}: ${last}")
 endforeach()

@@ -51,11 +51,16 @@ function(write_level moves count)
   file(REMOVE "${DIR}/assets/Resources/Data/CandyList/lv1.json")
 endfunction()
 
-# Plays level 1 with the moves; sets `last` (the result line) and `events`.
+# Plays level 1 with the moves ("auto": by autoplay); sets `last` (the result
+# line) and `events`.
 function(play name moves)
-  execute_process(COMMAND "${EXE}" --headless --level 1 --seed 3 --now 1767258000 --assets "${DIR}/assets"
-                          --data-dir "${DIR}/${name}-data" --moves "${moves}" --events "${DIR}/${name}.jsonl"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(common --headless --level 1 --seed 3 --now 1767258000 --assets "${DIR}/assets" --data-dir "${DIR}/${name}-data"
+             --events "${DIR}/${name}.jsonl")
+  if(moves STREQUAL "auto")
+    execute_process(COMMAND "${EXE}" ${common} --autoplay RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  else()
+    execute_process(COMMAND "${EXE}" ${common} --moves "${moves}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  endif()
   if(NOT rc EQUAL 0 OR out MATCHES "hit its cap")
     message(FATAL_ERROR "${name}: swapstead failed (${rc}): ${out} ${err}")
   endif()
@@ -126,4 +131,22 @@ foreach(want "\"ev\":\"tap2\",\"cell\":\\[0,0\\],\"result\":\"ignored\""
 endforeach()
 if(NOT last MATCHES "moves_left=4 ")
   message(FATAL_ERROR "the accepted double tap did not spend one move: '${last}'")
+endif()
+
+# ---- autoplay plays for the goal, not for the bigger match ----
+# The four Bs of row 3 make a rocket and score more, but take no A; the one
+# move left must take the three As of the bottom row to win.
+write_level(1 3
+  "D E B C D"
+  "B B C B E"
+  "E C D E C"
+  "C A E D E"
+  "A D A E D")
+play(goal auto)
+string(REGEX MATCH "\"ev\":\"swap\"[^\n]*" first "${events}")
+if(NOT first MATCHES "\\[1,1\\].*\\[0,1\\]|\\[0,1\\].*\\[1,1\\]")
+  message(FATAL_ERROR "autoplay's first swap is not the goal's match: ${first}\n${events}")
+endif()
+if(NOT last MATCHES "^result=win level=1 ")
+  message(FATAL_ERROR "autoplay playing for the goal did not win: '${last}':\n${events}")
 endif()

@@ -3,6 +3,7 @@
 // size, its goals can be met on its board, and "maxLevel.txt" counts the files.
 #include "BoardFixture.h"
 
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -731,4 +732,78 @@ TEST_F(LevelValidatorTest, TheShippedLevelsUseEveryPieceKindAndLayerObject) {
         EXPECT_TRUE(layers.count(std::string(data::DataGameCollect::KeyName(static_cast<data::GameCollectKey>(k)))));
     EXPECT_TRUE(sizes.count({9, 9}));
     EXPECT_GE(sizes.size(), 2u);
+}
+
+namespace {
+
+// The keys of a shipped table (its first column, past the two header rows).
+std::vector<std::string> TableKeys(const std::string& table) {
+    std::ifstream in(kData / "GameData" / (table + ".csv"));
+    std::vector<std::string> keys;
+    std::string line;
+    for (int n = 0; std::getline(in, line); ++n)
+        if (n >= 2 && !line.empty()) keys.push_back(line.substr(0, line.find(',')));
+    return keys;
+}
+
+// Keys that differ only by state or strength are one kind: jelly A1 to A4,
+// boxes B1 to B5 (the net "B" is a kind of its own), bears S1 to S4, clocks
+// NZ..., crates, jars and cans by any colour or level.
+std::string Kind(const std::string& table, const std::string& key) {
+    if (table == "GameObj") {
+        for (const char* family : {"NZ", "Crate", "JAR", "GT", "HCZD", "YU", "SJ", "MFG", "JZ", "HP"})
+            if (key.rfind(family, 0) == 0) return family;
+    }
+    if (table == "GameCollect") return key.substr(0, key.find('_'));
+    std::string k = key;
+    while (k.size() > 1 && std::isdigit(static_cast<unsigned char>(k.back()))) k.pop_back();
+    return k == key ? key : k + "#";
+}
+
+}  // namespace
+
+// Every kind of piece and obstacle the tables know is met in some shipped
+// level: the layers' key families, every piece that is not a plain colour
+// (the colourless specials as colours carrying a skill), trains, portals and
+// clocks.
+TEST_F(LevelValidatorTest, EveryKindOfPieceAndObstacleIsInSomeLevel) {
+    std::map<std::string, std::set<std::string>> seen;
+    for (const char* folder : {"Level", "DifficultLevel"})
+        for (int n : LevelNumbers(folder)) {
+            std::ifstream in(kData / folder / ("lv" + std::to_string(n) + ".json"));
+            const auto raw = nlohmann::json::parse(in);
+            const auto& board = raw["board"];
+            auto each = [&](const char* grid, const std::string& table) {
+                for (const auto& row : board[grid])
+                    for (const auto& cell : row) {
+                        const std::string text = cell.get<std::string>();
+                        seen[table].insert(Kind(table, text.substr(0, text.find('#'))));
+                        if (table != "GameObj") continue;
+                        // A colour with a skill stands for that special's piece.
+                        const auto skill = StringUtils::Split(text, '#');
+                        static const std::map<std::string, std::string> special = {
+                            {"1", "CandyH"}, {"2", "CandyV"}, {"3", "CandyT"}, {"4", "CandyF"}};
+                        if (skill.size() > 2 && special.count(skill[2])) seen[table].insert(special.at(skill[2]));
+                    }
+            };
+            each("floor", "GameFloor");
+            each("top", "GameTop");
+            each("obj", "GameObj");
+            each("down", "GameDown");
+            each("collect", "GameCollect");
+            for (const auto& row : board["chuansong"])
+                for (const auto& cell : row) seen["portal"].insert(cell.get<std::string>().substr(0, 1));
+        }
+    for (const char* table : {"GameTop", "GameDown", "GameFloor", "GameCollect", "GameObj"}) {
+        const auto keys = TableKeys(table);
+        ASSERT_FALSE(keys.empty()) << table;
+        for (const auto& key : keys) {
+            // Plain colours fill every board anyway.
+            if (std::string(table) == "GameObj" && key.size() == 1 && key[0] >= 'A' && key[0] <= 'F') continue;
+            EXPECT_TRUE(seen[table].count(Kind(table, key))) << table << " " << key << " is in no level";
+        }
+    }
+    EXPECT_TRUE(seen["GameObj"].count("HCT")) << "no train";
+    EXPECT_TRUE(seen["portal"].count("A") && seen["portal"].count("B")) << "no portal";
+    EXPECT_TRUE(seen["GameObj"].count("NZ")) << "no clock";
 }
