@@ -23,6 +23,11 @@ public:
         return ids;
     }
     void PlotTableReplaced() override { MissionMgr::PlotTableReplaced(); }
+    // The house page is not built yet: no opening to start (the lobby then
+    // keeps its steps open), no key of its own, nothing to follow.
+    bool SetShowPlotMgrOnFirstGame() override { return false; }
+    bool TakesBackKey() override { return false; }
+    void OnLobbyPageChanged(std::int32_t /*page*/) override {}
 };
 
 }  // namespace
