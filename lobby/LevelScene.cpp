@@ -514,11 +514,14 @@ void LevelScene::OnBackKey() {
     }
     UIWindowBase* top = stacks ? stacks->GetLastUI(UIType::Normal) : nullptr;
     if (!top) return;
-    // Windows that are left only by their own buttons, or not while their
-    // guide shows.
+    // Windows that are left only by their own buttons. Those that hold the
+    // key only while their guide shows (the garden, the kitchen, the paint
+    // carnival, the lives window) or close through a button of their own (the
+    // chest) answer it themselves.
     static const char* const kKept[] = {"GameShopWindow",      "JinzhuEndWindow",      "TeamCreateUserWindow",
                                         "LoadArchiveWindow",   "MiniGardenGiftWindow", "PuzzleUnlockUIWindow",
                                         "PlotRewardWindow"};
+    if (auto* handler = dynamic_cast<LobbyBackKeyHandler*>(top); handler && handler->OnLobbyBackKey()) return;
     const std::string& name = top->UIName();
     for (const char* kept : kKept)
         if (name == kept) return;

@@ -183,6 +183,16 @@ public:
     virtual void OpenTreasureChest(std::int32_t /*chestType*/) { Open("TreasureChestWindow"); }
 };
 
+// A window that answers the lobby's back key itself while it is the top
+// window of the Normal layer: a guide that must not be left, a close button
+// of its own. True when it used or ignores the key; false to be closed as on
+// its close button.
+class LobbyBackKeyHandler {
+public:
+    virtual ~LobbyBackKeyHandler() = default;
+    virtual bool OnLobbyBackKey() = 0;
+};
+
 class LobbyServices {
 public:
     static LobbyWindows& Windows();

@@ -94,6 +94,19 @@ void LevelSceneLanguage::Awake() {
 }
 
 void LevelSceneLanguage::Start() {
+    Write();
+    GlobalEvent::AddEvent(GameEventEnum::LanguageChange, EventHandle::Of(this, &LevelSceneLanguage::OnLanguageChange));
+    listening_ = true;
+}
+
+void LevelSceneLanguage::OnDestroy() {
+    if (listening_)
+        GlobalEvent::RemoveEvent(GameEventEnum::LanguageChange,
+                                 EventHandle::Of(this, &LevelSceneLanguage::OnLanguageChange));
+    listening_ = false;
+}
+
+void LevelSceneLanguage::Write() {
     // levelbtn, livesTip and livesTitle keep the scene's own wording.
     const std::pair<engine::Ref<engine::Text>*, const char*> labels[] = {
         {&levelchest, "LevelScene_levelchest"},       {&levelchestopen, "LevelScene_levelchestopen"},

@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/Selectable.h"
+#include "framework/GlobalEvent.h"
 #include "framework/UIWindowBase.h"
 
 class LifeBoxItem;
@@ -57,7 +58,8 @@ private:
     std::string starInfoPath_, iconPath_, buttonPath_;
 };
 
-// Writes the lobby's fixed labels when the lobby starts. Template properties:
+// Writes the lobby's fixed labels when the lobby starts, and again when the
+// language changes while it shows. Template properties:
 // paths of the texts "levelchest", "levelchestopen", "starchest",
 // "starchestopen", "levelbtn", "mainbtn", "shop", "lives", "livesTip",
 // "shopTitle", "livesTitle" (any may be missing).
@@ -71,9 +73,13 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
 private:
+    void Write();
+    void OnLanguageChange(const ObjectArray&) { Write(); }
     nlohmann::json paths_;
+    bool listening_ = false;
 };
 
 // On the play button's picture: a press inside the button while the lobby
