@@ -449,22 +449,26 @@ void LevelScene::ClickSetting() {
     LobbyServices::Windows().Open("SettingWindow");
 }
 
-void LevelScene::ClickStarBox() {
-    if (!isCanClickBtn()) return;
-    SendEvent("New_44_Finish");
-    LobbyServices::Analytics().EventLog("starschest", "clickicon");
-    if (UserData::Instance().CanUseStarBox()) LobbyServices::Windows().OpenTreasureChest(1);
-    else LobbyServices::Windows().Open("StarChestTipWindow");
+namespace {
+// A chest button: the star chest (1) opens with 20 stars, the level chest
+// (2) once its levels are played; before that, the chest's tip.
+void ClickChest(const char* funnelStep, const char* eventType, bool canOpen, std::int32_t chest, const char* tip) {
+    SendEvent(funnelStep);
+    LobbyServices::Analytics().EventLog(eventType, "clickicon");
+    if (canOpen) LobbyServices::Windows().OpenTreasureChest(chest);
+    else LobbyServices::Windows().Open(tip);
     LobbyServices::Guide().GuidClick();
+}
+}  // namespace
+
+void LevelScene::ClickStarBox() {
+    if (isCanClickBtn())
+        ClickChest("New_44_Finish", "starschest", UserData::Instance().CanUseStarBox(), 1, "StarChestTipWindow");
 }
 
 void LevelScene::ClickMagicBox() {
-    if (!isCanClickBtn()) return;
-    SendEvent("New_51_Finish");
-    LobbyServices::Analytics().EventLog("levelchest", "clickicon");
-    if (UserData::Instance().GetCanUseMgicBox()) LobbyServices::Windows().OpenTreasureChest(2);
-    else LobbyServices::Windows().Open("LevelChestTipWindow");
-    LobbyServices::Guide().GuidClick();
+    if (isCanClickBtn())
+        ClickChest("New_51_Finish", "levelchest", UserData::Instance().GetCanUseMgicBox(), 2, "LevelChestTipWindow");
 }
 
 void LevelScene::ShowTopTip() {

@@ -37,6 +37,14 @@ bool Active(const engine::GameObject* go) { return go && go->activeInHierarchy()
 void Open(const char* window) { LobbyServices::Windows().Open(window); }
 void Event(const char* type, const char* state) { LobbyServices::Analytics().EventLog(type, state); }
 
+int ActiveButtons(const engine::RectTransform* content) {
+    int n = 0;
+    const engine::Transform* column = content->gameObject()->transform();
+    for (int i = 0; i < column->childCount(); ++i)
+        if (column->GetChild(i)->gameObject()->activeSelf()) ++n;
+    return n;
+}
+
 void Loop(engine::GameObject* go, const char* animation) {
     auto* skeleton = go ? go->GetComponent<engine::SkeletonBehaviour>() : nullptr;
     if (!skeleton) return;
@@ -312,9 +320,7 @@ void LevelSceneActivity::checkScroll() {
     engine::ScrollRect* scroll = rightUiScroll.Get();
     engine::RectTransform* content = scroll ? scroll->content() : nullptr;
     if (!content) return;
-    int n = 0;
-    for (int i = 0; i < content->gameObject()->transform()->childCount(); ++i)
-        if (content->gameObject()->transform()->GetChild(i)->gameObject()->activeSelf()) ++n;
+    const int n = ActiveButtons(content);
     const float height = std::max(kPitch, static_cast<float>(n) * kPitch + 20);
     if (std::fabs(content->sizeDelta().y - height) > 2) {
         engine::Log::Info("now scroll view: " + std::to_string(content->sizeDelta().y) + " -> " + std::to_string(height));
@@ -353,9 +359,7 @@ void LevelSceneActivity::onScrollArrowClick(std::int32_t direct) {
     engine::ScrollRect* scroll = rightUiScroll.Get();
     engine::RectTransform* content = scroll ? scroll->content() : nullptr;
     if (!content) return;
-    int n = 0;
-    for (int i = 0; i < content->gameObject()->transform()->childCount(); ++i)
-        if (content->gameObject()->transform()->GetChild(i)->gameObject()->activeSelf()) ++n;
+    const int n = ActiveButtons(content);
     scroll->StopMovement();
     const float y = content->anchoredPosition().y;
     int k = -1;

@@ -257,3 +257,16 @@ TEST_F(LobbyActivityTest, TheButtonsOpenTheirWindows) {
                                                          "SpecialGiftGoldWindow", "LiveGiftWindow", "GiftNoviceWindow",
                                                          "WeekEndGiftWindow"}));
 }
+
+TEST_F(LobbyActivityTest, TheStorysOverlaysHoldTheBackKey) {
+    // The house page's scene intro, found by name under the main page.
+    auto* intro = engine::GameObject::Create("PlotSceneInto", At(std::string(kColumn))->transform());
+    Column().plotSceneInto = engine::Ref<engine::GameObject>(intro);
+    engine::Automation::Key("Escape");
+    rt().Step(30);
+    EXPECT_EQ(UIManager::GetUI("LevelSceneExitGameWindow"), nullptr);
+    intro->SetActive(false);
+    engine::Automation::Key("Escape");
+    rt().Step(30);
+    EXPECT_NE(UIManager::GetUI("LevelSceneExitGameWindow"), nullptr);
+}
