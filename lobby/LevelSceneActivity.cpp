@@ -412,7 +412,9 @@ void LevelSceneActivity::StartDailyTaskProgress() {
 engine::Routine LevelSceneActivity::DailyTaskProgressAnim(std::int32_t prevNum, std::int32_t targetNum,
                                                           std::int32_t endNum) {
     float a = Fill(prevNum, endNum);
-    const float b = Fill(targetNum, endNum);
+    // Progress past the target shows as a full bar: filling on toward 20
+    // bars would keep the completion light off for minutes.
+    const float b = std::min(1.0f, Fill(targetNum, endNum));
     while (a < b) {
         SetFills(std::min(a, b));
         a += 0.01f;

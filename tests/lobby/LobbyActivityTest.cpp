@@ -270,3 +270,32 @@ TEST_F(LobbyActivityTest, TheStorysOverlaysHoldTheBackKey) {
     rt().Step(30);
     EXPECT_NE(UIManager::GetUI("LevelSceneExitGameWindow"), nullptr);
 }
+
+TEST_F(LobbyActivityTest, TheDailyTaskBarFillsWhenItsIconLands) {
+    Open(0, 18, [] { UserData::Instance().SetDailyTaskOpenDay(); });
+    auto& user = UserData::Instance();
+    const std::int32_t day = user.GetDailyTaskIndex();
+    ASSERT_GE(day, 0);
+    const std::int32_t need = user.CheckDailyProgress(day)[1];
+    ASSERT_GT(need, 0);
+    auto fill = [] { return Column().dailyTaskProgress[0]->fillAmount(); };
+
+    // Two wins' worth past the need: the bar runs from empty to full in
+    // steps of 0.01 every 0.1 s, then the light comes on.
+    std::array<std::int32_t, UserData::c_dailyTaskCounters> won{};
+    won.fill(need);
+    user.AddDailyTaskNum(day, won, 0);
+    user.AddDailyTaskNum(day, won, 0);
+    Column().StartDailyTaskProgress();
+    EXPECT_EQ(user.GetDailyTaskPrevProgress(day, 1), user.CheckDailyProgress(day)[0]);
+    rt().Step(31);
+    EXPECT_NEAR(fill(), 0.05f, 0.011f);
+    EXPECT_FALSE(Column().dailyTaskLight->activeSelf());
+    rt().Step(10 * 60);
+    EXPECT_NEAR(fill(), 1.0f, 0.011f);
+    EXPECT_TRUE(Column().dailyTaskLight->activeSelf());
+
+    // Nothing new since: the bar is set at once.
+    Column().StartDailyTaskProgress();
+    EXPECT_NEAR(fill(), std::min(1.0f, LevelSceneActivity::Fill(user.CheckDailyProgress(day)[0], need)), 1e-5f);
+}
