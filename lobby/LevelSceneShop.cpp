@@ -45,26 +45,8 @@ engine::Ref<engine::GameObject> ObjAt(engine::GameObject* self, const std::map<s
     return engine::Ref<engine::GameObject>(levelui::Resolve(self, it->second));
 }
 
-template <class Cell>
-void BindBuy(Cell* cell, const std::map<std::string, std::string>& paths) {
-    auto* button = FindAt<engine::Button>(cell->gameObject(), paths, "buyButton").Get();
-    if (!button) return;
-    engine::Ref<Cell> me(cell);
-    button->onClick.Add([me] {
-        if (me) me->ClickBuyGold();
-    });
-}
 
-// The remove-ads tag: shown while the row removes adverts and they still run.
-void ShowNoAdsTag(engine::GameObject* tag, engine::Text* text, const ShopRow& row, const char* key) {
-    const bool show = Cell(row, Col::NoAD) == "1" && !UserData::Instance().GetNoADS();
-    levelui::SetActive(tag, show);
-    if (show) levelui::SetText(text, LanguageManager::GetTextByKey(key));
-}
 
-void Buy(const std::string& sku, std::int32_t shopType) {
-    LevelServices::Shop().Pay(sku, shopType == 2 ? shoporigin::WindowShop : shoporigin::MainShop, {});
-}
 
 }  // namespace
 
@@ -126,34 +108,60 @@ void ShopProp::InitProp(std::int32_t index, const std::string& num) {
     if (propIcon) propIcon->SetSprite("Prop/target_icon_" + std::to_string(index) + "a");
 }
 
-// ---- ShopPakage ------------------------------------------------------------------------
+// ---- the cells ------------------------------------------------------------------------
 
-void ShopPakage::Load(const nlohmann::json& p) {
+void ShopCell::Load(const nlohmann::json& p) {
     Behaviour::Load(p);
-    paths_ = ReadPaths(p, {"titleText", "goldText", "priceText", "icon", "prop", "labelObj", "labelText", "noADS",
-                           "noADSText", "buyButton"});
+    paths_ = ReadPaths(p, {"goldText", "priceText", "icon", "noADS", "noADSText", "buyButton", "titleText", "prop",
+                           "labelObj", "labelText"});
 }
 
-void ShopPakage::Awake() {
+void ShopCell::Awake() {
     engine::GameObject* self = gameObject();
-    titleText = FindAt<engine::Text>(self, paths_, "titleText");
     goldText = FindAt<engine::Text>(self, paths_, "goldText");
     priceText = FindAt<engine::Text>(self, paths_, "priceText");
-    labelText = FindAt<engine::Text>(self, paths_, "labelText");
     noADSText = FindAt<engine::Text>(self, paths_, "noADSText");
     icon = FindAt<engine::Image>(self, paths_, "icon");
-    prop = FindAt<ShopProp>(self, paths_, "prop");
-    labelObj = ObjAt(self, paths_, "labelObj");
     noADS = ObjAt(self, paths_, "noADS");
-    BindBuy(this, paths_);
+    if (auto* button = FindAt<engine::Button>(self, paths_, "buyButton").Get()) {
+        engine::Ref<ShopCell> me(this);
+        button->onClick.Add([me] {
+            if (me) me->ClickBuyGold();
+        });
+    }
 }
 
-bool ShopPakage::InitPakege(const std::string& id, std::int32_t type, bool gameShopWindow) {
+bool ShopCell::Fill(const std::string& id, std::int32_t type, bool gameShopWindow, const char* noAdsKey) {
     shopType = type;
     isGameShopWindow = gameShopWindow;
     shop = LevelSceneShop::ReadRow(id);
     if (shop.empty()) return false;
     skuID = LevelSceneShop::ProductId(shop);
+    levelui::SetText(goldText.Get(), Cell(shop, Col::Gold));
+    levelui::SetText(priceText.Get(), Cell(shop, Col::Price));
+    if (icon) icon->SetSprite("UI/ShopWindow/" + Cell(shop, Col::icon));
+    // The remove-ads tag: shown while the row removes adverts and they still run.
+    const bool tag = Cell(shop, Col::NoAD) == "1" && !UserData::Instance().GetNoADS();
+    levelui::SetActive(noADS.Get(), tag);
+    if (tag) levelui::SetText(noADSText.Get(), LanguageManager::GetTextByKey(noAdsKey));
+    return true;
+}
+
+void ShopCell::ClickBuyGold() {
+    LevelServices::Shop().Pay(skuID, shopType == 2 ? shoporigin::WindowShop : shoporigin::MainShop, {});
+}
+
+void ShopPakage::Awake() {
+    ShopCell::Awake();
+    engine::GameObject* self = gameObject();
+    titleText = FindAt<engine::Text>(self, paths_, "titleText");
+    labelText = FindAt<engine::Text>(self, paths_, "labelText");
+    prop = FindAt<ShopProp>(self, paths_, "prop");
+    labelObj = ObjAt(self, paths_, "labelObj");
+}
+
+bool ShopPakage::InitPakege(const std::string& id, std::int32_t type, bool gameShopWindow) {
+    if (!Fill(id, type, gameShopWindow, "RemoveADS")) return false;
     static constexpr std::pair<const char*, const char*> kTitles[] = {
         {"Starter Package", "StarterPackage"}, {"Pro Package", "ProPackage"},
         {"Master Package", "MasterPackage"},   {"Super Package", "SuperPackage"},
@@ -161,9 +169,6 @@ bool ShopPakage::InitPakege(const std::string& id, std::int32_t type, bool gameS
     const std::string title = Cell(shop, Col::Title);
     for (const auto& [english, key] : kTitles)
         if (title == english) levelui::SetText(titleText.Get(), LanguageManager::GetTextByKey(key));
-    levelui::SetText(goldText.Get(), Cell(shop, Col::Gold));
-    levelui::SetText(priceText.Get(), Cell(shop, Col::Price));
-    if (icon) icon->SetSprite("UI/ShopWindow/" + Cell(shop, Col::icon));
 
     const std::string label = Cell(shop, Col::Label);
     levelui::SetActive(labelObj.Get(), !label.empty());
@@ -186,7 +191,6 @@ bool ShopPakage::InitPakege(const std::string& id, std::int32_t type, bool gameS
         const std::string count = Cell(shop, column);
         if (!count.empty() && count != "0") InitProp(index, count);
     }
-    ShowNoAdsTag(noADS.Get(), noADSText.Get(), shop, "RemoveADS");
     return true;
 }
 
@@ -204,40 +208,6 @@ void ShopPakage::InitProp(std::int32_t index, const std::string& num) {
 }
 
 void ShopPakage::HideAdsTip() { levelui::SetActive(noADS.Get(), false); }
-
-void ShopPakage::ClickBuyGold() { Buy(skuID, shopType); }
-
-// ---- ShopGold --------------------------------------------------------------------------
-
-void ShopGold::Load(const nlohmann::json& p) {
-    Behaviour::Load(p);
-    paths_ = ReadPaths(p, {"goldText", "priceText", "icon", "noADS", "noADSText", "buyButton"});
-}
-
-void ShopGold::Awake() {
-    engine::GameObject* self = gameObject();
-    goldText = FindAt<engine::Text>(self, paths_, "goldText");
-    priceText = FindAt<engine::Text>(self, paths_, "priceText");
-    noADSText = FindAt<engine::Text>(self, paths_, "noADSText");
-    icon = FindAt<engine::Image>(self, paths_, "icon");
-    noADS = ObjAt(self, paths_, "noADS");
-    BindBuy(this, paths_);
-}
-
-bool ShopGold::InitGold(const std::string& id, std::int32_t type, bool gameShopWindow) {
-    shopType = type;
-    isGameShopWindow = gameShopWindow;
-    shop = LevelSceneShop::ReadRow(id);
-    if (shop.empty()) return false;
-    levelui::SetText(goldText.Get(), Cell(shop, Col::Gold));
-    levelui::SetText(priceText.Get(), Cell(shop, Col::Price));
-    skuID = LevelSceneShop::ProductId(shop);
-    if (icon) icon->SetSprite("UI/ShopWindow/" + Cell(shop, Col::icon));
-    ShowNoAdsTag(noADS.Get(), noADSText.Get(), shop, "NOADS");
-    return true;
-}
-
-void ShopGold::ClickBuyGold() { Buy(skuID, shopType); }
 
 // ---- LevelSceneShop --------------------------------------------------------------------
 

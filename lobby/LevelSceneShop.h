@@ -47,63 +47,61 @@ private:
     std::string iconPath_, numPath_;
 };
 
-// Fills the parts both kinds of cell have. The row as column → text.
+// The row as column → text.
 using ShopRow = std::map<std::string, std::string>;
 
-// A package cell. Template properties: paths of "titleText", "goldText",
-// "priceText", "icon", "prop" (the content line template), "labelObj",
-// "labelText", "noADS", "noADSText", "buyButton".
-class ShopPakage : public engine::Behaviour {
-public:
-    engine::Ref<engine::Text> titleText, goldText, priceText, labelText, noADSText;
-    engine::Ref<engine::Image> icon;
-    engine::Ref<ShopProp> prop;
-    engine::Ref<engine::GameObject> labelObj, noADS;
-    std::int32_t shopType = 1;
-    bool isGameShopWindow = false;
-    ShopRow shop;
-    std::string skuID;
-    // The content lines made so far, in order.
-    std::vector<engine::Ref<ShopProp>> lines;
-
-    // Fills the cell from the row named `id`; false (and the cell left as it
-    // is) when the table has no such row or cannot be read.
-    bool InitPakege(const std::string& id, std::int32_t type, bool gameShopWindow);
-    void InitProp(std::int32_t index, const std::string& num);
-    void HideAdsTip();
-    void ClickBuyGold();
-
-    void Load(const nlohmann::json& props) override;
-
-protected:
-    void Awake() override;
-
-private:
-    std::map<std::string, std::string> paths_;
-};
-
-// A gold-pack cell. Template properties: paths of "goldText", "priceText",
+// What both kinds of cell have: coins, price, picture, the remove-ads tag and
+// the buy button. Template properties: paths of "goldText", "priceText",
 // "icon", "noADS", "noADSText", "buyButton".
-class ShopGold : public engine::Behaviour {
+class ShopCell : public engine::Behaviour {
 public:
     engine::Ref<engine::Text> goldText, priceText, noADSText;
     engine::Ref<engine::Image> icon;
     engine::Ref<engine::GameObject> noADS;
-    std::string skuID;
-    bool isGameShopWindow = false;
+    // 1 built by the lobby's page, 2 by the shop window.
     std::int32_t shopType = 1;
+    bool isGameShopWindow = false;
     ShopRow shop;
+    std::string skuID;
 
-    bool InitGold(const std::string& id, std::int32_t type, bool gameShopWindow);
+    // The buy button: the store, with the origin of the window that built it.
     void ClickBuyGold();
 
     void Load(const nlohmann::json& props) override;
 
 protected:
     void Awake() override;
-
-private:
+    // Reads row `id` and fills the shared parts; false (the cell left as it
+    // is) when the table has no such row or cannot be read. `noAdsKey`: the
+    // tag's text.
+    bool Fill(const std::string& id, std::int32_t type, bool gameShopWindow, const char* noAdsKey);
     std::map<std::string, std::string> paths_;
+};
+
+// A package cell; its own template properties: paths of "titleText",
+// "prop" (the content line template), "labelObj", "labelText".
+class ShopPakage : public ShopCell {
+public:
+    engine::Ref<engine::Text> titleText, labelText;
+    engine::Ref<ShopProp> prop;
+    engine::Ref<engine::GameObject> labelObj;
+    // The content lines made so far, in order.
+    std::vector<engine::Ref<ShopProp>> lines;
+
+    bool InitPakege(const std::string& id, std::int32_t type, bool gameShopWindow);
+    void InitProp(std::int32_t index, const std::string& num);
+    void HideAdsTip();
+
+protected:
+    void Awake() override;
+};
+
+// A gold-pack cell.
+class ShopGold : public ShopCell {
+public:
+    bool InitGold(const std::string& id, std::int32_t type, bool gameShopWindow) {
+        return Fill(id, type, gameShopWindow, "NOADS");
+    }
 };
 
 // On the shop page. Template properties: "shopPakege" and "shopGold" (paths
