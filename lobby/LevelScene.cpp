@@ -5,7 +5,9 @@
 #include "data/UserData.h"
 #include "data/UserDataDifficult.h"
 #include "engine/RectTransform.h"
+#include "engine/Clock.h"
 #include "engine/Time.h"
+#include "framework/ApplicationManager.h"
 #include "engine/Input.h"
 #include "engine/Tween.h"
 #include "engine/Selectable.h"
@@ -19,6 +21,7 @@
 #include "level/LevelServices.h"
 #include "level/PlayWindow.h"
 #include "lobby/GameEntry.h"
+#include "lobby/LevelSceneActivity.h"
 #include "lobby/LevelSceneFX.h"
 #include "lobby/LevelSceneLiveBox.h"
 #include "lobby/LevelScrollView.h"
@@ -64,6 +67,16 @@ void LevelScene::Load(const nlohmann::json& p) {
     scrollPath_ = levelui::PathProp(p, "scrollView");
     sliderPath_ = levelui::PathProp(p, "slider");
     ticketButtonPath_ = levelui::PathProp(p, "ticketButton");
+    tipPath_ = levelui::PathProp(p, "Top_TipText");
+    addLifePath_ = levelui::PathProp(p, "addLifeButton");
+    addGoldPath_ = levelui::PathProp(p, "addGoldButton");
+    settingPath_ = levelui::PathProp(p, "settingButton");
+    starBoxPath_ = levelui::PathProp(p, "starBoxButton");
+    magicBoxPath_ = levelui::PathProp(p, "magicBoxButton");
+    shopTitlePath_ = levelui::PathProp(p, "shopTitle");
+    shopContentPath_ = levelui::PathProp(p, "shopContent");
+    shopScrollPath_ = levelui::PathProp(p, "shopScrollView");
+    teamImagePath_ = levelui::PathProp(p, "createTeamViewImage");
     cellPaths_ = levelui::PathListProp(p, "rectDownCell");
     btnPaths_ = levelui::PathListProp(p, "downBtns");
     downBtnSprite = levelui::PathListProp(p, "downBtnSprite");
@@ -81,6 +94,14 @@ void LevelScene::Awake() {
     Top_LifeText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, lifePath_));
     Top_LifeStateText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, lifeStatePath_));
     Mian_UserLevelText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, levelPath_));
+    Top_TipText = engine::Ref<engine::Text>(tipPath_.empty() ? nullptr : levelui::Find<engine::Text>(self, tipPath_));
+    const auto optional = [self](const std::string& path) {
+        return engine::Ref<engine::GameObject>(path.empty() ? nullptr : levelui::Resolve(self, path));
+    };
+    shopTitle = optional(shopTitlePath_);
+    shopContent = optional(shopContentPath_);
+    shopScrollView = optional(shopScrollPath_);
+    createTeamViewImage = optional(teamImagePath_);
     lifeIcon = engine::Ref<engine::GameObject>(levelui::Resolve(self, lifeIconPath_));
     lifeIconInfiniteLife = engine::Ref<engine::GameObject>(levelui::Resolve(self, infinitePath_));
     PlayButton = engine::Ref<engine::GameObject>(levelui::Resolve(self, playPath_));
@@ -133,6 +154,12 @@ void LevelScene::Start() {
             if (self) self->OnTicketClickCB();
         });
     }
+    BindButton(addLifePath_, &LevelScene::ClickAddLife);
+    BindButton(addGoldPath_, &LevelScene::ClickAddGold);
+    BindButton(settingPath_, &LevelScene::ClickSetting);
+    BindButton(starBoxPath_, &LevelScene::ClickStarBox);
+    BindButton(magicBoxPath_, &LevelScene::ClickMagicBox);
+    LogVisit();
     SetScale();
     InitUserData();
     GlobalEvent::AddEvent(GameEventEnum::GoldChange, EventHandle::Of(this, &LevelScene::OnGoldChange));
@@ -146,6 +173,33 @@ void LevelScene::Start() {
     // The entry sequence after a win is not here yet; until it is, the lobby
     // takes presses at once.
     initEnd = true;
+}
+
+void LevelScene::BindButton(const std::string& path, void (LevelScene::*handler)()) {
+    auto* button = path.empty() ? nullptr : levelui::Find<engine::Button>(gameObject(), path);
+    if (!button) return;
+    engine::Ref<LevelScene> self(this);
+    button->onClick.Add([self, handler] {
+        if (self) (self.Get()->*handler)();
+    });
+}
+
+void LevelScene::LogVisit() {
+    auto& user = UserData::Instance();
+    LobbyAnalytics& analytics = LobbyServices::Analytics();
+    if (!user.isSaveRecoredCurrentDay("logindays")) {
+        analytics.TrackUserAdd("logindays:1");
+        user.AddUserLoginDaysTotal();
+    }
+    analytics.TrackUserSet("last_loginday:" + std::to_string(static_cast<std::int64_t>(engine::Clock::Now())));
+    // A player's build starts loading the story's art now, so the house page
+    // has it by the time it is opened.
+    if (ApplicationManager::appMode() == AppMode::Release) {
+        if (ApplicationManager* app = ApplicationManager::Instance()) app->StartLoadingSubPacket();
+        analytics.TrackUserSet("isdebug:2");
+    } else {
+        analytics.TrackUserSet("isdebug:1");
+    }
 }
 
 void LevelScene::StartOpeningOrMusic() {
@@ -171,16 +225,35 @@ void LevelScene::StartOpeningOrMusic() {
 void LevelScene::SetScale() {
     engine::RectTransform* content = RectOf(contentTrs.Get());
     engine::RectTransform* top = RectOf(topTrs.Get());
+    // Short screens: the shop's and the team page's parts shrink with the
+    // pages' area (laid out for 1085 units).
+    const float x = content ? content->rect().height / 1085.0f : 1.0f;
+    if (x < 1) {
+        if (engine::RectTransform* title = RectOf(shopTitle.Get())) {
+            title->gameObject()->transform()->SetLocalScale({x, x, 1});
+            engine::Tweens::AnchorPos(title, {0, -150}, 0.01f);
+        }
+        if (engine::GameObject* list = shopContent.Get())
+            for (int i = 0; i < list->transform()->childCount(); ++i)
+                list->transform()->GetChild(i)->SetLocalScale({x, x, 1});
+        if (engine::RectTransform* view = RectOf(shopScrollView.Get()))
+            view->SetOffsetMax({view->offsetMax().x, -185});
+        if (engine::RectTransform* image = RectOf(createTeamViewImage.Get())) {
+            image->gameObject()->transform()->SetLocalScale({0.9f * x, 0.9f * x, 1});
+            image->SetAnchoredPosition({0, 80});
+        }
+    }
     if (!GameEntry::GetFullWindow()) {
-        if (top) top->SetAnchoredPosition({0, -25});
+        if (top) engine::Tweens::AnchorPos(top, {0, -25}, 0.01f);
         return;
     }
-    if (top) top->SetAnchoredPosition({0, -60});
+    if (top) engine::Tweens::AnchorPos(top, {0, -60}, 0.01f);
     if (content) content->SetOffsetMax({content->offsetMax().x, -fShiPeiY});
 }
 
 void LevelScene::InitUserData() {
     ShowLives();
+    levelui::SetActive(Top_TipText ? Top_TipText->gameObject() : nullptr, false);
     auto& user = UserData::Instance();
     // Coins won on a hard level are flown in by the entry sequence; the
     // counter starts without them. Small amounts are not worth a flight.
@@ -209,6 +282,7 @@ void LevelScene::Update() {
     // Unlimited lives hold the regeneration: the countdown waits for them.
     if (!UserData::Instance().GetInfiniteLife()) UserData::Instance().UpdataUserLife();
     ShowLives();
+    if (LevelSceneActivity* column = LevelSceneActivity::Instance()) column->UpdateActivity();
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) OnBackKey();
     beat_ += engine::Time::deltaTime();
     if (beat_ >= kBeat) {
@@ -316,32 +390,126 @@ void LevelScene::ClickShop() {
 
 void LevelScene::ClickLive() {
     PlaySound(data::AudioKey::button);
-    if (isCanClickBtn()) ChangePage(EMPage::LifeBox);
+    if (!isCanClickBtn()) return;
+    LobbyServices::Guide().EnableTopButtons();
+    ChangePage(EMPage::LifeBox);
 }
 
 void LevelScene::ClickHome() {
     PlaySound(data::AudioKey::button);
-    if (isCanClickBtn()) ChangePage(EMPage::Main);
+    if (!isCanClickBtn()) return;
+    ChangePage(EMPage::Main);
+    LobbyServices::Guide().EnableTopButtons();
 }
 
 void LevelScene::ClickTeam() {
     PlaySound(data::AudioKey::button);
-    if (isCanClickBtn()) ChangePage(EMPage::Team);
+    if (!isCanClickBtn()) return;
+    ChangePage(EMPage::Team);
+    LobbyServices::Analytics().TeamLog("chick");
 }
 
 void LevelScene::ClickLeaderboard() {
     PlaySound(data::AudioKey::button);
-    if (isCanClickBtn()) ChangePage(EMPage::Rank);
+    if (!isCanClickBtn()) return;
+    ChangePage(EMPage::Rank);
+    LobbyServices::Analytics().RankLog("Click");
+}
+
+bool LevelScene::HousePloting() const {
+    return scrollView && scrollView->GetPageNum() == static_cast<std::int32_t>(EMPage::LifeBox) &&
+           LobbyServices::Story().IsPloting();
 }
 
 void LevelScene::OnTicketClickCB() {
+    if (LobbyServices::Guide().IsGuiding()) return;
     // During the opening the counter waits for the story's ticket step.
     if (onNewUserGuiding && !RecordManager::GetBoolRecord(UserData::c_table, "PlotGuid_03_3", false)) return;
+    if (scrollView && scrollView->GetPageNum() == static_cast<std::int32_t>(EMPage::LifeBox) &&
+        LobbyServices::Story().IsClearuping())
+        return;
+    LobbyServices::Guide().ClickPlotGuid31();
     LobbyServices::Windows().Open("TicketTipWindow");
+}
+
+void LevelScene::ClickAddLife() {
+    if (!isCanClickBtn() || onNewUserGuiding || HousePloting() || LobbyServices::Guide().IsGuiding()) return;
+    auto& user = UserData::Instance();
+    if (user.GetInfiniteLife() || user.GetUserLife() > 4) ShowTopTip();
+    else LevelServices::Shop().OpenBuyLivesWindow();
+}
+
+void LevelScene::ClickAddGold() {
+    if (!isCanClickBtn() || onNewUserGuiding || HousePloting()) return;
+    if (LobbyServices::Story().IsClearupState()) LevelServices::Shop().OpenGameShopWindow();
+    else if (!LobbyServices::Guide().IsGuiding()) ChangePage(EMPage::Shop);
+}
+
+void LevelScene::ClickSetting() {
+    if (!isCanClickBtn() || LobbyServices::Guide().IsGuiding()) return;
+    LobbyServices::Windows().Open("SettingWindow");
+}
+
+namespace {
+// A chest button: the star chest (1) opens with 20 stars, the level chest
+// (2) once its levels are played; before that, the chest's tip.
+void ClickChest(const char* funnelStep, const char* eventType, bool canOpen, std::int32_t chest, const char* tip) {
+    SendEvent(funnelStep);
+    LobbyServices::Analytics().EventLog(eventType, "clickicon");
+    if (canOpen) LobbyServices::Windows().OpenTreasureChest(chest);
+    else LobbyServices::Windows().Open(tip);
+    LobbyServices::Guide().GuidClick();
+}
+}  // namespace
+
+void LevelScene::ClickStarBox() {
+    if (isCanClickBtn())
+        ClickChest("New_44_Finish", "starschest", UserData::Instance().CanUseStarBox(), 1, "StarChestTipWindow");
+}
+
+void LevelScene::ClickMagicBox() {
+    if (isCanClickBtn())
+        ClickChest("New_51_Finish", "levelchest", UserData::Instance().GetCanUseMgicBox(), 2, "LevelChestTipWindow");
+}
+
+void LevelScene::ShowTopTip() {
+    engine::Text* tip = Top_TipText.Get();
+    if (!tip) return;
+    tip->gameObject()->SetActive(true);
+    auto* rect = tip->gameObject()->GetComponent<engine::RectTransform>();
+    // The outline follows the text's alpha.
+    engine::Tweens::Kill(tip);
+    if (rect) engine::Tweens::Kill(rect);
+    engine::Color c = tip->color();
+    c.a = 1;
+    tip->SetColor(c);
+    if (rect) {
+        engine::Ref<engine::RectTransform> ref(rect);
+        engine::Tweens::AnchorPos(rect, {0, -210}, 0.01f).OnComplete([ref] {
+            if (ref) engine::Tweens::AnchorPos(ref.Get(), {0, -130}, 1.0f);
+        });
+    }
+    engine::Tweens::Fade(tip, 0.0f, 1.0f).SetDelay(1.0f);
+}
+
+void LevelScene::PlayGame() {
+    auto& user = UserData::Instance();
+    const std::int32_t reached = user.GetUserLevel();
+    if (reached >= 3 && reached <= 10) SendEvent("EM1_open_" + std::to_string(reached) + "_lv_user");
+    std::string step = PlayFunnelStep(reached);
+    if (reached == 6) step = "New_29_Finish";
+    if (reached == 13) step = "New_67_Finish";
+    if (!step.empty()) SendEvent(step);
+    if (!user.GetInfiniteLife() && user.GetUserLife() <= 0) {
+        LevelServices::Shop().OpenBuyLivesWindow();
+        return;
+    }
+    UIManager::OpenUIWindow<PlayWindow>();
 }
 
 void LevelScene::OnBackKey() {
     if (onNewUserGuiding) return;
+    if (LevelSceneActivity* column = LevelSceneActivity::Instance(); column && column->HoldsBackKey()) return;
     UIStackManager* stacks = UIManager::s_UIStackManager();
     if (UIWindowBase* top = stacks ? stacks->GetLastUI(UIType::TopBar) : nullptr; top && top->UIName() == "ShopLoadingWindow")
         return;
@@ -351,11 +519,14 @@ void LevelScene::OnBackKey() {
     }
     UIWindowBase* top = stacks ? stacks->GetLastUI(UIType::Normal) : nullptr;
     if (!top) return;
-    // Windows that are left only by their own buttons, or not while their
-    // guide shows.
+    // Windows that are left only by their own buttons. Those that hold the
+    // key only while their guide shows (the garden, the kitchen, the paint
+    // carnival, the lives window) or close through a button of their own (the
+    // chest) answer it themselves.
     static const char* const kKept[] = {"GameShopWindow",      "JinzhuEndWindow",      "TeamCreateUserWindow",
                                         "LoadArchiveWindow",   "MiniGardenGiftWindow", "PuzzleUnlockUIWindow",
                                         "PlotRewardWindow"};
+    if (auto* handler = dynamic_cast<LobbyBackKeyHandler*>(top); handler && handler->OnLobbyBackKey()) return;
     const std::string& name = top->UIName();
     for (const char* kept : kKept)
         if (name == kept) return;

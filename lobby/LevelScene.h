@@ -13,7 +13,11 @@
 // (the paged view's object), "rectDownCell" and "downBtns" (five paths each,
 // in page order), "downBtnSprite" (ten sprites: page i's button plain at 2i,
 // chosen at 2i+1) and "slider" (the page indicator); "ticketButton" (the
-// ticket counter's button).
+// ticket counter's button); "Top_TipText" (the top bar's short tip);
+// "addLifeButton", "addGoldButton", "settingButton", "starBoxButton",
+// "magicBoxButton"; the shop page's "shopTitle", "shopContent",
+// "shopScrollView" and the team page's "createTeamViewImage", scaled down on
+// short screens.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,8 +41,10 @@ public:
 
     static LevelScene* Instance() { return s_instance.Get(); }
 
-    engine::Ref<engine::Text> Top_GoldText, Top_TicketText, Top_LifeText, Top_LifeStateText, Mian_UserLevelText;
+    engine::Ref<engine::Text> Top_GoldText, Top_TicketText, Top_LifeText, Top_LifeStateText, Mian_UserLevelText,
+        Top_TipText;
     engine::Ref<engine::GameObject> lifeIcon, lifeIconInfiniteLife, PlayButton, topTrs, contentTrs;
+    engine::Ref<engine::GameObject> shopTitle, shopContent, shopScrollView, createTeamViewImage;
     std::vector<engine::Ref<engine::RectTransform>> rectDownCell;
     std::vector<engine::Ref<engine::GameObject>> downBtns;
     std::vector<std::string> downBtnSprite;
@@ -75,6 +81,17 @@ public:
     void ClickLeaderboard();
     // The ticket counter: the ticket tip.
     void OnTicketClickCB();
+    // The top bar's "+" buttons, the settings and the two chests.
+    void ClickAddLife();
+    void ClickAddGold();
+    void ClickSetting();
+    void ClickStarBox();
+    void ClickMagicBox();
+    // The tip's short flight over the top bar (lives are full or unlimited).
+    void ShowTopTip();
+    // The other way into a level (the lobby's tutorials): as the Play
+    // button, keyed by the reached level, without its sound and lock.
+    void PlayGame();
     // The back key (Escape): the top window of the Normal layer closes as on
     // its close button, unless it is one that must not be left that way;
     // with nothing open the game asks whether to leave.
@@ -96,8 +113,14 @@ private:
     void OnTicketChange(const ObjectArray&) { ShowTicket(); }
     // Step 9 of the start: the new player's opening, or the lobby's music.
     void StartOpeningOrMusic();
+    // Steps 2 and 6 of the start: the visit's analytics and the debug line.
+    void LogVisit();
+    void BindButton(const std::string& path, void (LevelScene::*handler)());
+    // A decoration step plays on the house page.
+    bool HousePloting() const;
     std::string goldPath_, ticketPath_, lifePath_, lifeStatePath_, levelPath_, lifeIconPath_, infinitePath_, playPath_,
-        topPath_, contentPath_, scrollPath_, sliderPath_, ticketButtonPath_;
+        topPath_, contentPath_, scrollPath_, sliderPath_, ticketButtonPath_, tipPath_, addLifePath_, addGoldPath_, settingPath_,
+        starBoxPath_, magicBoxPath_, shopTitlePath_, shopContentPath_, shopScrollPath_, teamImagePath_;
     std::vector<std::string> cellPaths_, btnPaths_;
     float beat_ = 0;
     int beatGroup_ = 0;

@@ -20,6 +20,8 @@ struct LobbyServicesState {
     std::shared_ptr<LobbyStory> story = std::make_shared<LobbyStory>();
     std::shared_ptr<LobbyTeam> team = std::make_shared<LobbyTeam>();
     std::shared_ptr<LobbyWindows> windows = std::make_shared<LobbyWindows>();
+    std::shared_ptr<LobbyGuide> guide = std::make_shared<LobbyGuide>();
+    std::shared_ptr<LobbyAnalytics> analytics = std::make_shared<LobbyAnalytics>();
 };
 
 LobbyServicesState& State() { return engine::Runtime::Get().Service<LobbyServicesState>(); }
@@ -104,4 +106,15 @@ void LobbyServices::SetWindows(std::shared_ptr<LobbyWindows> windows) {
 
 void LobbyWindows::Open(const std::string& windowName) {
     if (auto* standIn = UIManager::OpenUIWindow<LobbyStandInWindow>()) standIn->SetTitle(windowName);
+}
+
+LobbyGuide& LobbyServices::Guide() { return *State().guide; }
+LobbyAnalytics& LobbyServices::Analytics() { return *State().analytics; }
+
+void LobbyServices::SetGuide(std::shared_ptr<LobbyGuide> guide) {
+    State().guide = guide ? std::move(guide) : std::make_shared<LobbyGuide>();
+}
+
+void LobbyServices::SetAnalytics(std::shared_ptr<LobbyAnalytics> analytics) {
+    State().analytics = analytics ? std::move(analytics) : std::make_shared<LobbyAnalytics>();
 }

@@ -18,6 +18,9 @@
 //   Windows   the windows of the events, shop and social features that the
 //             lobby's buttons open. Default: a plain stand-in popup titled
 //             with the window's class name, so every button answers.
+//   Guide     the lobby's tutorials. Default: none is running.
+//   Analytics the lobby's own analytics lines (the shop layer sends them).
+//             Default: dropped.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -127,6 +130,49 @@ public:
     virtual bool TakesBackKey() { return false; }
     // The lobby now shows `page` (LevelScene::EMPage as a number).
     virtual void OnLobbyPageChanged(std::int32_t /*page*/) {}
+    // PlotMgr.OnPloting(): a decoration step is playing on the house page.
+    virtual bool IsPloting() { return false; }
+    // PlotMgr.bIsClearupState: the house page is in its decorating state.
+    virtual bool IsClearupState() { return false; }
+    // PlotMgr.bClearuping: the house page is clearing up after a step.
+    virtual bool IsClearuping() { return false; }
+    // PlotMgr.MinPlotCost(): tickets of the cheapest open mission, 0 when none.
+    virtual std::int32_t MinPlotCost() { return 0; }
+};
+
+// ---- the lobby's tutorials -------------------------------------------------------------
+
+class LobbyGuide {
+public:
+    virtual ~LobbyGuide() = default;
+    // LevelSceneGuid.isGuiding: a lobby tutorial holds the buttons.
+    virtual bool IsGuiding() { return false; }
+    // bPlotGuid1 and isOpen: the guide points at the play button.
+    virtual bool GuidesPlayButton() { return false; }
+    // LevelSceneGuid.GuidClick(): the guided button was pressed.
+    virtual void GuidClick() {}
+    // LevelSceneGuid.enableTopButtons().
+    virtual void EnableTopButtons() {}
+    // LevelSceneGuid.ClickPlotGuid31(): the ticket counter was pressed.
+    virtual void ClickPlotGuid31() {}
+};
+
+// ---- the lobby's analytics -------------------------------------------------------------
+
+class LobbyAnalytics {
+public:
+    virtual ~LobbyAnalytics() = default;
+    // AliyunLog.EventLog(type, state), e.g. ("starschest", "clickicon").
+    virtual void EventLog(const std::string& /*type*/, const std::string& /*state*/) {}
+    // ADAgent.ODTrackUserAdd / ODTrackUserSet: "logindays:1", "isdebug:2", ...
+    virtual void TrackUserAdd(const std::string& /*text*/) {}
+    virtual void TrackUserSet(const std::string& /*text*/) {}
+    // The team and rank lines of the bottom buttons ("chick", "Click").
+    virtual void TeamLog(const std::string& /*type*/) {}
+    virtual void RankLog(const std::string& /*type*/) {}
+    // OndelLog.PropLog(event, source, item, count, isAdd, kind).
+    virtual void PropLog(const std::string& /*event*/, const std::string& /*source*/, std::int32_t /*item*/,
+                         std::int32_t /*count*/, bool /*isAdd*/, const std::string& /*kind*/) {}
 };
 
 // ---- windows of the layers below the lobby ---------------------------------------------
@@ -137,6 +183,19 @@ public:
     // Opens the window of that class name ("TicketTipWindow", ...). Default:
     // LobbyStandInWindow, titled with the name.
     virtual void Open(const std::string& windowName);
+    // UIManager.OpenTreasureChest: the star chest (1) or the level chest (2).
+    // Default: the stand-in titled "TreasureChestWindow".
+    virtual void OpenTreasureChest(std::int32_t /*chestType*/) { Open("TreasureChestWindow"); }
+};
+
+// A window that answers the lobby's back key itself while it is the top
+// window of the Normal layer: a guide that must not be left, a close button
+// of its own. True when it used or ignores the key; false to be closed as on
+// its close button.
+class LobbyBackKeyHandler {
+public:
+    virtual ~LobbyBackKeyHandler() = default;
+    virtual bool OnLobbyBackKey() = 0;
 };
 
 // ---- the team page -----------------------------------------------------------------------
@@ -159,6 +218,10 @@ public:
     static PackDelivery& Delivery();
     static LobbySocial& Social();
     static LobbyStory& Story();
+    static LobbyGuide& Guide();
+    static LobbyAnalytics& Analytics();
+    static void SetGuide(std::shared_ptr<LobbyGuide> guide);
+    static void SetAnalytics(std::shared_ptr<LobbyAnalytics> analytics);
     // Null puts the default back.
     static void SetHttp(std::shared_ptr<HttpClient> client);
     static void SetDelivery(std::shared_ptr<PackDelivery> delivery);

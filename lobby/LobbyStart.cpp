@@ -4,9 +4,14 @@
 #include "framework/ApplicationManager.h"
 #include "level/GameScene.h"
 #include "lobby/GameEntry.h"
+#include "lobby/DragScroll.h"
 #include "lobby/LevelScene.h"
+#include "lobby/LevelSceneActivity.h"
+#include "lobby/LevelSceneLiveBox.h"
+#include "lobby/LevelSceneShop.h"
 #include "lobby/LevelScrollView.h"
 #include "lobby/LoadingScene.h"
+#include "lobby/LobbyWidgets.h"
 #include "lobby/LobbyWindows.h"
 #include "lobby/MainScene.h"
 #include "lobby/TransitionManager.h"
@@ -20,6 +25,16 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<LoadingScene>("LoadingScene");
     ComponentRegistry::Register<LevelScene>("LevelScene");
     ComponentRegistry::Register<LevelScrollView>("LevelScrollView");
+    ComponentRegistry::Register<LevelSceneActivity>("LevelSceneActivity");
+    ComponentRegistry::Register<LevelSceneLiveBox>("LevelSceneLiveBox");
+    ComponentRegistry::Register<LevelSceneLanguage>("LevelSceneLanguage");
+    ComponentRegistry::Register<LifeBoxItem>("LifeBoxItem");
+    ComponentRegistry::Register<SwingBT>("SwingBT");
+    ComponentRegistry::Register<DragScroll>("DragScroll");
+    ComponentRegistry::Register<LevelSceneShop>("LevelSceneShop");
+    ComponentRegistry::Register<ShopPakage>("ShopPakage");
+    ComponentRegistry::Register<ShopGold>("ShopGold");
+    ComponentRegistry::Register<ShopProp>("ShopProp");
     ComponentRegistry::Register<MainScene>("MainScene");
     ComponentRegistry::Register<LoadErrWindow>("LoadErrWindow");
     ComponentRegistry::Register<LoadArchiveWindow>("LoadArchiveWindow");

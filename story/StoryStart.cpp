@@ -40,6 +40,9 @@ public:
     void OnLobbyPageChanged(std::int32_t page) override {
         if (PlotMgr* house = PlotMgr::Instance()) house->OnLobbyPageChanged(page);
     }
+    // The opening of the first game is the page controls' work; until then the
+    // lobby keeps its own steps.
+    bool SetShowPlotMgrOnFirstGame() override { return false; }
 };
 
 // The house page's template, made on the lobby's page 1 as the lobby loads.
