@@ -5,6 +5,8 @@
 #include "level/GameScene.h"
 #include "lobby/GameEntry.h"
 #include "lobby/LevelScene.h"
+#include "lobby/LevelSceneEvent.h"
+#include "lobby/LevelSceneFX.h"
 #include "lobby/LevelScrollView.h"
 #include "lobby/LoadingScene.h"
 #include "lobby/LobbyWindows.h"
@@ -27,6 +29,8 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<LevelSceneExitGameWindow>("LevelSceneExitGameWindow");
     ComponentRegistry::Register<PrivacyPolicyWindow>("PrivacyPolicyWindow");
     ComponentRegistry::Register<LobbyStandInWindow>("LobbyStandInWindow");
+    ComponentRegistry::Register<LevelSceneFX>("LevelSceneFX");
+    ComponentRegistry::Register<LevelSceneEvent>("LevelSceneEvent");
 }
 
 void RegisterGameScenes(engine::Runtime& rt) {
