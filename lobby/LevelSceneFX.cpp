@@ -80,8 +80,15 @@ std::int32_t Shown(engine::Text* text) {
     return StringUtils::ParseInt(StringUtils::Trim(text->text())).value_or(0);
 }
 
+// A landing coin counts on, never past the stored gold (a paid coin never
+// below it): a coin that lands after the counter was written anew by the
+// gold event must not show gold the player does not have.
 void AddShown(engine::Text* text, std::int32_t add) {
-    if (text) levelui::SetText(text, std::to_string(static_cast<std::int64_t>(Shown(text)) + add));
+    if (!text) return;
+    const std::int64_t stored = UserData::Instance().GetUserGold();
+    std::int64_t shown = static_cast<std::int64_t>(Shown(text)) + add;
+    shown = add >= 0 ? std::min(shown, stored) : std::max(shown, stored);
+    levelui::SetText(text, std::to_string(shown));
 }
 
 float Dist(Vec3 a, Vec3 b) { return Vec3::Distance(a, b); }
@@ -338,7 +345,8 @@ engine::Routine LevelSceneFX::OneIcon(std::int32_t k, RewardObj r, std::int32_t 
 void LevelSceneFX::UseGoldInPlot(std::int32_t gold, engine::GameObject* end) {
     const CoinShares coins = PlotCoinsFor(gold);
     LobbyMask::Hold();
-    if (LevelScene* lobby = LevelScene::Instance()) AddShown(lobby->Top_GoldText.Get(), gold);
+    if (LevelScene* lobby = LevelScene::Instance())
+        levelui::SetText(lobby->Top_GoldText.Get(), std::to_string(static_cast<std::int64_t>(Shown(lobby->Top_GoldText.Get())) + gold));
     static constexpr float kX[] = {-0.6f, -0.4f, -0.2f, 0, 0.2f, 0.4f, 0.6f};
     static constexpr float kY[] = {-0.4f, -0.25f, -0.1f};
     for (std::int32_t i = 0; i < coins.count; ++i) {
@@ -498,11 +506,11 @@ engine::Routine LevelSceneFX::Stars(std::int32_t count, engine::Ref<engine::Game
     if (count == 1) {
         const PopHoverDive one{data::AudioKey::ui_star_fly1, kStar, 0.3f, 0.15f, 1.2f, 5, 0.8f, 1, 0.1f, 0.1f,
                                0, 0.3f, -8, 9, 0.4f, 10};
-        bool first = true;
-        co_await Fly(one, btn, end, [first](engine::GameObject* go) mutable {
-            SetPicture(go, first ? kStarBlur : kStarPicture);
-            first = false;
-        }, [landed] { landed(data::AudioKey::ui_star_1); });
+        const auto first = std::make_shared<bool>(true);
+        StartRoutine(Fly(one, btn, end, [first](engine::GameObject* go) {
+            SetPicture(go, *first ? kStarBlur : kStarPicture);
+            *first = false;
+        }, [landed] { landed(data::AudioKey::ui_star_1); }));
         co_return;
     }
     using K = data::AudioKey;
@@ -678,28 +686,23 @@ engine::Routine LevelSceneFX::DailyTask(std::int32_t index, std::int32_t num) {
     SwapLook(dailyTaskBtn.Get(), false);
 }
 
-void LevelSceneFX::FlyMyKitchenReward(std::int32_t, std::int32_t) { StartRoutine(Kitchen()); }
-
-engine::Routine LevelSceneFX::Kitchen() {
+void LevelSceneFX::FlyMyKitchenReward(std::int32_t, std::int32_t) {
     const std::int32_t food = RecordManager::GetIntRecord("Kitchen", "KitchenFood_Fly", 0);
     const PopHoverDive kitchen{data::AudioKey::out_ticket, kTaskFly, 0.45f, 0.15f, 1.5f, 5, 1.2f, 1.5f, 0.1f, 0.1f,
                                0, 0.3f, -8, 9, 0.6f, 10};
-    const auto landed = [] {
+    StartRoutine(Fly(kitchen, playBtn, myKitchenObj, [food](engine::GameObject* go) {
+        SetFlyIcon(go, "UI/DailyTaskWindow/food_" + std::to_string(food), "");
+    }, [] {
         RecordManager::SaveRecord("Kitchen", "KitchenFood_Fly", 0);
-        if (LevelSceneFX* fx = LevelSceneFX::Instance()) SwapLook(fx->myKitchenObj.Get(), true);
         iFlyTicket = 0;
         Sound(data::AudioKey::fly_stick, false);
-    };
-    const auto arrived = std::make_shared<bool>(false);
-    co_await Fly(kitchen, playBtn, myKitchenObj, [food](engine::GameObject* go) {
-        SetFlyIcon(go, "UI/DailyTaskWindow/food_" + std::to_string(food), "");
-    }, [landed, arrived] {
-        *arrived = true;
-        landed();
-    });
-    co_await engine::WaitUntil{[arrived] { return *arrived; }};
-    co_await engine::WaitForSeconds{0.6f};
-    SwapLook(myKitchenObj.Get(), false);
+        LevelSceneFX* fx = LevelSceneFX::Instance();
+        if (!fx) return;
+        SwapLook(fx->myKitchenObj.Get(), true);
+        // The button's normal look comes back a little after the landing.
+        const engine::Ref<engine::GameObject> button = fx->myKitchenObj;
+        Timer::DelayCallBack(0.6f, [button] { SwapLook(button.Get(), false); });
+    }));
 }
 
 // ---- chest key and life ---------------------------------------------------------------------------
@@ -812,7 +815,10 @@ void LobbyMask::Hold() {
     if (!UIManager::GetUI("UIMaskWindow")) UIManager::OpenUIWindow("UIMaskWindow");
 }
 
-void LobbyMask::Release() { s_holds = std::max(s_holds - 1, 0); }
+void LobbyMask::Release() {
+    s_holds = std::max(s_holds - 1, 0);
+    Check();
+}
 
 void LobbyMask::Check() {
     if (s_holds > 0) return;

@@ -111,7 +111,6 @@ private:
                         std::function<void(engine::GameObject*)> setUp, std::function<void()> landed);
     engine::Routine Stars(std::int32_t count, engine::Ref<engine::GameObject> btn, engine::Ref<engine::GameObject> end);
     engine::Routine DailyTask(std::int32_t index, std::int32_t num);
-    engine::Routine Kitchen();
     engine::Routine Key(engine::Ref<engine::GameObject> btn, engine::Ref<engine::GameObject> end);
     engine::Routine Life(engine::Vec3 from);
     // A burst or flash from a resource path, removed after `life` seconds.
