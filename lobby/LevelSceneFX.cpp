@@ -812,7 +812,8 @@ engine::Routine LevelSceneFX::Life(Vec3 from) {
 
 void LobbyMask::Hold() {
     ++s_holds;
-    if (!UIManager::GetUI("UIMaskWindow")) UIManager::OpenUIWindow("UIMaskWindow");
+    if (UIManager::GetUI("UIMaskWindow")) return;
+    s_owned = UIManager::OpenUIWindow("UIMaskWindow") != nullptr;
 }
 
 void LobbyMask::Release() {
@@ -821,10 +822,16 @@ void LobbyMask::Release() {
 }
 
 void LobbyMask::Check() {
-    if (s_holds > 0) return;
+    if (!s_owned || s_holds > 0) return;
     UIWindowBase* mask = UIManager::GetUI("UIMaskWindow");
-    if (!mask) return;
+    if (!mask) {
+        // Closed by someone else: nothing of ours is left to close.
+        s_owned = false;
+        return;
+    }
     UIStackManager* stacks = UIManager::s_UIStackManager();
     UIWindowBase* top = stacks ? stacks->GetLastUI(UIType::Normal) : nullptr;
-    if (top == mask) UIManager::CloseUIWindow(mask, true);
+    if (top != mask) return;
+    s_owned = false;
+    UIManager::CloseUIWindow(mask, true);
 }

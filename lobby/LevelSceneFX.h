@@ -125,7 +125,8 @@ private:
 // holds it while it runs; it opens with the first hold and closes as soon as
 // nothing holds it and it is the top window of its layer again, so a window
 // opened above it in the meantime never leaves the lobby locked behind an
-// empty mask once that window closes.
+// empty mask once that window closes. The counts live with the lobby (its
+// flights component resets them when it wakes).
 class LobbyMask {
 public:
     static void Hold();
@@ -134,8 +135,14 @@ public:
     // Once a frame, from the lobby's flights component.
     static void Check();
     // A new lobby: nothing holds it.
-    static void Reset() { s_holds = 0; }
+    static void Reset() {
+        s_holds = 0;
+        s_owned = false;
+    }
 
 private:
     static inline std::int32_t s_holds = 0;
+    // The mask open now is the one the holds opened; a mask another part of
+    // the game opened is that part's to close.
+    static inline bool s_owned = false;
 };
