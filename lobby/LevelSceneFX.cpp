@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "engine/Runtime.h"
 #include "engine/Skeleton.h"
 #include "engine/Tween.h"
 #include "framework/AudioPlayManager.h"
@@ -129,8 +130,24 @@ void LevelSceneFX::Load(const nlohmann::json& p) {
     kitchenPath_ = levelui::PathProp(p, "myKitchenObj");
 }
 
+namespace {
+bool s_countsRegistered = false;
+// The counts in flight go with the game when it is torn down.
+void RegisterCountsTeardown() {
+    if (s_countsRegistered) return;
+    s_countsRegistered = true;
+    engine::RegisterTeardown([] {
+        LevelSceneFX::iFlyTicket = 0;
+        LevelSceneFX::iFlyLife = 0;
+        LobbyMask::Reset();
+        s_countsRegistered = false;
+    });
+}
+}  // namespace
+
 void LevelSceneFX::Awake() {
     s_instance.Set(this);
+    RegisterCountsTeardown();
     // Flights and holds of an earlier lobby ended with it. The tickets in
     // flight are the lobby controller's to take from the level.
     iFlyLife = 0;
