@@ -164,6 +164,8 @@ engine::Routine GameScene::FlyTarget() {
     auto& user = UserData::Instance();
     if (user.GetUserLevel() != user.GetMaxLevel()) {
         user.AddUserTicket(1);
+        // The lobby flies it to its counter and leaves it out until it lands.
+        ++user.flyTicket;
         LevelServices::Shop().OndelPropLog("resget", "decor_get_lv", 99, 1, true, "Ticket");
     }
     levelui::SetActive(WinContinueBtn.Get(), true);

@@ -70,21 +70,29 @@ void PropUnlockWindow::OnInit() {
 void PropUnlockWindow::OnOpen() {
     rewardlist.clear();
     auto& user = UserData::Instance();
-    levelui::SetText(PropUnlock_title.Get(), levelui::TextWith("PropUnlock_title", std::to_string(user.GetUserSelectLevel())));
-    const auto unlock = UnlockAt(user.GetUserLevel());
+    // The unlock of the level just passed, else one a higher popup held back.
+    auto unlock = UnlockAt(user.GetUserLevel());
+    for (const std::int32_t waiting : user.GetWaitingPropUnlocks()) {
+        if (unlock) break;
+        unlock = UnlockAt(waiting);
+    }
+    const std::int32_t titleLevel = unlock ? unlock->passedLevels + 1 : user.GetUserSelectLevel();
+    levelui::SetText(PropUnlock_title.Get(), levelui::TextWith("PropUnlock_title", std::to_string(titleLevel)));
     if (!unlock) return;
     if (engine::Image* icon = propIcon.Get()) icon->SetSprite(unlock->icon);
     levelui::SetText(PropUnlock_info_text.Get(), LanguageManager::GetTextByKey(unlock->infoKey));
     levelui::SetText(PropUnlock_info_name_text.Get(), LanguageManager::GetTextByKey(unlock->nameKey));
     rewardlist.emplace_back(unlock->propId, 3);
-    user.AddUserPropByID(unlock->propId, 3);
+    user.CreditPropUnlock(unlock->passedLevels, unlock->propId, 3);
     auto& shop = LevelServices::Shop();
     shop.AddEvent(unlock->event);
     shop.OndelPropLog("resget", "prop_get_lvbox", unlock->propId, 3, true, "Prop");
 }
 
 void PropUnlockWindow::receiveReard() {
-    LevelServices::Shop().PropUnLockReward(rewardlist);
+    const std::vector<RewardObj> rewards = rewardlist;
+    LevelServices::Shop().PropUnLockReward(rewards);
+    if (onClaim) onClaim(rewards);
     // The reward path closes the window when it is on top; what is left open
     // closes here.
     if (UIManager::GetUI("PropUnlockWindow") == this) OnClickClose();

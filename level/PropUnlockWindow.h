@@ -9,10 +9,13 @@
 // PropUnlockWindow: announces an in-level booster after the level before its
 // unlock level was won (7, 12, 17 or 23 passed levels) and credits 3 of it
 // as it opens; the claim button flies them to the top bar. A window closed
-// another way still leaves them credited.
+// another way still leaves them credited. An unlock a higher popup held back
+// (UserData's waiting unlocks) is the one shown when the level just passed
+// has none; it leaves the waiting ones as its boosters are credited.
 // Children: propIcon (image), PropUnlock_title, PropUnlock_info_text,
 // PropUnlock_info_name_text (texts), Claim (button).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +54,9 @@ public:
     engine::Ref<engine::Image> propIcon;
     engine::Ref<engine::Text> PropUnlock_title, PropUnlock_info_text, PropUnlock_info_name_text;
     std::vector<RewardObj> rewardlist;
+    // Called with the boosters when the claim button is pressed, after the
+    // shop's reward path: the lobby flies them to its play button.
+    std::function<void(const std::vector<RewardObj>&)> onClaim;
 
     // The claim button.
     void receiveReard();

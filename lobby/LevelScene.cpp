@@ -1,5 +1,7 @@
 #include "lobby/LevelScene.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "data/UserData.h"
@@ -22,6 +24,7 @@
 #include "level/PlayWindow.h"
 #include "lobby/GameEntry.h"
 #include "lobby/LevelSceneActivity.h"
+#include "lobby/LevelSceneEvent.h"
 #include "lobby/LevelSceneFX.h"
 #include "lobby/LevelSceneLiveBox.h"
 #include "lobby/LevelScrollView.h"
@@ -85,8 +88,9 @@ void LevelScene::Load(const nlohmann::json& p) {
 void LevelScene::Awake() {
     s_instance.Set(this);
     initEnd = false;
-    // Flights of an earlier lobby ended with it.
-    LevelSceneFX::iFlyTicket = 0;
+    // Flights of an earlier lobby ended with it; the ticket the level just
+    // credited is still to fly.
+    LevelSceneFX::iFlyTicket = std::exchange(UserData::Instance().flyTicket, 0);
     LevelSceneLiveBox::flyLife = 0;
     engine::GameObject* self = gameObject();
     Top_GoldText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, goldPath_));
@@ -115,9 +119,6 @@ void LevelScene::Awake() {
 }
 
 void LevelScene::Start() {
-    // What the wins since the last lobby earned (stars, streak steps, daily
-    // task marks) is paid here, once, before the counters show.
-    UserData::Instance().PayPendingWin();
     if (auto* play = PlayButton ? PlayButton->GetComponent<ButtonAnimation>() : nullptr) {
         engine::Ref<LevelScene> self(this);
         play->m_OnClick.Add([self] {
@@ -170,9 +171,10 @@ void LevelScene::Start() {
     SendEvent("LoadingEnd_Newuser");
     StartOpeningOrMusic();
     LobbyServices::Team().InitTeamManager(gameObject());
-    // The entry sequence after a win is not here yet; until it is, the lobby
-    // takes presses at once.
-    initEnd = true;
+    // The entry (and after a win its sequence, which pays what the win left
+    // pending) unlocks the buttons when it ends.
+    if (LevelSceneEvent* events = LevelSceneEvent::Instance()) events->Init();
+    else initEnd = true;
 }
 
 void LevelScene::BindButton(const std::string& path, void (LevelScene::*handler)()) {
@@ -303,7 +305,8 @@ void LevelScene::ShowLives() {
     const bool infinite = user.GetInfiniteLife();
     levelui::SetActive(lifeIcon.Get(), !infinite);
     levelui::SetActive(lifeIconInfiniteLife.Get(), infinite);
-    const std::int32_t lives = user.GetUserLife();
+    // Lives still flying to the counter show when they land.
+    const std::int32_t lives = user.GetUserLife() - LevelSceneFX::iFlyLife;
     levelui::SetText(Top_LifeText.Get(), infinite ? "" : std::to_string(lives));
     std::string state;
     if (infinite) state = user.GetInfiniteLifeTime();

@@ -7,6 +7,8 @@
 #include "lobby/DragScroll.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LevelSceneActivity.h"
+#include "lobby/LevelSceneEvent.h"
+#include "lobby/LevelSceneFX.h"
 #include "lobby/LevelSceneLiveBox.h"
 #include "lobby/LevelSceneShop.h"
 #include "lobby/LevelScrollView.h"
@@ -42,6 +44,8 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<LevelSceneExitGameWindow>("LevelSceneExitGameWindow");
     ComponentRegistry::Register<PrivacyPolicyWindow>("PrivacyPolicyWindow");
     ComponentRegistry::Register<LobbyStandInWindow>("LobbyStandInWindow");
+    ComponentRegistry::Register<LevelSceneFX>("LevelSceneFX");
+    ComponentRegistry::Register<LevelSceneEvent>("LevelSceneEvent");
 }
 
 void RegisterGameScenes(engine::Runtime& rt) {

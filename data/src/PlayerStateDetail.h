@@ -3,6 +3,8 @@
 // interface).
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <limits>
 #include <string>
 
@@ -32,6 +34,13 @@ inline void SaveInt(const std::string& table, const std::string& key, std::int32
 }
 inline void AddInt(const std::string& table, const std::string& key, std::int32_t add) {
     SaveInt(table, key, Wrap32(static_cast<std::int64_t>(GetInt(table, key)) + add));
+}
+// Several keys of one table in one write of the store: a kill leaves all of
+// them or none, so goods and the bookkeeping that pays them go together.
+inline void SaveTogether(const std::string& table, std::initializer_list<std::pair<std::string, SingleField>> fields) {
+    RecordTable copy = RecordManager::GetData(table);
+    for (const auto& [key, field] : fields) copy.Set(key, field);
+    RecordManager::SaveRecordDataFile(table, RecordManager::Serialize(copy));
 }
 inline bool GetBool(const std::string& table, const std::string& key, bool def = false) {
     return RecordManager::GetBoolRecord(table, key, def);

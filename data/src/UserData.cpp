@@ -21,6 +21,7 @@
 #include "framework/GlobalEvent.h"
 #include "framework/RecordManager.h"
 #include "framework/StringUtils.h"
+#include "PlayerStateDetail.h"
 
 namespace {
 
@@ -560,6 +561,9 @@ constexpr const char* kPendingDailyTask = "PendingWinDailyTask";
 constexpr const char* kPendingDailyTasks = "PendingWinDailyTasks";
 // More wins than this between two lobbies is a broken value, not play.
 constexpr std::int32_t kMaxPendingWins = 10000;
+// The piggy bank's table, and the stars whose coins it is still owed.
+constexpr const char* kActivityTable = "Activity";
+constexpr const char* kJinzhuOwed = "JinzhuOwedStars";
 }  // namespace
 
 UserData::PendingWin UserData::GetPendingWin() const {
@@ -624,15 +628,102 @@ void UserData::AddPendingWin(std::int32_t stars, std::int32_t dailyTaskIndex) {
 void UserData::ClearPendingWin() { SavePendingWin(PendingWin{}); }
 
 void UserData::PayPendingWin() {
-    const PendingWin p = GetPendingWin();
-    if (p.Empty()) return;
-    // Cleared first: a failure half-way must not pay the rest twice on the
-    // start after.
-    ClearPendingWin();
-    for (std::int32_t i = 0; i < p.stars; ++i) AddUserStarBox();
-    if (p.stars > 0 && GetJinzhuGold() < GetJinzhuMaxGold()) AddJinzhuGold(p.stars);
+    PayPendingStars();
     // One step a win, in the order they were won.
-    for (std::int32_t i = 0; i < p.streakSteps; ++i) AddWinningStreak();
-    for (const std::int32_t index : p.dailyTaskIndexes)
-        SaveDailyTaskPrevProgress(index, CheckDailyProgress(index)[0], 1);
+    while (PayPendingStreakStep()) {
+    }
+    for (const std::int32_t index : GetPendingWin().dailyTaskIndexes) PayPendingDailyTask(index);
+}
+
+std::int32_t UserData::PayPendingStars() {
+    const std::int32_t stars = GetPendingWin().stars;
+    if (stars > 0) {
+        // The piggy bank keeps its own table: its share is noted there first,
+        // as a value rather than an addition, so noting it again after a kill
+        // changes nothing; then the chest takes the stars as they leave the
+        // pending win, in one write.
+        RecordManager::SaveRecord(kActivityTable, kJinzhuOwed, stars);
+        data::detail::SaveTogether(c_table, {{"StarBox", SingleField::FromInt(Wrap32(std::int64_t{GetUserStarBox()} + stars))},
+                               {kPendingStars, SingleField::FromInt(0)}});
+        Cloud().UpUserNextStarBox();
+    }
+    PayOwedJinzhu();
+    return stars;
+}
+
+bool UserData::PayPendingStreakStep() {
+    const PendingWin p = GetPendingWin();
+    if (p.streakSteps <= 0) return false;
+    const SingleField steps = SingleField::FromInt(p.streakSteps - 1);
+    const SingleField oldFlag = SingleField::FromBool(false);
+    if (GetUserLevel() < c_winningStreakLevel) {
+        data::detail::SaveTogether(c_table, {{kPendingSteps, steps}, {kPendingStreak, oldFlag}});
+        return true;
+    }
+    // The step AddWinningStreak takes, written with the step's clearing.
+    const std::int32_t old = Get(kStreakType, 0), type = GetWinningType();
+    std::int32_t streak = 0;
+    if (type == 0) streak = 0;
+    else if (old != type) streak = 1;
+    else streak = Wrap32(static_cast<std::int64_t>(GetNowWinningStreak()) + 1);
+    data::detail::SaveTogether(c_table, {{kStreakType, SingleField::FromInt(type)},
+                           {kStreak, SingleField::FromInt(streak)},
+                           {kPendingSteps, steps},
+                           {kPendingStreak, oldFlag}});
+    return true;
+}
+
+void UserData::PayPendingDailyTask(std::int32_t index) {
+    // The mark is a value, not an addition: set again after a kill, it is
+    // the same mark.
+    if (index >= 0) SaveDailyTaskPrevProgress(index, CheckDailyProgress(index)[0], 1);
+    std::string tasks;
+    for (const std::int32_t left : GetPendingWin().dailyTaskIndexes) {
+        if (left == index) continue;
+        if (!tasks.empty()) tasks += ',';
+        tasks += std::to_string(left);
+    }
+    data::detail::SaveTogether(c_table, {{kPendingDailyTasks, SingleField::FromString(tasks)},
+                           {kPendingDailyTask, SingleField::FromInt(-1)}});
+}
+
+// ---- booster unlocks held back --------------------------------------------------------
+
+namespace {
+constexpr const char* kWaitingUnlocks = "PropUnlockWaiting";
+
+std::string JoinLevels(const std::vector<std::int32_t>& levels) {
+    std::string text;
+    for (const std::int32_t level : levels) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(level);
+    }
+    return text;
+}
+}  // namespace
+
+std::vector<std::int32_t> UserData::GetWaitingPropUnlocks() const {
+    std::vector<std::int32_t> levels;
+    for (const auto& part : StringUtils::Split(RecordManager::GetStringRecord(c_table, kWaitingUnlocks, ""), ',')) {
+        const auto level = StringUtils::ParseInt(StringUtils::Trim(part));
+        if (level && *level > 0 && std::find(levels.begin(), levels.end(), *level) == levels.end())
+            levels.push_back(*level);
+    }
+    return levels;
+}
+
+void UserData::AddWaitingPropUnlock(std::int32_t passedLevels) {
+    auto levels = GetWaitingPropUnlocks();
+    if (std::find(levels.begin(), levels.end(), passedLevels) != levels.end()) return;
+    levels.push_back(passedLevels);
+    RecordManager::SaveRecord(c_table, kWaitingUnlocks, JoinLevels(levels));
+}
+
+void UserData::CreditPropUnlock(std::int32_t passedLevels, std::int32_t propId, std::int32_t num) {
+    auto levels = GetWaitingPropUnlocks();
+    levels.erase(std::remove(levels.begin(), levels.end(), passedLevels), levels.end());
+    const std::int64_t sum = static_cast<std::int64_t>(GetUserPropByID(propId)) + num;
+    data::detail::SaveTogether(c_table, {{"UserPropByID_" + N(propId), SingleField::FromInt(Clamp32(std::min<std::int64_t>(sum, c_maxProp)))},
+                           {kWaitingUnlocks, SingleField::FromString(JoinLevels(levels))}});
+    Cloud().UpUserProp();
 }

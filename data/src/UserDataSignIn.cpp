@@ -15,6 +15,8 @@ constexpr const char* kDayFirstGame = "Day_first_game";
 constexpr const char* kNextXianshi = "NextXinshibaoxiang";
 constexpr const char* kJinzhuGold = "JinzhuGold";
 constexpr const char* kJinzhuOpen = "JinzhuOpen";
+// Stars whose coins the piggy bank is still owed (the pending win's payment).
+constexpr const char* kJinzhuOwed = "JinzhuOwedStars";
 
 std::string SigninTodayKey() { return kSigninDay + YearMonthDay(); }
 
@@ -102,6 +104,17 @@ void UserData::AddJinzhuGold(std::int32_t star) {
     const std::int64_t sum =
         static_cast<std::int64_t>(GetJinzhuGold()) + static_cast<std::int64_t>(c_jinzhuGoldPerStar) * star;
     SaveInt(kActivity, kJinzhuGold, Clamp32(std::min<std::int64_t>(sum, c_jinzhuMaxGold)));
+}
+
+void UserData::PayOwedJinzhu() {
+    const std::int32_t owed = GetInt(kActivity, kJinzhuOwed);
+    if (owed <= 0) return;
+    std::int32_t gold = GetJinzhuGold();
+    // The same rule as AddJinzhuGold, written with the debt's clearing.
+    if (!GetJinzhuLock() && GetUserLevel() > c_jinzhuOpenLevel)
+        gold = Clamp32(std::min<std::int64_t>(static_cast<std::int64_t>(gold) + std::int64_t{c_jinzhuGoldPerStar} * owed,
+                                              c_jinzhuMaxGold));
+    SaveTogether(kActivity, {{kJinzhuGold, SingleField::FromInt(gold)}, {kJinzhuOwed, SingleField::FromInt(0)}});
 }
 
 void UserData::AddJinzhuGoldCDK(std::int32_t gold) {

@@ -182,3 +182,62 @@ TEST_F(Results, CountsPerSelectLevel) {
     EXPECT_EQ(U().GetLoseNumByLastLevel(), 2);
     EXPECT_EQ(U().GetWinNumByLastLevel(), 1);
 }
+
+TEST_F(Results, APendingWinLeftHalfPaidByAKillPaysTheRestOnce) {
+    // What a kill can leave between two writes of the payment, and what the
+    // next payment makes of it: the whole win, once.
+    struct Case {
+        const char* name;
+        std::int32_t pendingStars, owedToPiggy, steps;
+        std::int32_t boxBefore;
+    };
+    const Case cases[] = {
+        {"nothing paid yet", 2, 0, 1, 0},
+        {"killed after the piggy bank's note", 2, 2, 1, 0},
+        {"killed after the star chest's write", 0, 2, 1, 2},
+        {"killed before the streak step", 0, 0, 1, 2},
+        {"all paid", 0, 0, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordManager::CleanRecord("UserData");
+        RecordManager::CleanRecord("Activity");
+        SaveInt("UserData", "UserLevel", 50);
+        SetNow(Jan(3));
+        SaveInt("UserData", "StarBox", c.boxBefore);
+        SaveInt("UserData", "PendingWinStars", c.pendingStars);
+        SaveInt("UserData", "PendingWinStreakSteps", c.steps);
+        SaveInt("Activity", "JinzhuOwedStars", c.owedToPiggy);
+        const bool streakPaid = c.steps == 0;
+        if (streakPaid) {
+            SaveInt("UserData", "NowWinningStreak", 1);
+            SaveInt("UserData", "LastWinningStreakTyp", 2);
+        }
+        const bool piggyPaid = c.pendingStars == 0 && c.owedToPiggy == 0;
+        SaveInt("Activity", "JinzhuGold", piggyPaid ? 30 : 0);
+        U().PayPendingWin();
+        EXPECT_EQ(U().GetUserStarBox(), 2);
+        EXPECT_EQ(U().GetJinzhuGold(), 30);
+        EXPECT_EQ(U().GetNowWinningStreak(), 1);
+        EXPECT_TRUE(U().GetPendingWin().Empty());
+        // Paying again changes nothing.
+        U().PayPendingWin();
+        EXPECT_EQ(U().GetUserStarBox(), 2);
+        EXPECT_EQ(U().GetJinzhuGold(), 30);
+        EXPECT_EQ(U().GetNowWinningStreak(), 1);
+    }
+}
+
+TEST_F(Results, AHeldBackBoosterUnlockIsCreditedOnceWithItsClearing) {
+    RecordManager::CleanRecord("UserData");
+    U().AddWaitingPropUnlock(7);
+    U().AddWaitingPropUnlock(12);
+    U().AddWaitingPropUnlock(7);
+    EXPECT_EQ(U().GetWaitingPropUnlocks(), (std::vector<std::int32_t>{7, 12}));
+    U().CreditPropUnlock(7, 4, 3);
+    EXPECT_EQ(U().GetUserPropByID(4), 3);
+    EXPECT_EQ(U().GetWaitingPropUnlocks(), std::vector<std::int32_t>{12});
+    // A broken list waits for nothing rather than something absurd.
+    RecordManager::SaveRecord("UserData", "PropUnlockWaiting", "x,,-3,12");
+    EXPECT_EQ(U().GetWaitingPropUnlocks(), std::vector<std::int32_t>{12});
+}

@@ -25,6 +25,7 @@
 #include "level/LevelComponents.h"
 #include "level/PlayWindow.h"
 #include "level/WinWindow.h"
+#include "lobby/LevelScene.h"
 
 using namespace lobbytest;
 
@@ -367,6 +368,10 @@ TEST_F(LevelFlowTest, AWinUnderWayIsNeitherQuitNorLeftUnbooked) {
         ASSERT_TRUE(Settle());
         EXPECT_EQ(rt().activeScene(), "LevelScene");
         EXPECT_EQ(RecordManager::GetIntRecord(UserData::c_table, "LoseNumByLevel_5", 0), 0);
+        // The lobby's after-win sequence ends with the popup of reaching
+        // level 5, closed before the next case.
+        ASSERT_TRUE(RunUntil([] { return LevelScene::Instance() && LevelScene::Instance()->initEnd; }));
+        UIManager::CloseAllUI(false);
         // Each case wins level 5 afresh.
         RecordManager::SaveRecord(UserData::c_table, "WinNumByLevel_5", 0);
     }
@@ -448,6 +453,8 @@ TEST_F(LevelFlowTest, TheLobbyPaysTheWinsStarsOnce) {
     ASSERT_GE(stars, 1);
     Press("WinWindow", "Panel/playBtn");
     ASSERT_TRUE(Settle());
+    // The after-win sequence pays them as it flies them.
+    ASSERT_TRUE(RunUntil([] { return LevelScene::Instance() && LevelScene::Instance()->initEnd; }));
     EXPECT_EQ(U().GetUserStarBox(), box + stars);
     EXPECT_TRUE(U().GetPendingWin().Empty());
     Restart();

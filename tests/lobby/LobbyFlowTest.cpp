@@ -29,7 +29,8 @@ protected:
 TEST_F(LobbyFlowTest, TheLobbyShowsLivesGoldAndTheNextLevel) {
     LevelScene* lobby = LevelScene::Instance();
     ASSERT_NE(lobby, nullptr);
-    EXPECT_TRUE(lobby->initEnd);
+    // The entry unlocks the buttons once it has run.
+    EXPECT_TRUE(rt().RunUntil([lobby] { return lobby->initEnd; }, 10));
     EXPECT_EQ(lobby->Top_LifeText->text(), "5");
     EXPECT_EQ(lobby->Top_LifeStateText->text(), "Full");
     EXPECT_EQ(lobby->Top_GoldText->text(), "0");

@@ -89,6 +89,7 @@ TEST_F(LobbyPagesTest, ABottomButtonChangesThePage) {
 }
 
 TEST_F(LobbyPagesTest, TheBottomButtonsWaitForTheLobbyEntry) {
+    ASSERT_TRUE(rt().RunUntil([this] { return Lobby().initEnd; }, 10));
     Lobby().initEnd = false;
     ClickAndWait(Btn(0), 40);
     EXPECT_EQ(View().GetPageNum(), 2);

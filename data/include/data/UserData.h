@@ -113,6 +113,9 @@ public:
     std::int32_t playGameADIndex = 0;
     std::string city, ip;
     bool initGame = false;
+    // Tickets the last level credited that the lobby has not flown to its
+    // counter yet; the lobby takes them when it opens.
+    std::int32_t flyTicket = 0;
     bool isShowLimitedOfferWindow = false;
 
     bool GetSelectProp(std::int32_t propid) const;
@@ -267,8 +270,28 @@ public:
     // One more win waits: its stars, a streak step and its daily task (-1 none).
     void AddPendingWin(std::int32_t stars, std::int32_t dailyTaskIndex);
     void ClearPendingWin();
-    // Pays what is pending without the lobby's flights and clears it.
+    // Pays what is pending without the lobby's flights and clears it, part by
+    // part as below.
     void PayPendingWin();
+    // The parts one by one, as the lobby's after-win sequence pays them. Each
+    // credit is written together with its clearing, so a game closed between
+    // two parts pays the rest once at the next start and nothing twice.
+    // The stars to the star chest and their coins to the piggy bank; the
+    // stars paid.
+    std::int32_t PayPendingStars();
+    // One step of the win streak; false when none was pending.
+    bool PayPendingStreakStep();
+    // The daily task's shown-progress mark of that schedule day.
+    void PayPendingDailyTask(std::int32_t index);
+
+    // ---- booster unlocks held back ----
+    // Passed-level counts whose booster unlock window a higher popup took the
+    // place of; it opens on a later return instead.
+    std::vector<std::int32_t> GetWaitingPropUnlocks() const;
+    void AddWaitingPropUnlock(std::int32_t passedLevels);
+    // Credits the unlock's boosters and drops it from the waiting ones, in
+    // one write.
+    void CreditPropUnlock(std::int32_t passedLevels, std::int32_t propId, std::int32_t num);
 
     // ======== sign-in, limited-time chest, piggy bank ========
     bool GetTodaySininOpen() const;
@@ -311,6 +334,8 @@ public:
     void DelJinzhuGold();
     // Locks the bank for 48 hours from now (again from now when locked).
     void SetJinzhuLock();
+    // The piggy bank's coins for stars the star chest has already been paid.
+    void PayOwedJinzhu();
 
     // ======== advert, offer, social and analytics counters ========
     std::int32_t GetAliyunFailCount(std::int32_t level) const;
