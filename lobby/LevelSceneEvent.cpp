@@ -23,6 +23,7 @@
 #include "level/LianshengWindow.h"
 #include "level/PropUnlockWindow.h"
 #include "lobby/LevelScene.h"
+#include "lobby/LevelSceneActivity.h"
 #include "lobby/LevelSceneFX.h"
 #include "lobby/LobbyHooks.h"
 #include "lobby/LobbyServices.h"
@@ -130,19 +131,6 @@ void LevelSceneEvent::Awake() {
     levelui::SetActive(playTipArrow.Get(), false);
 }
 
-void LevelSceneEvent::Start() {
-    const std::pair<engine::Image*, void (LevelSceneEvent::*)()> chests[] = {
-        {StarBox.Get(), &LevelSceneEvent::ClickStarBox}, {MagicBox.Get(), &LevelSceneEvent::ClickMagicBox}};
-    for (const auto& [img, handler] : chests) {
-        auto* button = img ? img->GetComponent<ButtonAnimation>() : nullptr;
-        if (!button) continue;
-        engine::Ref<LevelSceneEvent> self(this);
-        button->m_OnClick.Add([self, handler] {
-            if (self) (self.Get()->*handler)();
-        });
-    }
-}
-
 // ---- the entry ------------------------------------------------------------------------------------
 
 void LevelSceneEvent::Init() {
@@ -165,7 +153,7 @@ void LevelSceneEvent::Init() {
     LevelScene* lobby = LevelScene::Instance();
     if (user.initGame) {
         if (!user.GetTodaySinin() && reached >= 5) {
-            LobbyHooks::Get().AliyunEventLog("sign", "popup");
+            LobbyServices::Analytics().EventLog("sign", "popup");
             OpenStandIn("SigninWindow");
         }
         user.initGame = false;
@@ -257,7 +245,7 @@ engine::Routine LevelSceneEvent::InitLevelScene() {
             if (auto* anim = jinzhuAnimation.Get())
                 Effect(kPiggyBloom, anim->gameObject()->transform()->parent() ? anim->gameObject()->transform()->parent()->gameObject() : nullptr, {0, 0, 0}, 1.2f);
         } else {
-            LobbyHooks::Get().SetJinzhuFullObj();
+            if (LevelSceneActivity* column = LevelSceneActivity::Instance()) column->SetJinzhuFullObj();
             PlayPiggy(jinzhuFullAnimation.Get(), "open");
             co_await engine::WaitForSeconds{0.32f};
             Sound(data::AudioKey::ui_win_crown);
@@ -472,11 +460,11 @@ bool LevelSceneEvent::TryOpen(Popup popup) {
         case Popup::Jinzhu:
             user.SetJinzhuWindowOpen();
             OpenStandIn(PopupName(popup));
-            hooks.AliyunEventLog("piggbank", "popup");
+            LobbyServices::Analytics().EventLog("piggbank", "popup");
             return true;
         case Popup::Signin:
             OpenStandIn(PopupName(popup));
-            hooks.AliyunEventLog("sign", "popup");
+            LobbyServices::Analytics().EventLog("sign", "popup");
             return true;
         case Popup::DailyTaskFirst:
             RecordManager::SaveRecord("DailyTaskData", "DailyFirstTask", true);
@@ -606,21 +594,7 @@ void LevelSceneEvent::StarChestAdd() {
 
 void LevelSceneEvent::DailyTaskArrived(std::int32_t index) {
     UserData::Instance().PayPendingDailyTask(index);
-    LobbyHooks::Get().StartDailyTaskProgress();
-}
-
-void LevelSceneEvent::ClickStarBox() {
-    if (LevelScene* lobby = LevelScene::Instance(); !lobby || !lobby->isCanClickBtn()) return;
-    SendEvent("New_44_Finish");
-    LobbyHooks::Get().AliyunEventLog("starschest", "clickicon");
-    OpenStandIn(UserData::Instance().CanUseStarBox() ? UIManager::TreasureChestWindowName : "StarChestTipWindow");
-}
-
-void LevelSceneEvent::ClickMagicBox() {
-    if (LevelScene* lobby = LevelScene::Instance(); !lobby || !lobby->isCanClickBtn()) return;
-    SendEvent("New_51_Finish");
-    LobbyHooks::Get().AliyunEventLog("levelchest", "clickicon");
-    OpenStandIn(UserData::Instance().GetCanUseMgicBox() ? UIManager::TreasureChestWindowName : "LevelChestTipWindow");
+    if (LevelSceneActivity* column = LevelSceneActivity::Instance()) column->StartDailyTaskProgress();
 }
 
 engine::GameObject* LevelSceneEvent::Effect(const char* path, engine::GameObject* parent, engine::Vec3 local,

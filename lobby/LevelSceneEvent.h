@@ -100,9 +100,6 @@ public:
     void DailyTaskArrived(std::int32_t index);
     // Boosters reached the play button.
     void PropReward();
-    // The chest buttons.
-    void ClickStarBox();
-    void ClickMagicBox();
 
     void SetPlayBtnAnimColorChg(std::int32_t status);
     void SetPlayBtnColor();
@@ -127,7 +124,6 @@ public:
 
 protected:
     void Awake() override;
-    void Start() override;
 
 private:
     engine::Routine WaitGiftClose();

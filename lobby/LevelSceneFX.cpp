@@ -24,6 +24,7 @@
 #include "lobby/LevelScene.h"
 #include "lobby/LevelSceneEvent.h"
 #include "lobby/LobbyHooks.h"
+#include "lobby/LobbyServices.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ engine::Routine LevelSceneFX::CloseMaskWindow(bool openRateUs) {
     co_await engine::WaitForSeconds{1.5f};
     LobbyMask::Release();
     if (!openRateUs) co_return;
-    LobbyHooks::Get().AliyunEventLog("rateus", "popup");
+    LobbyServices::Analytics().EventLog("rateus", "popup");
     // Not an iPhone: the rating guide, while the player has not turned it off.
     if (RecordManager::GetBoolRecord(UserData::c_table, "RateGuidNeedShow", true)) LobbyHooks::Get().OpenRateGuidWindow();
 }

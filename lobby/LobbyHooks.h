@@ -1,9 +1,8 @@
 #pragma once
 // What the after-win sequence, the automatic popups and the flights ask of
 // parts of the game that come later: the rating windows, the lobby
-// tutorials, the story's hint, the activity column's bars and the partner's
-// event lines. Each default answers "not shown" (or does nothing), so the
-// sequence runs through to its end; the part that lands registers its own
+// tutorials, the story's hint. Each default answers "not shown" (or does
+// nothing), so the sequence runs through to its end; the part that lands registers its own
 // (LobbyHooks::Set). Registrations last for one runtime.
 #include <memory>
 #include <string_view>
@@ -19,9 +18,6 @@ public:
     // Null puts the default back.
     static void Set(std::shared_ptr<LobbyHooks> hooks);
 
-    // AliyunLog.EventLog(type, state): "sign"/"popup", "piggbank"/"popup",
-    // "rateus"/"popup".
-    virtual void AliyunEventLog(std::string_view /*type*/, std::string_view /*state*/) {}
 
     // The rating: RateUsWindow when it is due (true when it opened), and the
     // guide a coin flight may end with.
@@ -42,8 +38,4 @@ public:
     // The design choice's step after its coins have landed.
     virtual void AfterPlotPayment(engine::GameObject* /*end*/) {}
 
-    // The activity column: the daily task's bar after its icon landed, and
-    // the piggy bank's full look.
-    virtual void StartDailyTaskProgress() {}
-    virtual void SetJinzhuFullObj() {}
 };

@@ -245,6 +245,9 @@ TEST_F(LobbyActivityTest, TheButtonsOpenTheirWindows) {
         UserData::Instance().SetUserLife(0);
         UserData::Instance().SaveWeekEndFirstWin();
     });
+    // With no life left the entry itself offers the lives gift first.
+    EXPECT_EQ(windows->opened, (std::vector<std::string>{"LiveGiftWindow"}));
+    windows->opened.clear();
     for (const char* button : {"Jinzhu", "Signin", "MiniGarden", "SpecialGift2", "LiveGift", "NovicesGift", "WeekEndGift"}) {
         Column().rightUiScroll->SetVerticalNormalizedPosition(1);
         // Each button scrolled into the column's window before its press.

@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kAddLife = "LevelSceneCanvas/TopBar/LifeBox/AddLife";
 constexpr const char* kAddGold = "LevelSceneCanvas/TopBar/GoldBox/AddGold";
 constexpr const char* kLeft = "LevelSceneCanvas/Pages/Content/MainPage/LeftUI/";
+constexpr const char* kMain = "LevelSceneCanvas/Pages/Content/MainPage/";
 
 struct HouseStory : LobbyStory {
     bool ploting = false, decorating = false;
@@ -130,8 +131,8 @@ TEST_F(LobbyButtonsTest, TheAddGoldButtonGoesToTheShop) {
 TEST_F(LobbyButtonsTest, SettingsAndChests) {
     Reset();
     ClickAndWait(std::string(kLeft) + "Setting");
-    ClickAndWait(std::string(kLeft) + "StarBox");
-    ClickAndWait(std::string(kLeft) + "MagicBox");
+    ClickAndWait(std::string(kMain) + "StarBox");
+    ClickAndWait(std::string(kMain) + "MagicBox");
     EXPECT_EQ(windows->opened,
               (std::vector<std::string>{"SettingWindow", "StarChestTipWindow", "LevelChestTipWindow"}));
     EXPECT_TRUE(ShopCalled("AddEvent New_44_Finish"));
@@ -142,7 +143,7 @@ TEST_F(LobbyButtonsTest, SettingsAndChests) {
     // A full star chest opens; a tutorial keeps the settings shut.
     Reset();
     for (int i = 0; i < U().GetUserStarBoxNeedNum(); ++i) U().AddUserStarBox();
-    ClickAndWait(std::string(kLeft) + "StarBox");
+    ClickAndWait(std::string(kMain) + "StarBox");
     guide->guiding = true;
     ClickAndWait(std::string(kLeft) + "Setting");
     EXPECT_EQ(windows->opened, (std::vector<std::string>{"TreasureChestWindow 1"}));
@@ -151,7 +152,9 @@ TEST_F(LobbyButtonsTest, SettingsAndChests) {
     Reset();
     guide->guiding = false;
     Lobby().initEnd = false;
-    for (const char* button : {"Setting", "StarBox", "MagicBox"}) ClickAndWait(std::string(kLeft) + button);
+    for (const std::string& button : {std::string(kLeft) + "Setting", std::string(kMain) + "StarBox",
+                                     std::string(kMain) + "MagicBox"})
+        ClickAndWait(button);
     EXPECT_TRUE(windows->opened.empty());
 }
 

@@ -117,7 +117,7 @@ TEST_F(LobbyWidgetsTest, AStoredLifeIsTakenOnlyWithRoomForIt) {
 }
 
 TEST_F(LobbyWidgetsTest, TheChestLabelsInTheChosenLanguage) {
-    constexpr const char* kLabel = "LevelSceneCanvas/Pages/Content/MainPage/LeftUI/StarBox/Label";
+    constexpr const char* kLabel = "LevelSceneCanvas/Pages/Content/MainPage/StarBox/Label";
     EXPECT_EQ(engine::GameObject::Find(kLabel)->GetComponent<engine::Text>()->text(), "Star Chest");
     LanguageManager::ChangeLanguage("FR");
     rt().LoadSceneNow(ApplicationManager::LevelScene);
