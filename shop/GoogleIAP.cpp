@@ -43,8 +43,13 @@ void GoogleIAP::InitGoogleIAP(const std::vector<std::string>& strArrPurchaseID, 
 }
 
 void GoogleIAP::Pay(const std::string& strSKU) {
-    if (JavaPurchase) JavaPurchase->Call("Pay", {strSKU});
     strPayingSKU = strSKU;
+    if (JavaPurchase) JavaPurchase->Call("Pay", {strSKU});
+    else AndroidBridge::SendMessage(ObjectName, "JavaCallPayFailed", "no store");
+}
+
+void GoogleIAP::ConsumePurchase(const std::string& token) {
+    if (JavaPurchase) JavaPurchase->Call("ConsumePurchase", {token});
 }
 
 void GoogleIAP::ShowToast(const std::string& msg) {

@@ -265,7 +265,7 @@ void SettingsStore::CommitGroup() {
     groupDepth_ = 0;
     groupCache_.clear();
     groupParts_.clear();
-    Wrote();
+    Wrote(true);
 }
 
 int SettingsStore::GetInt(const std::string& name, int def) const {

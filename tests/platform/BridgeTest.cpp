@@ -120,7 +120,8 @@ TEST_F(DesktopSideTest, ItGivesNothingAwayAndAnswersDebugOnlyToDevelopers) {
         EXPECT_EQ(activity->CallBool("IsDebug", {}), developer);
         EXPECT_FALSE(activity->CallBool("hasVideo", {std::string("vadbuymoves")}));
         EXPECT_FALSE(activity->CallBool("hasInterstitial", {std::string("InterstitialWin")}));
-        EXPECT_EQ(side->GetStaticObject("com.tolvanegamesdk.PurchaseActivity", "Instance"), nullptr);
+        // Developers get the sandbox store, which sells nothing without a Buy.
+        EXPECT_EQ(side->GetStaticObject("com.tolvanegamesdk.PurchaseActivity", "Instance") != nullptr, developer);
     }
 }
 

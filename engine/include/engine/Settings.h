@@ -69,9 +69,9 @@ public:
     void RollbackGroup();
     bool InGroup() const { return groupDepth_ > 0; }
     // Called after every write that reached SQLite (inside a group too) and
-    // after each commit of a group: what a test needs to stop the process at
-    // a given write. Null removes it.
-    void SetWriteHook(std::function<void()> hook) { writeHook_ = std::move(hook); }
+    // after each commit of a group (groupEnd true): what a test needs to stop
+    // the process at a given write. Null removes it.
+    void SetWriteHook(std::function<void(bool groupEnd)> hook) { writeHook_ = std::move(hook); }
 
     int GetInt(const std::string& name, int def = 0) const;
     void SetInt(const std::string& name, int value);
@@ -112,10 +112,10 @@ private:
     std::unordered_map<std::string, std::string> cache_;
 
     void RefuseInFailedGroup(const std::string& name) const;
-    void Wrote() {
-        if (writeHook_) writeHook_();
+    void Wrote(bool groupEnd = false) {
+        if (writeHook_) writeHook_(groupEnd);
     }
-    std::function<void()> writeHook_;
+    std::function<void(bool)> writeHook_;
     int groupDepth_ = 0;
     bool groupFailed_ = false;
     // What reads returned when the outermost group began.
