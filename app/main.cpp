@@ -167,8 +167,9 @@ int main(int argc, char** argv) {
         // The desktop stands in for the phone's Android side and support
         // desk; the shop's channels and the real HTTP client are registered
         // before anything can send or ask.
-        platform::DesktopSideOptions side{
-            opts->developer, engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kLogFileName};
+        platform::DesktopSideOptions side;
+        side.developer = opts->developer;
+        side.logFile = engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kLogFileName;
         // Developer mode only: the sandbox store asks in a dialog of the game.
         side.askToBuy = SandboxPayWindow::Ask;
         side.sandboxFile = engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kSandboxFileName;

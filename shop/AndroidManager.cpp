@@ -189,11 +189,10 @@ void AndroidManager::onPurchaseError(const std::string& sku) {
 void AndroidManager::Refuse(const std::string& productId, const std::string& why) {
     // Nothing credited, nothing acknowledged: a receipt the game cannot
     // credit stays with the store, which keeps offering it.
-    engine::Log::Warning("purchase not credited: " + why);
+    engine::Log::Warning("purchase of ->" + productId + "<- not credited: " + why);
     CloseShopLoadingVeil();
     ShowNoPurchaseTip();
     // The veil was the waiting purchase's: it is answered with it.
-    (void)productId;
     if (waiting_) {
         auto done = std::move(waiting_->done);
         waiting_.reset();
@@ -257,6 +256,11 @@ void AndroidManager::CreditIOS(const std::string& transaction, const std::string
     }
     const auto row = shop::RowOfProduct(productId);
     if (!row) return Refuse(productId, "no shop row sells ->" + productId + "<-");
+    // The iOS side hands over no receipt: the transaction stands for it.
+    purchase = Purchase{};
+    purchase.orderId = transaction;
+    purchase.productId = productId;
+    purchase.purchaseType = 1;
     Credit(key, *row, productId, false, true, "");
 }
 
@@ -273,6 +277,7 @@ void AndroidManager::Credit(const std::string& key, Row row, const std::string& 
     UserData& u = UserData::Instance();
     UserPurchaseData& up = UserPurchaseData::Instance();
     const float price = DollarValue(row);
+    bool firstPurchase = false;
     try {
         // Everything the row gives and the ledger's entry: together or not at all.
         RecordManager::WriteGroup([&] {
@@ -283,7 +288,8 @@ void AndroidManager::Credit(const std::string& key, Row row, const std::string& 
             if (!gift && purchaseType > 0) {
                 u.Addpurchase_totaltimes();
                 up.AddPurchaseNum(price);
-                if (!up.GetIsFirstPurchase()) RecordManager::SaveRecord("UserPurchaseData", "IsFirstPurchase", true);
+                firstPurchase = !up.GetIsFirstPurchase();
+                if (firstPurchase) RecordManager::SaveRecord(UserPurchaseData::c_table, UserPurchaseData::c_isFirstPurchase, true);
             }
             if (price > 10.0f) up.SetPurchase10Above();
             if (shop::Cell(row, Col::NoAD) == "1") u.SetNoADS();
@@ -325,6 +331,12 @@ void AndroidManager::Credit(const std::string& key, Row row, const std::string& 
     }
     // Only now may the store forget it.
     if (storeReceipt) Acknowledge(token);
+    if (firstPurchase)
+        if (auto* agent = ADAgent::Instance())
+            agent->ODTrackUserSetOnce("first_pur_buy:" + productId + "|first_pur_level:" +
+                                      std::to_string(u.GetUserSelectLevel()) +
+                                      "|first_pur_date:" + std::to_string(engine::Clock::Now()) +
+                                      "|first_pur_dollar:" + StringUtils::FormatFloat(price));
     AfterCredit(c, purchaseType);
     Answer(productId, true);
 }
@@ -354,7 +366,7 @@ void AndroidManager::AfterCredit(const CreditRecord& c, std::int32_t purchaseTyp
         AdjustSdk::Instance().AddEvent(data::AdjustEventKey::EM2_all_all_iap_times);
         if (auto* agent = ADAgent::Instance()) {
             agent->ODTrackUserAdd("purchase_times:1");
-            agent->ODTrackUserAdd("purchase_dollar:" + dollars);
+            agent->ODTrackUserAdd("purchase_dollar:" + StringUtils::FormatFloat(DollarValue(row)));
         }
     }
     for (const auto& [col, id] : kProps) {

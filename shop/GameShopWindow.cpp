@@ -78,7 +78,7 @@ void GameShopWindow::Build() {
         y += kRowStep;
         SetChildText(copy, "title", kind == "1" ? shop::Cell(row, Col::Title) : "");
         SetChildText(copy, "gold", shop::Cell(row, Col::Gold));
-        SetChildText(copy, "price", shop::Cell(row, Col::Price));
+        SetChildText(copy, "BuyBtn/price", shop::Cell(row, Col::Price));
         const std::string product = shop::ProductOfRow(row);
         if (auto* buy = copy->transform()->Find("BuyBtn"))
             if (auto* button = buy->gameObject()->GetComponent<engine::Button>())

@@ -160,7 +160,7 @@ TEST_F(SettingsStoreTest, AWriteGroupKilledAtAnyWriteKeepsAllOrNothing) {
         if (pid == 0) {
             SettingsStore s(file);
             int writes = 0;
-            s.SetWriteHook([&] {
+            s.SetWriteHook([&](bool) {
                 if (++writes == k) raise(SIGKILL);
             });
             s.BeginGroup();
