@@ -4,6 +4,8 @@
 
 #include "data/UserPurchaseData.h"
 #include "engine/Time.h"
+#include "framework/GameTopTip.h"
+#include "framework/LanguageManager.h"
 #include "engine/Tween.h"
 #include "shop/GameShopWindow.h"
 #include "shop/GoogleIAP.h"
@@ -255,6 +257,11 @@ TEST_F(PurchaseTest, WithoutAStoreThePaymentFailsOnTheNextFrame) {
     rt().Step(1);
     EXPECT_FALSE(VeilShows());
     EXPECT_EQ(answers, std::vector<bool>{false});
+    bool tipped = false;
+    for (auto& root : rt().roots())
+        for (GameTopTip* tip : root->GetComponentsInChildren<GameTopTip>(true))
+            tipped |= tip->txtTip && tip->txtTip->text() == LanguageManager::GetTextByKey("NoPurchase");
+    EXPECT_TRUE(tipped);
 }
 
 // The store is asked for what it delivered and never heard back about at
