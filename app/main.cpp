@@ -30,7 +30,9 @@
 #include "platform/AndroidBridge.h"
 #include "platform/DesktopAndroidSide.h"
 #include "platform/SupportDesk.h"
+#include "shop/Purchase.h"
 #include "shop/SDKManager.h"
+#include "shop/SandboxPayWindow.h"
 #include "shop/ShopServices.h"
 #include "social/DBManager.h"
 #include "social/SocialStart.h"
@@ -168,8 +170,14 @@ int main(int argc, char** argv) {
         // The desktop stands in for the phone's Android side and support
         // desk; the shop's channels and the real HTTP client are registered
         // before anything can send or ask.
-        platform::AndroidBridge::SetSide(std::make_shared<platform::DesktopAndroidSide>(platform::DesktopSideOptions{
-            opts->developer, engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kLogFileName}));
+        platform::DesktopSideOptions side;
+        side.developer = opts->developer;
+        side.logFile = engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kLogFileName;
+        // Developer mode only: the sandbox store asks in a dialog of the game.
+        side.askToBuy = SandboxPayWindow::Ask;
+        side.sandboxFile = engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kSandboxFileName;
+        side.packageName = shop::StorePackageName();
+        platform::AndroidBridge::SetSide(std::make_shared<platform::DesktopAndroidSide>(std::move(side)));
         platform::Support::SetDesk(std::make_shared<platform::DesktopSupportDesk>());
         shop::RegisterServices();
         social::RegisterServices();

@@ -94,7 +94,10 @@ void ADAgent::UploadGaid() {
     Send("uploadGaid", {});
 }
 
-void ADAgent::ActivityGameCode(const std::string& code) { Send("ActivityGameCode", {code}); }
+void ADAgent::ActivityGameCode(const std::string& code) {
+    lastGameCode = code;
+    Send("ActivityGameCode", {code});
+}
 void ADAgent::NativeRateUs() { Send("NativeRateUs", {}); }
 void ADAgent::AdjustEvent(const std::string& token) { Send("trackEvent", {token}); }
 

@@ -36,6 +36,8 @@ public:
     // Asks for the advertising id while none is stored.
     void UploadGaid();
     void ActivityGameCode(const std::string& code);
+    // The code last sent for redemption: its answer is credited under it.
+    std::string lastGameCode;
     void NativeRateUs();
     void AdjustEvent(const std::string& token);
 

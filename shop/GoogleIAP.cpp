@@ -1,6 +1,7 @@
 #include "shop/GoogleIAP.h"
 
 #include "engine/Log.h"
+#include "level/LevelServices.h"
 #include "shop/AndroidManager.h"
 #include "shop/ShopLog.h"
 
@@ -43,8 +44,13 @@ void GoogleIAP::InitGoogleIAP(const std::vector<std::string>& strArrPurchaseID, 
 }
 
 void GoogleIAP::Pay(const std::string& strSKU) {
-    if (JavaPurchase) JavaPurchase->Call("Pay", {strSKU});
     strPayingSKU = strSKU;
+    if (JavaPurchase) JavaPurchase->Call("Pay", {strSKU});
+    else AndroidBridge::SendMessage(ObjectName, "JavaCallPayFailed", "no store");
+}
+
+void GoogleIAP::ConsumePurchase(const std::string& token) {
+    if (JavaPurchase) JavaPurchase->Call("ConsumePurchase", {token});
 }
 
 void GoogleIAP::ShowToast(const std::string& msg) {
@@ -58,6 +64,8 @@ void GoogleIAP::JavaCallQueryPurchases() {
 void GoogleIAP::JavaCallPaySuccess(const std::string& text) { shop::DevLog("JavaCallPaySuccess: " + text); }
 
 void GoogleIAP::JavaCallPayFailed(const std::string&) {
+    // No payment object: there is no store here, and the player is told so.
+    if (!JavaPurchase) ShowNoPurchaseTip();
     // The message's own text is not trusted to name the product: the failure
     // belongs to the payment this game asked for last.
     if (auto* m = AndroidManager::Instance()) m->onPurchaseFail(strPayingSKU);

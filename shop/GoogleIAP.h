@@ -25,9 +25,13 @@ public:
     // object and starts it with the host activity, the ids and the flag.
     void InitGoogleIAP(const std::vector<std::string>& strArrPurchaseID, bool bIsDebug);
     // Asks the payment object to pay when there is one; the id is kept in
-    // every case.
+    // every case. Without one there is no store: the payment fails on the
+    // next frame ("JavaCallPayFailed"), as a store that said no.
     void Pay(const std::string& strSKU);
     void ShowToast(const std::string& msg);
+    // Tells the payment object that the purchase of `token` is credited, so
+    // it stops delivering it ("ConsumePurchase").
+    void ConsumePurchase(const std::string& token);
     void JavaCallQueryPurchases();
 
     // Native messages.

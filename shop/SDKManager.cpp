@@ -7,7 +7,14 @@
 #include "shop/AIHelpMgr.h"
 #include "shop/AdsSdkMgr.h"
 #include "shop/AndroidManager.h"
+#include "shop/GameShopWindow.h"
 #include "shop/GoogleIAP.h"
+#include "shop/JinzhuWindows.h"
+#include "shop/OfferWindows.h"
+#include "shop/PurchaseSuccessWindow.h"
+#include "shop/PurchaseWindow.h"
+#include "shop/SandboxPayWindow.h"
+#include "shop/ShopLoadingWindow.h"
 
 namespace {
 
@@ -50,4 +57,14 @@ void RegisterShopComponents() {
     ComponentRegistry::Register<AdsSdkMgr>("AdsSdkMgr");
     ComponentRegistry::Register<AIHelpMgr>("AIHelpMgr");
     ComponentRegistry::Register<FacebookMgr>("FacebookMgr");
+    ComponentRegistry::Register<ShopLoadingWindow>("ShopLoadingWindow");
+    ComponentRegistry::Register<PurchaseSuccessWindow>("PurchaseSuccessWindow");
+    ComponentRegistry::Register<GameShopWindow>("GameShopWindow");
+    ComponentRegistry::Register<JinzhuWindow>("JinzhuWindow");
+    ComponentRegistry::Register<JinzhuEndWindow>("JinzhuEndWindow");
+    ComponentRegistry::Register<PurchaseWindow>("PurchaseWindow");
+    ComponentRegistry::Register<SandboxPayWindow>("SandboxPayWindow");
+    ComponentRegistry::Register<SpecialOfferWindow>("SpecialOfferWindow");
+    for (const auto& offer : OfferWindow::Configs())
+        if (std::string(offer.name) != "SpecialOfferWindow") ComponentRegistry::Register<OfferWindow>(offer.name);
 }

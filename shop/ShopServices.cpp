@@ -1,5 +1,8 @@
 #include "shop/ShopServices.h"
 
+#include "engine/ComponentRegistry.h"
+#include "framework/UIManager.h"
+
 #include <functional>
 #include <utility>
 
@@ -194,8 +197,24 @@ void ShopLevelAnalytics::OndelLevelLogFailQuit(bool isQuit) {
     Guarded("LevelLogFailQuit", [isQuit] { OndelLog::Instance().LevelLogFailQuit(isQuit, false); });
 }
 
+namespace {
+
+// The lobby opens the windows of the layers below it by name: every window
+// with a registered class opens for real (the shop's offers, the piggy bank,
+// the events' windows); the others keep the lobby's stand-in.
+class ShopLobbyWindows : public LobbyWindows {
+public:
+    void Open(const std::string& windowName) override {
+        if (engine::ComponentRegistry::Find(windowName) && UIManager::OpenUIWindow(windowName)) return;
+        LobbyWindows::Open(windowName);
+    }
+};
+
+}  // namespace
+
 void RegisterServices() {
     FrameworkServices::SetShop(std::make_shared<GameShopServices>());
+    LobbyServices::SetWindows(std::make_shared<ShopLobbyWindows>());
     LevelServices::SetShop(std::make_shared<ShopLevelAnalytics>());
 
     platform::HttpSettings http = platform::Http::Settings();
@@ -209,5 +228,16 @@ void RegisterServices() {
     for (const auto& [type, name] : EnumInfo<EMEventType>::entries)
         data::DatedKeys::Instance().Register({AliyunLog::EventTable, std::string(name) + "_{date}"});
 }
+
+}  // namespace shop
+
+namespace shop {
+
+void ShopLevelAnalytics::Pay(const std::string& productId, std::int32_t origin, std::function<void(bool)> done) {
+    if (auto* m = AndroidManager::Instance()) m->Pay(productId, static_cast<ShopType>(origin), std::move(done));
+    else if (done) done(false);
+}
+
+void ShopLevelAnalytics::OpenGameShopWindow() { UIManager::OpenUIWindow("GameShopWindow"); }
 
 }  // namespace shop

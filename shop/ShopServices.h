@@ -34,6 +34,9 @@ public:
     void OndelLevelLogSuccess() override;
     void OndelLevelLogFailQuit(bool isQuit) override;
     void FailLevel(std::int32_t level) override;
+    // Through AndroidManager.Pay: the veil, the store, the crediting.
+    void Pay(const std::string& productId, std::int32_t origin, std::function<void(bool bought)> done) override;
+    void OpenGameShopWindow() override;
 };
 
 // Registers everything above for the current runtime.

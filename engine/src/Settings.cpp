@@ -127,6 +127,7 @@ std::optional<std::string> SettingsStore::Find(const std::string& name) const {
 }
 
 void SettingsStore::Write(const std::string& name, const std::string& value) {
+    RefuseInFailedGroup(name);
     Bump(name);
     if (value.size() >= kPartsFrom || parts_.count(name)) return WriteWhole(name, &value);
     // One statement is one transaction in SQLite's autocommit mode.
@@ -147,6 +148,7 @@ void SettingsStore::Write(const std::string& name, const std::string& value) {
     if (rc != SQLITE_DONE)
         throw SettingsError("cannot write ->" + name + "<- to the settings store ->" + path_.string() + "<-: " +
                             sqlite3_errmsg(db_));
+    Wrote();
 }
 
 void SettingsStore::SetString(const std::string& name, const std::string& value) {
@@ -162,6 +164,7 @@ void SettingsStore::SetString(const std::string& name, std::string&& value) {
 bool SettingsStore::HasKey(const std::string& name) const { return cache_.count(name) != 0; }
 
 void SettingsStore::DeleteKey(const std::string& name) {
+    RefuseInFailedGroup(name);
     Bump(name);
     if (parts_.count(name)) {
         WriteWhole(name, nullptr);
@@ -174,9 +177,21 @@ void SettingsStore::DeleteKey(const std::string& name) {
     if (sqlite3_step(q.s) != SQLITE_DONE)
         throw SettingsError("cannot delete ->" + name + "<- from the settings store: " + sqlite3_errmsg(db_));
     cache_.erase(name);
+    Wrote();
 }
 
 void SettingsStore::DeleteAll() {
+    if (InGroup()) {
+        // The group's transaction holds both deletions already.
+        Exec("DELETE FROM entries");
+        Exec("DELETE FROM parts");
+        cache_.clear();
+        parts_.clear();
+        revisions_.clear();
+        ++lastRevision_;
+        Wrote();
+        return;
+    }
     Exec("BEGIN IMMEDIATE");
     try {
         Exec("DELETE FROM entries");
@@ -190,6 +205,67 @@ void SettingsStore::DeleteAll() {
     parts_.clear();
     revisions_.clear();
     ++lastRevision_;
+    Wrote();
+}
+
+void SettingsStore::RefuseInFailedGroup(const std::string& name) const {
+    // Past a rollback the group's transaction is gone: a write now would reach
+    // the file on its own, outside the group that was thrown away.
+    if (groupFailed_)
+        throw SettingsError("cannot write ->" + name + "<-: its write group was rolled back");
+}
+
+void SettingsStore::BeginGroup() {
+    if (groupDepth_++ > 0) return;
+    try {
+        Exec("BEGIN IMMEDIATE");
+    } catch (const SettingsError& e) {
+        groupDepth_ = 0;
+        throw SettingsError("cannot begin a write group in the settings store ->" + path_.string() + "<-: " + e.what());
+    }
+    groupFailed_ = false;
+    // Purchases and rewards are rare next to moves: a copy of what reads
+    // return is the simplest undo there is.
+    groupCache_ = cache_;
+    groupParts_ = parts_;
+}
+
+void SettingsStore::RollbackGroup() {
+    if (groupDepth_ == 0) return;
+    if (!groupFailed_) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Every entry counts as changed: a caller's copy made inside the
+        // group no longer matches the store.
+        for (const auto& [name, value] : cache_) Bump(name);
+        cache_ = std::move(groupCache_);
+        parts_ = std::move(groupParts_);
+        for (const auto& [name, value] : cache_) Bump(name);
+        groupCache_.clear();
+        groupParts_.clear();
+        groupFailed_ = true;
+    }
+    if (--groupDepth_ == 0) groupFailed_ = false;
+}
+
+void SettingsStore::CommitGroup() {
+    if (groupDepth_ == 0) throw SettingsError("settings store: a write group was committed that was never begun");
+    if (groupFailed_) {
+        if (--groupDepth_ == 0) groupFailed_ = false;
+        throw SettingsError("settings store: the write group was rolled back and cannot commit");
+    }
+    if (groupDepth_ > 1) {
+        --groupDepth_;
+        return;
+    }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(db_);
+        RollbackGroup();
+        throw SettingsError("cannot commit a write group to the settings store ->" + path_.string() + "<-: " + why);
+    }
+    groupDepth_ = 0;
+    groupCache_.clear();
+    groupParts_.clear();
+    Wrote(true);
 }
 
 int SettingsStore::GetInt(const std::string& name, int def) const {

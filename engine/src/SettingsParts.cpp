@@ -55,15 +55,24 @@ void Run(sqlite3* db, sqlite3_stmt* s, std::string_view name, std::int64_t seq =
     if (rc != SQLITE_DONE) throw SettingsError(sqlite3_errmsg(db));
 }
 
-// All or nothing: rolled back unless committed.
+// All or nothing: rolled back unless committed. Inside a write group it is
+// a savepoint of the group's transaction, which alone reaches the file.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db) : db_(db) { Exec("BEGIN IMMEDIATE"); }
+    explicit Transaction(sqlite3* db) : db_(db), nested_(sqlite3_get_autocommit(db) == 0) {
+        Exec(nested_ ? "SAVEPOINT part_write" : "BEGIN IMMEDIATE");
+    }
     ~Transaction() {
-        if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (done_) return;
+        if (nested_) {
+            sqlite3_exec(db_, "ROLLBACK TO part_write", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE part_write", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
     }
     void Commit() {
-        Exec("COMMIT");
+        Exec(nested_ ? "RELEASE part_write" : "COMMIT");
         done_ = true;
     }
 
@@ -72,6 +81,7 @@ private:
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw SettingsError(sqlite3_errmsg(db_));
     }
     sqlite3* db_;
+    bool nested_;
     bool done_ = false;
 };
 
@@ -171,9 +181,11 @@ void SettingsStore::WriteWhole(const std::string& name, const std::string* value
     }
     if (parts.empty()) parts_.erase(name);
     else parts_[name] = std::move(parts);
+    Wrote();
 }
 
 void SettingsStore::Splice(const std::string& name, std::size_t offset, std::size_t count, std::string_view text) {
+    RefuseInFailedGroup(name);
     auto entry = cache_.find(name);
     if (entry == cache_.end()) throw SettingsError("cannot change ->" + name + "<-: the settings store has no such entry");
     std::string& value = entry->second;
@@ -261,6 +273,7 @@ void SettingsStore::Splice(const std::string& name, std::size_t offset, std::siz
     parts = std::move(now);
     value.replace(offset, count, text);
     Bump(name);
+    Wrote();
 }
 
 }  // namespace engine

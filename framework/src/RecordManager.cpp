@@ -543,3 +543,22 @@ void RecordManager::SaveRecordDataFile(const std::string& table, const std::stri
 }
 
 void RecordManager::CleanCache() { State().cache.clear(); }
+
+void RecordManager::WriteGroup(const std::function<void()>& body) {
+    engine::SettingsStore& store = Store();
+    store.BeginGroup();
+    try {
+        body();
+    } catch (...) {
+        store.RollbackGroup();
+        // Tables changed inside the group hold values the store no longer has.
+        State().cache.clear();
+        throw;
+    }
+    try {
+        store.CommitGroup();  // closes this level whether or not it commits
+    } catch (...) {
+        State().cache.clear();
+        throw;
+    }
+}

@@ -45,6 +45,112 @@ private:
     DesktopAndroidSide& side_;
 };
 
+// The developer's sandbox store (see the header).
+class SandboxPayment : public JavaObject {
+public:
+    explicit SandboxPayment(DesktopAndroidSide& side) : side_(side) {}
+    std::string Name() const override { return "SandboxPurchase"; }
+
+    void Call(const std::string& method, const JavaArgs& args) override {
+        const std::string first = !args.empty() && std::holds_alternative<std::string>(args[0])
+                                      ? std::get<std::string>(args[0])
+                                      : std::string();
+        if (method == "Pay") Pay(first);
+        else if (method == "QueryPurchases") Query();
+        else if (method == "ConsumePurchase") Consume(first);
+        else if (method == "ShowToast") engine::Log::Info("sandbox store: " + first);
+        // "InitIAP": nothing to set up.
+    }
+    bool CallBool(const std::string&, const JavaArgs&) override { return false; }
+
+private:
+    struct Book {
+        std::int64_t next = 1;
+        std::vector<std::string> pending;  // receipts, as delivered
+    };
+
+    Book Read() const {
+        Book b;
+        std::ifstream in(side_.options().sandboxFile, std::ios::binary);
+        if (!in) return b;
+        const auto j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            engine::Log::Warning("sandbox store: ->" + side_.options().sandboxFile.string() + "<- is unreadable");
+            return b;
+        }
+        b.next = j.value("next", std::int64_t{1});
+        if (auto it = j.find("pending"); it != j.end() && it->is_array())
+            for (const auto& r : *it)
+                if (r.is_string()) b.pending.push_back(r.get<std::string>());
+        return b;
+    }
+    // Written beside and renamed over, so a kill leaves the old book or the
+    // new one.
+    void Write(const Book& b) const {
+        const auto& file = side_.options().sandboxFile;
+        nlohmann::json j;
+        j["next"] = b.next;
+        j["pending"] = b.pending;
+        auto tmp = file;
+        tmp += ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            out << j.dump();
+            if (!out) {
+                engine::Log::Warning("sandbox store: cannot write ->" + tmp.string() + "<-");
+                return;
+            }
+        }
+        std::error_code ec;
+        std::filesystem::rename(tmp, file, ec);
+        if (ec) engine::Log::Warning("sandbox store: cannot write ->" + file.string() + "<-: " + ec.message());
+    }
+
+    void Pay(const std::string& productId) {
+        const auto& ask = side_.options().askToBuy;
+        if (!ask || productId.empty()) {
+            AndroidBridge::SendMessage("GoogleIAP", "JavaCallPayFailed", productId);
+            return;
+        }
+        ask(productId, [this, productId](bool buy) {
+            if (!buy) {
+                AndroidBridge::SendMessage("GoogleIAP", "JavaCallPayCanceled", productId);
+                return;
+            }
+            Book b = Read();
+            const std::int64_t n = b.next++;
+            const std::int64_t now = engine::Clock::Now();
+            nlohmann::ordered_json r;
+            r["orderId"] = "SANDBOX." + std::to_string(now) + "." + std::to_string(n);
+            r["packageName"] = side_.options().packageName;
+            r["purchaseTime"] = now * 1000;
+            r["purchaseToken"] = "sandbox-token-" + std::to_string(now) + "-" + std::to_string(n);
+            r["productId"] = productId;
+            r["purchaseType"] = 0;
+            const std::string receipt = r.dump();
+            b.pending.push_back(receipt);
+            Write(b);  // kept before it is delivered: a kill now re-delivers it
+            AndroidBridge::SendMessage("GoogleIAP", "JavaCallConsumePurchase", receipt);
+        });
+    }
+
+    void Query() {
+        for (const auto& receipt : Read().pending) AndroidBridge::SendMessage("GoogleIAP", "JavaCallConsumePurchase", receipt);
+    }
+
+    void Consume(const std::string& token) {
+        Book b = Read();
+        const auto before = b.pending.size();
+        std::erase_if(b.pending, [&](const std::string& receipt) {
+            const auto j = nlohmann::json::parse(receipt, nullptr, false);
+            return j.is_object() && j.value("purchaseToken", "") == token;
+        });
+        if (b.pending.size() != before) Write(b);
+    }
+
+    DesktopAndroidSide& side_;
+};
+
 }  // namespace
 
 DesktopAndroidSide::DesktopAndroidSide(DesktopSideOptions options) : options_(std::move(options)) {
@@ -54,8 +160,10 @@ DesktopAndroidSide::DesktopAndroidSide(DesktopSideOptions options) : options_(st
 void DesktopAndroidSide::CallStatic(const std::string&, const std::string&) {}
 
 std::shared_ptr<JavaObject> DesktopAndroidSide::GetStaticObject(const std::string&, const std::string&) {
-    // No store: the payment class hands out no payment object.
-    return nullptr;
+    // No store outside developer mode: the payment class hands out no object.
+    if (!options_.developer) return nullptr;
+    if (!sandbox_) sandbox_ = std::make_shared<SandboxPayment>(*this);
+    return sandbox_;
 }
 
 void DesktopAndroidSide::LineWithoutSink(const std::string& channel, const std::string& line) {

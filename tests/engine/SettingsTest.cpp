@@ -139,4 +139,87 @@ TEST_F(SettingsStoreTest, KilledWriterLeavesOnlyWholeValues) {
     }
 }
 
+// A write group in a child killed after each of its writes in turn: before
+// the commit the file keeps every old value, from the commit on every new one
+// (a short value, a long one kept in parts, a splice and a deletion alike).
+TEST_F(SettingsStoreTest, AWriteGroupKilledAtAnyWriteKeepsAllOrNothing) {
+    const std::string longOld(40000, 'o'), longNew(40000, 'n');
+    constexpr int kGroupWrites = 5;  // four writes and the commit
+    for (int k = 1; k <= kGroupWrites; ++k) {
+        SCOPED_TRACE("killed after write " + std::to_string(k));
+        const auto file = dir / ("kill" + std::to_string(k) + ".db");
+        {
+            SettingsStore s(file);
+            s.SetString("gold", "100");
+            s.SetString("ledger", "{}");
+            s.SetString("long", longOld);
+            s.SetString("gone", "still here");
+        }
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            SettingsStore s(file);
+            int writes = 0;
+            s.SetWriteHook([&](bool) {
+                if (++writes == k) raise(SIGKILL);
+            });
+            s.BeginGroup();
+            s.SetString("gold", "600");
+            s.Splice("long", 0, 3, "nnn");
+            s.SetString("ledger", R"({"order1":"gold1"})");
+            s.DeleteKey("gone");
+            s.CommitGroup();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        SettingsStore s(file);
+        const bool committed = k == kGroupWrites;
+        EXPECT_EQ(s.GetString("gold"), committed ? "600" : "100");
+        EXPECT_EQ(s.GetString("ledger"), committed ? R"({"order1":"gold1"})" : "{}");
+        EXPECT_EQ(s.GetString("long").substr(0, 4), committed ? "nnno" : "oooo");
+        EXPECT_EQ(s.HasKey("gone"), !committed);
+    }
+}
+
+TEST_F(SettingsStoreTest, ARolledBackGroupLeavesReadsAndTheFileAsBefore) {
+    const auto file = dir / "settings.db";
+    SettingsStore s(file);
+    s.SetString("gold", "100");
+    s.SetString("long", std::string(40000, 'o'));
+    const auto revision = s.Revision("gold");
+
+    s.BeginGroup();
+    s.SetString("gold", "600");
+    s.BeginGroup();  // a nested group joins the outer one
+    s.SetString("fresh", "x");
+    s.Splice("long", 0, 1, "n");
+    s.CommitGroup();
+    EXPECT_EQ(s.GetString("gold"), "600");
+    s.RollbackGroup();
+    EXPECT_FALSE(s.InGroup());
+    EXPECT_EQ(s.GetString("gold"), "100");
+    EXPECT_FALSE(s.HasKey("fresh"));
+    EXPECT_EQ(s.GetString("long")[0], 'o');
+    EXPECT_NE(s.Revision("gold"), revision);  // copies made inside the group are stale
+
+    // An inner rollback throws the whole group away: the outer one can
+    // neither write nor commit any more.
+    s.BeginGroup();
+    s.SetString("gold", "700");
+    s.BeginGroup();
+    s.RollbackGroup();
+    EXPECT_THROW(s.SetString("gold", "800"), engine::SettingsError);
+    EXPECT_THROW(s.CommitGroup(), engine::SettingsError);
+    EXPECT_FALSE(s.InGroup());
+    s.SetString("after", "1");  // outside any group writes go through again
+
+    SettingsStore again(dir / "settings.db");
+    EXPECT_EQ(again.GetString("gold"), "100");
+    EXPECT_EQ(again.GetString("after"), "1");
+    EXPECT_EQ(again.GetString("long").size(), 40000u);
+    EXPECT_EQ(again.GetString("long")[0], 'o');
+}
+
 }  // namespace

@@ -357,3 +357,35 @@ TEST_F(RecordStore, AKillDuringSavesLeavesTheTableWhole) {
     const auto split = std::find_if(rounds.begin(), rounds.end(), [&](int x) { return x != r; });
     EXPECT_TRUE(std::all_of(split, rounds.end(), [&](int x) { return x == r - 1; }));
 }
+
+// Goods and their bookkeeping in one group: an exception inside leaves the
+// store and the cached tables as they were, a second table included; a group
+// that ends writes both in one go.
+TEST_F(RecordStore, AWriteGroupKeepsBothTablesOrNeither) {
+    RecordManager::SaveRecord("UserData", "Gold", 100);
+    RecordManager::SaveRecord("Ledger", "first", "gold1");
+    const std::string before = Stored("UserData");
+
+    EXPECT_THROW(RecordManager::WriteGroup([] {
+                     RecordManager::SaveRecord("UserData", "Gold", 600);
+                     RecordManager::SaveRecord("Ledger", "order2", "gold1");
+                     EXPECT_EQ(RecordManager::GetIntRecord("UserData", "Gold", 0), 600);
+                     throw std::runtime_error("the crediting failed half-way");
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(RecordManager::GetIntRecord("UserData", "Gold", 0), 100);
+    EXPECT_EQ(RecordManager::GetStringRecord("Ledger", "order2", "<none>"), "<none>");
+    EXPECT_EQ(Stored("UserData"), before);
+    // Saves after the rollback go on from what the store holds.
+    RecordManager::SaveRecord("UserData", "Lives", 5);
+    EXPECT_EQ(RecordManager::GetIntRecord("UserData", "Gold", 0), 100);
+
+    RecordManager::WriteGroup([] {
+        RecordManager::SaveRecord("UserData", "Gold", 600);
+        RecordManager::SaveRecord("Ledger", "order2", "gold1");
+    });
+    RecordManager::CleanCache();
+    EXPECT_EQ(RecordManager::GetIntRecord("UserData", "Gold", 0), 600);
+    EXPECT_EQ(RecordManager::GetIntRecord("UserData", "Lives", 0), 5);
+    EXPECT_EQ(RecordManager::GetStringRecord("Ledger", "order2", ""), "gold1");
+}

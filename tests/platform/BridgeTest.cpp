@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -97,14 +98,24 @@ TEST_F(BridgeTest, TheScriptedSideRecordsCallsAndAnswersItsScript) {
 class DesktopSideTest : public BridgeTest {
 protected:
     std::shared_ptr<platform::DesktopAndroidSide> Make(bool developer) {
-        auto side = std::make_shared<platform::DesktopAndroidSide>(
-            platform::DesktopSideOptions{developer, LogFile()});
+        platform::DesktopSideOptions o;
+        o.developer = developer;
+        o.logFile = LogFile();
+        o.sandboxFile = engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kSandboxFileName;
+        o.packageName = "com.swapstead.game";
+        o.askToBuy = [this](const std::string& product, std::function<void(bool)> answer) {
+            asked.push_back(product);
+            if (answerNow) answer(*answerNow);
+        };
+        auto side = std::make_shared<platform::DesktopAndroidSide>(o);
         AndroidBridge::SetSide(side);
         return side;
     }
     std::filesystem::path LogFile() const {
         return engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kLogFileName;
     }
+    std::vector<std::string> asked;
+    std::optional<bool> answerNow;
     std::vector<nlohmann::json> LogLines() const {
         std::vector<nlohmann::json> out;
         std::ifstream in(LogFile());
@@ -120,8 +131,51 @@ TEST_F(DesktopSideTest, ItGivesNothingAwayAndAnswersDebugOnlyToDevelopers) {
         EXPECT_EQ(activity->CallBool("IsDebug", {}), developer);
         EXPECT_FALSE(activity->CallBool("hasVideo", {std::string("vadbuymoves")}));
         EXPECT_FALSE(activity->CallBool("hasInterstitial", {std::string("InterstitialWin")}));
-        EXPECT_EQ(side->GetStaticObject("com.tolvanegamesdk.PurchaseActivity", "Instance"), nullptr);
+        // Developers get the sandbox store, which sells nothing without a Buy.
+        EXPECT_EQ(side->GetStaticObject("com.tolvanegamesdk.PurchaseActivity", "Instance") != nullptr, developer);
     }
+}
+
+// The developer's sandbox store: nothing without Buy; a bought receipt is
+// kept and delivered again at every query until the game acknowledges it.
+TEST_F(DesktopSideTest, TheSandboxDeliversOnlyWhatTheDeveloperBoughtUntilItIsAcknowledged) {
+    std::vector<std::string> got;
+    for (const char* m : {"JavaCallConsumePurchase", "JavaCallPayCanceled", "JavaCallPayFailed"})
+        AndroidBridge::Listen("GoogleIAP", m, [&got, m](const std::string& t) { got.push_back(std::string(m) + " " + t); });
+    auto side = Make(true);
+    auto store = side->GetStaticObject("com.tolvanegamesdk.PurchaseActivity", "Instance");
+    answerNow = false;
+    store->Call("Pay", {std::string("bt.gold1.99")});
+    rt().Step(1);
+    EXPECT_EQ(got, std::vector<std::string>{"JavaCallPayCanceled bt.gold1.99"});
+
+    got.clear();
+    answerNow = true;
+    store->Call("Pay", {std::string("bt.gold1.99")});
+    store->Call("Pay", {std::string("bt.gold2.499")});
+    rt().Step(1);
+    ASSERT_EQ(got.size(), 2u);
+    std::vector<nlohmann::json> receipts;
+    for (const auto& g : got) receipts.push_back(nlohmann::json::parse(g.substr(g.find(' ') + 1)));
+    EXPECT_EQ(receipts[0]["productId"], "bt.gold1.99");
+    EXPECT_EQ(receipts[0]["purchaseType"], 0);
+    EXPECT_EQ(receipts[0]["packageName"], "com.swapstead.game");
+    EXPECT_NE(receipts[0]["orderId"], receipts[1]["orderId"]);
+    EXPECT_NE(receipts[0]["purchaseToken"], receipts[1]["purchaseToken"]);
+
+    // A new run of the game asks again: both come back until acknowledged.
+    got.clear();
+    auto again = Make(true)->GetStaticObject("com.tolvanegamesdk.PurchaseActivity", "Instance");
+    again->Call("QueryPurchases", {});
+    rt().Step(1);
+    EXPECT_EQ(got.size(), 2u);
+    got.clear();
+    again->Call("ConsumePurchase", {receipts[0]["purchaseToken"].get<std::string>()});
+    again->Call("QueryPurchases", {});
+    rt().Step(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got[0].find(receipts[1]["orderId"].get<std::string>()), std::string::npos);
+    EXPECT_EQ(asked, (std::vector<std::string>{"bt.gold1.99", "bt.gold1.99", "bt.gold2.499"}));
 }
 
 TEST_F(DesktopSideTest, GiftCodesDoNotExistAndTheAdvertisingIdNeverComes) {

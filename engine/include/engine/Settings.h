@@ -3,6 +3,7 @@
 // its own transaction, so a killed process never leaves a half-written value.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +55,24 @@ public:
     // Writes go through at once; Save exists for callers that expect it.
     void Save() {}
 
+    // A write group: every write from BeginGroup to the matching CommitGroup
+    // is one SQLite transaction, so goods and the bookkeeping that pays for
+    // them land together or not at all. A process killed before CommitGroup
+    // leaves the file as it was before BeginGroup. Groups nest; only the
+    // outermost commits. RollbackGroup (at any depth) throws the whole group
+    // away, restores what reads return to the state before BeginGroup, and a
+    // later CommitGroup of the same group throws instead of committing.
+    // CommitGroup throws SettingsError (having rolled back) when the commit
+    // did not reach the file.
+    void BeginGroup();
+    void CommitGroup();
+    void RollbackGroup();
+    bool InGroup() const { return groupDepth_ > 0; }
+    // Called after every write that reached SQLite (inside a group too) and
+    // after each commit of a group (groupEnd true): what a test needs to stop
+    // the process at a given write. Null removes it.
+    void SetWriteHook(std::function<void(bool groupEnd)> hook) { writeHook_ = std::move(hook); }
+
     int GetInt(const std::string& name, int def = 0) const;
     void SetInt(const std::string& name, int value);
     float GetFloat(const std::string& name, float def = 0) const;
@@ -91,6 +110,17 @@ private:
     std::unordered_map<std::string, std::uint64_t> revisions_;
     std::uint64_t lastRevision_ = 0;
     std::unordered_map<std::string, std::string> cache_;
+
+    void RefuseInFailedGroup(const std::string& name) const;
+    void Wrote(bool groupEnd = false) {
+        if (writeHook_) writeHook_(groupEnd);
+    }
+    std::function<void(bool)> writeHook_;
+    int groupDepth_ = 0;
+    bool groupFailed_ = false;
+    // What reads returned when the outermost group began.
+    std::unordered_map<std::string, std::string> groupCache_;
+    std::unordered_map<std::string, std::vector<Part>> groupParts_;
 };
 
 // The current runtime's store.

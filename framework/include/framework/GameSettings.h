@@ -12,6 +12,10 @@
 //                          store product ids of the three packs the win
 //                          window offers (the last part of an id is its
 //                          price in cents)
+//   storeProductPrefix     the first part of every store product id of the
+//                          shop table ("<prefix>.<pack word>.<cents>")
+//   storePackageName       the package a store receipt must name to be
+//                          credited
 //
 // The file is read once per runtime; a missing or malformed file is logged
 // and every setting reads as empty, which switches its feature off.

@@ -19,6 +19,7 @@
 // texts); the broken members read as absent, every valid member is kept.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -101,6 +102,13 @@ public:
     // Keeps a broken table's text once under "<table>.broken" (".broken.2" ...
     // for later different texts) and logs why.
     static void KeepBroken(const std::string& table, const std::string& text, const std::string& why);
+
+    // Runs `body` as one write group of the settings store: every save inside
+    // lands in one transaction, together or not at all (a kill before the end
+    // keeps none). An exception out of `body`, or a commit that fails, rolls
+    // the store back, drops the cached tables (they reload as the store has
+    // them) and is rethrown.
+    static void WriteGroup(const std::function<void()>& body);
 
 private:
     static const SingleField* Find(const std::string& table, const std::string& key);
