@@ -442,6 +442,7 @@ struct RaycastItem {
 std::vector<RaycastItem> RaycastCanvases() {
     const auto& roots = Runtime::Get().roots();
     std::vector<RaycastItem> items;
+    items.reserve(TheUI().canvases.size());
     // Canvases mostly share a few roots, and the root list is long (pools
     // park their objects there): each root is looked up once a call.
     std::vector<std::pair<const GameObject*, int>> rootIndex;
@@ -460,6 +461,7 @@ std::vector<RaycastItem> RaycastCanvases() {
         if (!go->activeInHierarchy() || EnabledCanvasOn(go) != c || c->sortingCanvas() != c) continue;
         if (std::any_of(items.begin(), items.end(), [c](const RaycastItem& i) { return i.canvas == c; })) continue;
         RaycastItem it{c, c->eventCamera(), {}};
+        it.path.reserve(16);  // one allocation for any usual depth
         Transform* t = go->transform();
         for (; t->parent(); t = t->parent()) it.path.push_back(t->GetSiblingIndex());
         const int root = indexOfRoot(t->gameObject());
