@@ -78,8 +78,11 @@ bool DropManage::isCanFall(int row, int col) {
 
 bool DropManage::isCanBeFall(int row, int col) {
     if (GameManage::OutOfBounds(row, col)) return false;
+    // The piece first: on a settled board almost every cell has one, and the
+    // floor's flags cost a key compare.
+    if (PieceAt(row, col)) return false;
     Floor* f = FloorAt(row, col);
-    return f && !f->IsNull() && !PieceAt(row, col);
+    return f && !f->IsNull();
 }
 
 // ---- the step -------------------------------------------------------------------------

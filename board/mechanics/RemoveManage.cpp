@@ -64,13 +64,14 @@ struct CellLook {
 struct QuietBoard {
     explicit QuietBoard(engine::Runtime&) {}
     std::vector<CellLook> look;  // the board the last pass found nothing on
+    std::vector<CellLook> now;   // this frame's board, kept to save its allocation
     bool valid = false;
     unsigned shapes = 0;  // shapes built so far
 };
 QuietBoard& Quiet() { return engine::Runtime::Get().Service<QuietBoard>(); }
 
-std::vector<CellLook> LookOf(GameManage& board) {
-    std::vector<CellLook> out;
+void LookOf(GameManage& board, std::vector<CellLook>& out) {
+    out.clear();
     out.reserve(static_cast<std::size_t>(DataManage::GribHeight * DataManage::GribWidth) + 1);
     out.push_back({nullptr, {}, {}, DataManage::GribHeight, DataManage::GribWidth, 0, 0, false, nullptr, false, false});
     for (int r = 0; r < DataManage::GribHeight; ++r)
@@ -93,7 +94,6 @@ std::vector<CellLook> LookOf(GameManage& board) {
             l.floor = board.GetFloor(r, c) != nullptr;
             out.push_back(l);
         }
-    return out;
 }
 
 }  // namespace
@@ -322,14 +322,14 @@ void RemoveManage::CheckRemove() {
     auto* board = Board();
     if (!board) return;
     QuietBoard& quiet = Quiet();
-    std::vector<CellLook> look = LookOf(*board);
-    if (!quiet.valid || look != quiet.look) {
+    LookOf(*board, quiet.now);
+    if (!quiet.valid || quiet.now != quiet.look) {
         const unsigned shapesBefore = quiet.shapes;
         EachCell([&](Candy* p) {
             if (p->GetIsNone()) CheckCreateSkillAndRemove(p, true);
         });
         quiet.valid = quiet.shapes == shapesBefore;
-        if (quiet.valid) quiet.look = std::move(look);
+        if (quiet.valid) std::swap(quiet.look, quiet.now);
     }
     bool released = false, locked = false;
     EachCell([&](Candy* p) {

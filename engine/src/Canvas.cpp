@@ -146,7 +146,13 @@ float Canvas::scaleFactor() const {
     ScaleMode mode = scaleMode;
     Vec2 ref = referenceResolution;
     float match = matchWidthOrHeight, constant = constantScaleFactor;
-    if (auto* s = GetComponent<CanvasScaler>(); s && s->enabled()) {
+    const CanvasScaler* s = nullptr;
+    for (auto& c : gameObject()->components())
+        if (c->Is(Component::kCanvasScaler)) {
+            s = static_cast<const CanvasScaler*>(c.get());
+            break;
+        }
+    if (s && s->enabled()) {
         mode = s->uiScaleMode;
         ref = s->referenceResolution;
         match = s->matchWidthOrHeight;
@@ -436,6 +442,18 @@ struct RaycastItem {
 std::vector<RaycastItem> RaycastCanvases() {
     const auto& roots = Runtime::Get().roots();
     std::vector<RaycastItem> items;
+    items.reserve(TheUI().canvases.size());
+    // Canvases mostly share a few roots, and the root list is long (pools
+    // park their objects there): each root is looked up once a call.
+    std::vector<std::pair<const GameObject*, int>> rootIndex;
+    auto indexOfRoot = [&](const GameObject* go) {
+        for (auto& [r, i] : rootIndex)
+            if (r == go) return i;
+        const auto it = std::find_if(roots.begin(), roots.end(), [go](auto& r) { return r.get() == go; });
+        const int i = it == roots.end() ? -1 : static_cast<int>(it - roots.begin());
+        rootIndex.emplace_back(go, i);
+        return i;
+    };
     for (auto& ref : TheUI().canvases) {
         Canvas* c = ref.Get();
         if (!c) continue;
@@ -445,11 +463,12 @@ std::vector<RaycastItem> RaycastCanvases() {
         RaycastItem it{c, c->eventCamera(), {}};
         // What a camera draws into a picture is not on the screen to be touched.
         if (it.camera && it.camera->targetTexture()) continue;
+        it.path.reserve(16);  // one allocation for any usual depth
         Transform* t = go->transform();
         for (; t->parent(); t = t->parent()) it.path.push_back(t->GetSiblingIndex());
-        const auto root = std::find_if(roots.begin(), roots.end(), [t](auto& r) { return r->transform() == t; });
-        if (root == roots.end()) continue;  // not in the scene (yet)
-        it.path.push_back(static_cast<int>(root - roots.begin()));
+        const int root = indexOfRoot(t->gameObject());
+        if (root < 0) continue;  // not in the scene (yet)
+        it.path.push_back(root);
         std::reverse(it.path.begin(), it.path.end());
         items.push_back(std::move(it));
     }
@@ -485,18 +504,44 @@ std::vector<Target> RaycastTargets() {
     return out;
 }
 
+namespace {
+
+// The walk's drawing order backwards: the last drawn is asked first, and the
+// walk ends at the first graphic that takes the point, so what lies under it
+// is never visited. It sees what Walker::Walk sees: active objects, enabled
+// graphics, no graphic of a mask that hides its own, no subtree of a canvas
+// that sorts itself.
+template <class HitFn>
+bool WalkTopFirst(GameObject* go, bool itemRoot, HitFn& hit) {
+    if (!go->activeSelf()) return false;
+    if (!itemRoot && OwnsSubtree(go)) return false;
+    Transform* t = go->transform();
+    for (int i = t->childCount() - 1; i >= 0; --i)
+        if (WalkTopFirst(t->GetChild(i)->gameObject(), false, hit)) return true;
+    bool showMaskGraphic = true;
+    for (auto& c : go->components())
+        if (c->Is(Component::kMask) && static_cast<Mask*>(c.get())->enabled())
+            showMaskGraphic = static_cast<Mask*>(c.get())->showMaskGraphic;
+    if (!showMaskGraphic) return false;
+    const auto& comps = go->components();
+    for (auto c = comps.rbegin(); c != comps.rend(); ++c)
+        if ((*c)->Is(Component::kGraphic))
+            if (auto* g = static_cast<Graphic*>(c->get()); g->enabled() && g->raycastTarget() && hit(g)) return true;
+    return false;
+}
+
+}  // namespace
+
 std::optional<Target> FirstRaycastHit(Vec2 sp) {
-    std::vector<Graphic*> drawn;
-    auto onGraphic = [&](Graphic* g, float) {
-        // Only what can take the pointer is kept; the rest cannot be hit.
-        if (g->raycastTarget()) drawn.push_back(g);
-    };
-    auto onMask = [](RectTransform*, bool) {};
     for (auto& it : RaycastCanvases()) {
-        drawn.clear();
-        Walker::Walk(it.canvas->gameObject(), true, 1, onGraphic, onMask);
-        for (auto r = drawn.rbegin(); r != drawn.rend(); ++r)
-            if ((*r)->Raycast(sp, it.camera)) return Target{*r, it.canvas, it.camera};
+        Graphic* found = nullptr;
+        // Only what can take the pointer is asked; the rest cannot be hit.
+        auto hit = [&](Graphic* g) {
+            if (!g->Raycast(sp, it.camera)) return false;
+            found = g;
+            return true;
+        };
+        if (WalkTopFirst(it.canvas->gameObject(), true, hit)) return Target{found, it.canvas, it.camera};
     }
     return std::nullopt;
 }

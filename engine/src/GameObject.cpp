@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeindex>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -262,7 +264,7 @@ void GameObject::SetActive(bool on) {
 }
 
 namespace {
-std::uint16_t KindOf(Component* c) {
+std::uint16_t KindOfType(Component* c) {
     std::uint16_t k = 0;
     if (dynamic_cast<Behaviour*>(c)) k |= Component::kBehaviour;
     if (dynamic_cast<Canvas*>(c)) k |= Component::kCanvas;
@@ -275,6 +277,18 @@ std::uint16_t KindOf(Component* c) {
     if (dynamic_cast<SkeletonGraphic*>(c)) k |= Component::kSkeletonGraphic;
 #endif
     if (dynamic_cast<Shadow*>(c)) k |= Component::kShadow;
+    if (dynamic_cast<CanvasScaler*>(c)) k |= Component::kCanvasScaler;
+    return k;
+}
+
+// A component's kinds follow from its class alone, so each class is asked once:
+// the pools make hundreds of pieces and effects a level, ten casts each.
+std::uint16_t KindOf(Component* c) {
+    thread_local std::unordered_map<std::type_index, std::uint16_t> byType;
+    const std::type_index type(typeid(*c));
+    if (auto it = byType.find(type); it != byType.end()) return it->second;
+    const std::uint16_t k = KindOfType(c);
+    byType.emplace(type, k);
     return k;
 }
 }  // namespace
@@ -286,7 +300,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     ++componentsVersion_;
     ui::MarkLayoutDirty(transform_);
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+    if (raw->Is(Component::kBehaviour)) {
+        auto* b = static_cast<Behaviour*>(raw);
         Runtime& rt = Runtime::Get();
         rt.Track(b);
         rt.CallAwakeEnable(b);

@@ -193,11 +193,19 @@ void Runtime::CallDisable(Behaviour* b) {
 }
 
 namespace {
-std::vector<ObjectId> ComponentIds(GameObject* go) {
+// The behaviours among an object's components, by handle: a callback may
+// add, remove or destroy components while the walk goes on. Kind tags pick
+// them, as a cast per component per activation was the walk's main cost.
+std::vector<ObjectId> BehaviourIds(GameObject* go) {
     std::vector<ObjectId> ids;
-    for (auto& c : go->components()) ids.push_back(c->id());
+    for (auto& c : go->components())
+        if (c->Is(Component::kBehaviour)) ids.push_back(c->id());
     return ids;
 }
+// A live handle names the object it was made from, so its class is known.
+Behaviour* LiveBehaviour(ObjectId id) { return static_cast<Behaviour*>(static_cast<Component*>(detail::ResolveObject(id))); }
+GameObject* LiveObject(ObjectId id) { return static_cast<GameObject*>(detail::ResolveObject(id)); }
+bool Alive(ObjectId id) { return detail::ResolveObject(id) != nullptr; }
 std::vector<ObjectId> ChildIds(GameObject* go) {
     std::vector<ObjectId> ids;
     for (int i = 0; i < go->transform()->childCount(); ++i) ids.push_back(go->transform()->GetChild(i)->gameObject()->id());
@@ -212,36 +220,36 @@ T* As(ObjectId id) {
 void Runtime::ActivateTree(GameObject* go) {
     if (buildDepth_ > 0) return;
     const ObjectId goId = go->id();
-    for (auto cid : ComponentIds(go)) {
-        if (!As<GameObject>(goId) || !go->activeInHierarchy()) return;
-        if (auto* b = As<Behaviour>(cid)) CallAwakeEnable(b);
+    for (auto cid : BehaviourIds(go)) {
+        if (!Alive(goId) || !go->activeInHierarchy()) return;
+        if (auto* b = LiveBehaviour(cid)) CallAwakeEnable(b);
     }
     for (auto child : ChildIds(go)) {
-        if (!As<GameObject>(goId) || !go->activeInHierarchy()) return;
-        if (auto* c = As<GameObject>(child); c && c->activeSelf()) ActivateTree(c);
+        if (!Alive(goId) || !go->activeInHierarchy()) return;
+        if (auto* c = LiveObject(child); c && c->activeSelf()) ActivateTree(c);
     }
 }
 
 void Runtime::DeactivateTree(GameObject* go) {
     const ObjectId goId = go->id();
-    for (auto cid : ComponentIds(go)) {
-        if (auto* b = As<Behaviour>(cid)) {
+    for (auto cid : BehaviourIds(go)) {
+        if (auto* b = LiveBehaviour(cid)) {
             StopRoutinesOf(cid, false);
             CallDisable(b);
         }
     }
     for (auto child : ChildIds(go)) {
-        if (!As<GameObject>(goId)) return;
-        if (auto* c = As<GameObject>(child); c && c->activeSelf()) DeactivateTree(c);
+        if (!Alive(goId)) return;
+        if (auto* c = LiveObject(child); c && c->activeSelf()) DeactivateTree(c);
     }
 }
 
 void Runtime::NotifyDestroyTree(GameObject* go) {
     go->dying_ = true;
     for (auto child : ChildIds(go))
-        if (auto* c = As<GameObject>(child)) NotifyDestroyTree(c);
-    for (auto cid : ComponentIds(go)) {
-        if (auto* b = As<Behaviour>(cid)) {
+        if (auto* c = LiveObject(child)) NotifyDestroyTree(c);
+    for (auto cid : BehaviourIds(go)) {
+        if (auto* b = LiveBehaviour(cid)) {
             StopRoutinesOf(cid, true);
             if (b->awoken_) Guard("OnDestroy", b, [b] { b->OnDestroy(); });
         }

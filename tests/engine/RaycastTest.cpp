@@ -38,6 +38,22 @@ protected:
         EXPECT_EQ(name, all.empty() ? "" : all.front().gameObject->name()) << "the first hit is not the top of all hits";
         return name;
     }
+    // A change to the UI, a frame, and what the pointer's raycast hits then.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vec2 at;
+        const char* expected;
+    };
+    template <std::size_t N>
+    void Play(const Step (&steps)[N]) {
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            s.change();
+            rt().Step(1);
+            EXPECT_EQ(HitAt(s.at), s.expected);
+        }
+    }
     std::vector<std::string> hover;
 };
 
@@ -48,12 +64,6 @@ TEST_F(Raycasts, TheAnswerFollowsEveryChangeToTheUI) {
     engine::Canvas* coverCanvas = nullptr;
     GameObject* cover = nullptr;
 
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        Vec2 at;
-        const char* expected;
-    };
     const Step steps[] = {
         {"one graphic", [] {}, {0, 0}, "Back"},
         {"outside it", [] {}, {250, 0}, ""},
@@ -84,12 +94,49 @@ TEST_F(Raycasts, TheAnswerFollowsEveryChangeToTheUI) {
         {"the canvas made a child of the first, last", [&] { coverCanvas->transform()->SetParent(canvas->transform(), false); }, {150, 0}, "Button"},
         {"the first canvas destroyed (and its children)", [&] { engine::Destroy(canvas->gameObject()); }, {150, 0}, ""},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.what);
-        s.change();
-        rt().Step(1);
-        EXPECT_EQ(HitAt(s.at), s.expected);
-    }
+    Play(steps);
+}
+
+// The hit test walks the drawing order backwards and stops at the first hit:
+// children over their parent, later siblings over earlier ones, a mask that
+// hides its own graphic, a nested canvas that sorts itself.
+TEST_F(Raycasts, TheTopmostIsTheLastDrawn) {
+    auto* canvas = MakeCanvas("A");
+    auto* panel = MakeImage(canvas->transform(), "Panel", {0, 0}, {400, 400});
+    auto* child = MakeImage(panel->transform(), "Child", {0, 0}, {200, 200});
+    auto* grandchild = MakeImage(child->transform(), "Grandchild", {50, 0}, {50, 50});
+    auto* sibling = MakeImage(canvas->transform(), "Sibling", {-150, 0}, {60, 60});
+    engine::Mask* mask = nullptr;
+    engine::Canvas* nested = nullptr;
+
+    const Step steps[] = {
+        {"a child over its parent", [] {}, {0, 0}, "Child"},
+        {"a grandchild over both", [] {}, {50, 0}, "Grandchild"},
+        {"the parent where no child is", [] {}, {0, 150}, "Panel"},
+        {"a later sibling over the panel", [] {}, {-150, 0}, "Sibling"},
+        {"that sibling put first, under the panel",
+         [&] { sibling->transform()->SetAsFirstSibling(); }, {-150, 0}, "Panel"},
+        {"the child a mask that hides its own graphic",
+         [&] {
+             mask = child->gameObject()->AddComponent<engine::Mask>();
+             mask->showMaskGraphic = false;
+         },
+         {0, 0}, "Panel"},
+        {"the masked child's own child still hit", [] {}, {50, 0}, "Grandchild"},
+        {"the mask disabled", [&] { mask->SetEnabled(false); }, {0, 0}, "Child"},
+        {"the grandchild a canvas of its own, sorted below",
+         [&] {
+             nested = grandchild->gameObject()->AddComponent<engine::Canvas>();
+             nested->SetOverrideSorting(true);
+             nested->SetSortingOrder(-5);
+         },
+         {50, 0}, "Child"},
+        {"sorted above", [&] { nested->SetSortingOrder(5); }, {50, 0}, "Grandchild"},
+        {"no longer sorting itself: drawn in its parent's order", [&] { nested->SetOverrideSorting(false); }, {50, 0},
+         "Grandchild"},
+        {"the child without raycast target, its child kept", [&] { child->SetRaycastTarget(false); }, {0, 0}, "Panel"},
+    };
+    Play(steps);
 }
 
 TEST_F(Raycasts, HoverFollowsThePointerAndTheUIUnderIt) {

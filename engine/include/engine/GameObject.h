@@ -51,6 +51,7 @@ public:
         kRaycastFilter = 64,
         kSkeletonGraphic = 128,
         kShadow = 256,
+        kCanvasScaler = 512,
     };
     bool Is(Kind k) const { return (kind_ & k) != 0; }
 
