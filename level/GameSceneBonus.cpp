@@ -38,7 +38,6 @@ namespace {
 
 constexpr const char* kBoxTemplate = "UI/GameScene/AdsReward";
 constexpr const char* kBoxPlace = "checkerboardads";
-constexpr const char* kGiftBagPlace = "gameads";
 
 void SetInput(bool on) {
     if (auto* b = CandyGameManage::InstanceManage()) b->isInitGame = on;

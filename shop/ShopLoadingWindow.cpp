@@ -9,9 +9,15 @@ bool ShopLoadingWindow::IsShowing() {
     return top && top->UIName() == "ShopLoadingWindow";
 }
 
+ShopLoadingWindow* ShopLoadingWindow::Top() {
+    return IsShowing() ? dynamic_cast<ShopLoadingWindow*>(UIManager::s_UIStackManager()->GetLastUI(UIType::TopBar))
+                       : nullptr;
+}
+
 void ShopLoadingWindow::OnInit() { loading = engine::Ref<engine::Image>(GetImage("loading")); }
 
 void ShopLoadingWindow::OnOpen() {
+    ticket = 0;
     engine::Image* spinner = loading.Get();
     if (!spinner) return;
     engine::Transform* t = spinner->gameObject()->transform();

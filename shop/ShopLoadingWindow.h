@@ -7,15 +7,22 @@
 // twice.
 //
 // Children: Bg (the full-screen catcher), loading (the spinner).
+#include <cstdint>
+
 #include "engine/Graphic.h"
 #include "shop/ShopWindowBase.h"
 
 class ShopLoadingWindow : public StandardShopWindow {
 public:
     engine::Ref<engine::Image> loading;
+    // Who opened the veil last, for callers that close only their own (the
+    // database's blocking calls); 0 when the shop opened it.
+    std::uint64_t ticket = 0;
 
     // True when the veil is the top window of TopBar.
     static bool IsShowing();
+    // The veil when it is the top window of TopBar, else null.
+    static ShopLoadingWindow* Top();
 
     void OnInit() override;
     void OnOpen() override;

@@ -12,6 +12,7 @@
 #include "framework/StringUtils.h"
 #include "level/GameScene.h"
 #include "framework/GameSettings.h"
+#include "lobby/LevelSceneFX.h"
 #include "lobby/LobbyServices.h"
 #include "platform/Http.h"
 #include "shop/ADAgent.h"
@@ -216,6 +217,11 @@ void RegisterServices() {
     FrameworkServices::SetShop(std::make_shared<GameShopServices>());
     LobbyServices::SetWindows(std::make_shared<ShopLobbyWindows>());
     LevelServices::SetShop(std::make_shared<ShopLevelAnalytics>());
+    // A purchase's gold is credited with its receipt; the lobby's flight only
+    // shows it arriving.
+    AndroidManager::SetCoinFlight([](std::int32_t gold) {
+        if (LevelSceneFX* fx = LevelSceneFX::Instance()) fx->AddGold2(gold);
+    });
 
     platform::HttpSettings http = platform::Http::Settings();
     http.connectTimeoutMs = TimeoutMs("httpConnectTimeoutSeconds", http.connectTimeoutMs);

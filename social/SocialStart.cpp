@@ -3,8 +3,12 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "framework/UIManager.h"
 #include "lobby/LobbyServices.h"
+#include "shop/AndroidManager.h"
+#include "shop/ShopLoadingWindow.h"
 #include "social/DBManager.h"
+#include "social/SocialServices.h"
 #include "social/TeamManager.h"
 
 namespace social {
@@ -40,6 +44,29 @@ public:
     }
 };
 
+// The database's blocking calls wait behind the shop's loading veil; each
+// call gets a ticket so that its timer or late answer closes only the veil
+// it opened, never one opened after it.
+class ShopVeil : public SocialVeil {
+public:
+    std::uint64_t Open() override {
+        auto* veil = dynamic_cast<ShopLoadingWindow*>(UIManager::OpenUIWindow("ShopLoadingWindow"));
+        if (!veil) return 0;
+        veil->ticket = ++last_;
+        return veil->ticket;
+    }
+    std::uint64_t Current() override {
+        const ShopLoadingWindow* veil = ShopLoadingWindow::Top();
+        return veil ? veil->ticket : 0;
+    }
+    void Close(std::uint64_t ticket) override {
+        if (ticket != 0 && ticket == Current()) CloseShopLoadingVeil();
+    }
+
+private:
+    std::uint64_t last_ = 0;
+};
+
 }  // namespace
 
 void RegisterSocialComponents() {
@@ -47,6 +74,9 @@ void RegisterSocialComponents() {
     engine::ComponentRegistry::Register<TeamManager>("TeamManager");
 }
 
-void RegisterServices() { LobbyServices::SetTeam(std::make_shared<TeamPage>()); }
+void RegisterServices() {
+    LobbyServices::SetTeam(std::make_shared<TeamPage>());
+    SocialServices::SetVeil(std::make_shared<ShopVeil>());
+}
 
 }  // namespace social

@@ -22,8 +22,9 @@ class SocialTest : public lobbytest::LobbyTest {
 protected:
     void Prepare() override {
         social::RegisterSocialComponents();
-        veil = social::InstallRecordingVeil();
         social::RegisterServices();
+        // After the services, which put the shop's veil in place.
+        veil = social::InstallRecordingVeil();
         DBManager::SetClientOptions(ClientOptions());
     }
 

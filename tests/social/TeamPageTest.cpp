@@ -3,6 +3,11 @@
 // team lists, the hand-over queue.
 #include "SocialFixture.h"
 
+#include "framework/UIManager.h"
+#include "framework/UIStackManager.h"
+#include "shop/AndroidManager.h"
+#include "shop/SDKManager.h"
+
 using namespace socialtest;
 using platform::DbJson;
 using social::Team;
@@ -268,3 +273,46 @@ TEST_F(TeamPageTest, TeamNoticesGoBehindTheProbe) {
 }
 
 }  // namespace
+
+// The game's own veil behind the database's blocking calls: the shop's
+// loading window, which a call closes only while it is still the one that
+// call opened.
+TEST_F(TeamPageTest, TheShopsVeilClosesOnlyForItsOwnTicket) {
+    RegisterShopComponents();
+    social::RegisterServices();  // the shop's veil instead of the recording one
+    OpenLobby(25);
+    auto top = [] {
+        UIWindowBase* w = UIManager::s_UIStackManager()->GetLastUI(UIType::TopBar);
+        return w ? w->UIName() : std::string();
+    };
+    social::SocialVeil& veil = social::SocialServices::Veil();
+    const std::uint64_t first = veil.Open();
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(top(), "ShopLoadingWindow");
+    EXPECT_EQ(veil.Current(), first);
+
+    // The shop opens a veil of its own above it (a purchase): the call's
+    // timer must leave that one open; once it closes, the call's veil is on
+    // top again and closes for its ticket.
+    UIManager::OpenUIWindow("ShopLoadingWindow");
+    EXPECT_EQ(veil.Current(), 0u);
+    veil.Close(first);
+    Frames(120);
+    EXPECT_EQ(top(), "ShopLoadingWindow");
+    CloseShopLoadingVeil();
+    Frames(120);
+    EXPECT_EQ(veil.Current(), first);
+    veil.Close(first + 1);  // a ticket never handed out
+    Frames(120);
+    EXPECT_EQ(veil.Current(), first);
+    veil.Close(first);
+    Frames(120);
+    EXPECT_EQ(top(), "");
+
+    const std::uint64_t second = veil.Open();
+    EXPECT_GT(second, first);
+    veil.Close(second);
+    Frames(120);
+    EXPECT_EQ(top(), "");
+    EXPECT_EQ(veil.Current(), 0u);
+}
