@@ -452,3 +452,28 @@ TEST_F(HousePage, AFinishedRoomShowsDesignChangeTipsWhoseFrameTellsWhetherEveryD
     EXPECT_FLOAT_EQ(fresh->transform()->localScale().x, 1);
     EXPECT_TRUE(Page().freshshowflag);
 }
+
+// The story as it ships: the new player's house page shows plot 1's room with
+// its first mission, which the two tickets a new player starts with pay for.
+class HousePageAsShipped : public HousePageTest {
+protected:
+    void WriteStory() override {}
+};
+
+TEST_F(HousePageAsShipped, PlotOnesFirstMissionIsDecoratedFromTheHousePage) {
+    OpenHousePage();
+    ASSERT_NE(PlotMgr::Instance(), nullptr);
+    EXPECT_EQ(Page().iCurPlotID, 1);
+    ASSERT_NE(Page().objScene(), nullptr);
+    EXPECT_EQ(Page().objScene()->name(), "Room_1");
+    ASSERT_NE(Tip(1), nullptr);
+    EXPECT_TRUE(Tip(1)->gameObject()->activeInHierarchy());
+
+    U().SetUserTicket(2);  // what the first scene gives a new player
+    const std::int32_t tickets = U().GetUserTicket();
+    TapTip(1);
+    DragTool(1);
+    rt().RunUntil([] { return PlotData::MissionIsPass(1, 1); }, 60);
+    EXPECT_TRUE(PlotData::MissionIsPass(1, 1));
+    EXPECT_LT(U().GetUserTicket(), tickets);
+}
