@@ -137,10 +137,10 @@ void PurchaseSuccessWindow::ShopList() {
 
 engine::Routine PurchaseSuccessWindow::PayEnd(std::size_t i, Col column, std::int32_t count) {
     if (i > 0) co_await engine::WaitForSeconds{delayTime * static_cast<float>(i)};
-    Show(column, count);
+    ShowItem(column, count);
 }
 
-void PurchaseSuccessWindow::Show(Col column, std::int32_t count) {
+void PurchaseSuccessWindow::ShowItem(Col column, std::int32_t count) {
     num = count;
     if (renderer) renderer->SetSprite(IconOf(column));
     if (renderer2) renderer2->SetSprite(kGlow);

@@ -64,5 +64,5 @@ private:
     engine::Routine showShopReward();
     engine::Routine PayEnd(std::size_t i, data::ConfigGameShopType column, std::int32_t count);
     void ShopList();
-    void Show(data::ConfigGameShopType column, std::int32_t count);
+    void ShowItem(data::ConfigGameShopType column, std::int32_t count);
 };
