@@ -1,0 +1,205 @@
+// Rewarded videos and interstitials as the level and the lobby ask for them:
+// the place the Android side is asked for, scripted advert message sequences
+// (each video pays its own asker once, whatever arrives twice or late), the
+// interstitial rule, and the game silenced and stopped while an advert shows.
+#include "ShopFixture.h"
+
+#include "engine/Time.h"
+#include "framework/AudioPlayManager.h"
+#include "framework/RecordManager.h"
+#include "level/LevelServices.h"
+#include "shop/AdsSdkMgr.h"
+
+namespace shoptest {
+namespace {
+
+std::string Ad(const std::string& type, const std::string& page) {
+    return R"({"type":")" + type + R"(","name":"admob","page":")" + page + R"(","adId":"ad7"})";
+}
+
+class AdvertFlowTest : public ShopTest {
+protected:
+    void SetUp() override {
+        ShopTest::SetUp();
+        U().InitUserData();
+        side->answers["hasVideo"] = true;
+        side->calls.clear();
+    }
+
+    // One advert message from the Android side, delivered at the next frame.
+    // Steps: "show", "reward", "close", "fail"; `page` is the place it names.
+    void Message(const std::string& step, const std::string& page, const std::string& type = "video") {
+        static const std::map<std::string, std::string> methods{
+            {"show", "onAdShow"}, {"reward", "onRewarded"}, {"close", "onAdClosed"}, {"fail", "onAdError"}};
+        side->Queue("ADAgent", methods.at(step), Ad(type, page));
+        rt().Step(1);
+    }
+
+    // A video for the level's `place`, its answers recorded in `answers`.
+    bool Play(const std::string& place, std::vector<bool>& answers) {
+        return LevelServices::Shop().PlayRewardVideo(place, [&answers](bool w) { answers.push_back(w); });
+    }
+
+    std::vector<std::string> AskedFor() const { return side->CallsOf("ShowRewardedVideo"); }
+};
+
+TEST_F(AdvertFlowTest, EachPlaceAsksTheAndroidSideForItsOwnPartnerPlace) {
+    struct Case {
+        const char* place;
+        const char* partner;
+    };
+    const Case cases[] = {
+        {"buymoves", "vadbuymoves"},     {"signday", "vadsignin"},      {"rePlaygamebooster", "vadretey"},
+        {"winfreestars", "vadfullstar"}, {"adswindows2_3", "vaddailylist"}, {"chest2", "vadlvbox"},
+        // These two once asked for whatever place the previous request left.
+        {"gameads", "gameads"},          {"winproppropcoins1", "vadwinpool"}, {"vadonelive", "vadonelive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        side->calls.clear();
+        std::vector<bool> answers;
+        EXPECT_TRUE(Play(c.place, answers));
+        EXPECT_EQ(AskedFor(), std::vector<std::string>{std::string("activity.ShowRewardedVideo(") + c.partner + ")"});
+        EXPECT_TRUE(AdsSdkMgr::Instance()->rewardAdOn);
+        // Nothing is answered before the advert says so.
+        EXPECT_TRUE(answers.empty());
+        Message("show", c.partner);
+        Message("close", c.partner);
+    }
+}
+
+TEST_F(AdvertFlowTest, WithNoVideoReadyNothingStartsAndNothingIsEverAnswered) {
+    side->answers["hasVideo"] = false;
+    std::vector<bool> answers;
+    EXPECT_FALSE(Play("buymoves", answers));
+    EXPECT_FALSE(LevelServices::Shop().PlayRewardVideo("nosuchplace", [&](bool w) { answers.push_back(w); }));
+    EXPECT_TRUE(AskedFor().empty());
+    // An advert the Android side shows anyway pays nobody.
+    Message("show", "vadbuymoves");
+    Message("reward", "vadbuymoves");
+    Message("close", "vadbuymoves");
+    EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(AdvertFlowTest, AScriptedVideoAnswersItsAskerOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> steps;  // step, page
+        std::vector<bool> answers;
+    };
+    const std::string p = "vadbuymoves";
+    const Case cases[] = {
+        {"watched to its end", {{"show", p}, {"reward", p}, {"close", p}}, {true}},
+        {"closed twice", {{"show", p}, {"reward", p}, {"close", p}, {"close", p}}, {true}},
+        {"rewarded and closed again", {{"show", p}, {"reward", p}, {"close", p}, {"reward", p}, {"close", p}}, {true}},
+        {"rewarded twice", {{"show", p}, {"reward", p}, {"reward", p}, {"close", p}}, {true}},
+        {"shown twice", {{"show", p}, {"show", p}, {"reward", p}, {"close", p}}, {true}},
+        {"closed early", {{"show", p}, {"close", p}}, {false}},
+        {"closed early twice", {{"show", p}, {"close", p}, {"close", p}, {"reward", p}, {"close", p}}, {false}},
+        {"failed to load", {{"fail", p}, {"show", p}, {"reward", p}, {"close", p}}, {false}},
+        {"answers for another place", {{"show", "vadplay"}, {"reward", "vadplay"}, {"close", "vadplay"}}, {}},
+        {"a reward naming another place", {{"show", p}, {"reward", "vadplay"}, {"close", "vadplay"}, {"close", p}},
+         {false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartGame();
+        U().InitUserData();
+        side->answers["hasVideo"] = true;
+        std::vector<bool> answers;
+        ASSERT_TRUE(Play("buymoves", answers));
+        for (const auto& [step, page] : c.steps) Message(step, page);
+        EXPECT_EQ(answers, c.answers);
+    }
+}
+
+TEST_F(AdvertFlowTest, ALateRewardPaysItsOwnRequestAndNotTheNewerOne) {
+    std::vector<bool> moves, replay;
+    ASSERT_TRUE(Play("buymoves", moves));
+    Message("show", "vadbuymoves");
+    // A newer request while the first video is still on screen.
+    ASSERT_TRUE(Play("rePlaygamebooster", replay));
+    Message("reward", "vadbuymoves");
+    Message("close", "vadbuymoves");
+    EXPECT_EQ(moves, std::vector<bool>{true});
+    EXPECT_TRUE(replay.empty());
+
+    Message("show", "vadretey");
+    Message("reward", "vadretey");
+    Message("close", "vadretey");
+    // A re-delivered answer of the first video changes nothing.
+    Message("reward", "vadbuymoves");
+    Message("close", "vadbuymoves");
+    EXPECT_EQ(moves, std::vector<bool>{true});
+    EXPECT_EQ(replay, std::vector<bool>{true});
+}
+
+TEST_F(AdvertFlowTest, TheFreeLifeVideoCreditsOneLifeOnceEvenWhenItsAnswerComesAgain) {
+    U().SetUserLife(2);
+    ASSERT_TRUE(LevelServices::Shop().ShowRewardVideo("vadonelive"));
+    Message("show", "vadonelive");
+    Message("reward", "vadonelive");
+    Message("close", "vadonelive");
+    Message("reward", "vadonelive");
+    Message("close", "vadonelive");
+    EXPECT_EQ(U().GetUserLife(), 3);
+    // Closed early, the next one pays nothing.
+    ASSERT_TRUE(LevelServices::Shop().ShowRewardVideo("vadonelive"));
+    Message("show", "vadonelive");
+    Message("close", "vadonelive");
+    EXPECT_EQ(U().GetUserLife(), 3);
+}
+
+TEST_F(AdvertFlowTest, InterstitialsWaitForLevelNineAndNeverFollowTheNoAdsPack) {
+    struct Case {
+        const char* name;
+        std::int32_t passed;  // the next level is one more
+        bool noAds;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"next level 8", 7, false, false},
+        {"next level 9", 8, false, true},
+        {"next level 9 after the no-ads pack", 8, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartGame();
+        U().InitUserData();
+        U().SetUserLevel(c.passed);
+        if (c.noAds) U().SetNoADS();
+        side->calls.clear();
+        LevelServices::Shop().ShowInterstitial("InterstitialWin");
+        EXPECT_EQ(side->CallsOf("ShowInterstitialAd").size(), c.shown ? 1u : 0u);
+        EXPECT_EQ(AdsSdkMgr::Instance()->interAdOn, c.shown);
+    }
+}
+
+TEST_F(AdvertFlowTest, AnAdvertStopsTimeAndSoundAndItsCloseBringsBackTheStoredVolumes) {
+    RecordManager::SaveRecord("GameSettingData", AudioPlayManager::MusicVolumeKey, 0.4f);
+    RecordManager::SaveRecord("GameSettingData", AudioPlayManager::SFXVolumeKey, 0.7f);
+    AudioPlayManager::SetMusicVolume(0.9f);
+    U().SetUserLevel(20);
+    struct Case {
+        const char* type;
+        const char* page;
+    };
+    const Case cases[] = {{"video", "vadbuymoves"}, {"interstitial", "InterstitialWin"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::vector<bool> answers;
+        if (std::string(c.type) == "video") ASSERT_TRUE(Play("buymoves", answers));
+        else LevelServices::Shop().ShowInterstitial("InterstitialWin");
+        Message("show", c.page, c.type);
+        EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+        EXPECT_EQ(AudioPlayManager::MusicVolume(), 0.0f);
+        EXPECT_EQ(AudioPlayManager::SFXVolume(), 0.0f);
+        Message("close", c.page, c.type);
+        EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+        EXPECT_FLOAT_EQ(AudioPlayManager::MusicVolume(), 0.4f);
+        EXPECT_FLOAT_EQ(AudioPlayManager::SFXVolume(), 0.7f);
+    }
+}
+
+}  // namespace
+}  // namespace shoptest
