@@ -6,6 +6,8 @@
 
 #include "engine/Time.h"
 #include "framework/AudioPlayManager.h"
+#include "framework/Common.h"
+#include "shop/AdjustSdk.h"
 #include "framework/RecordManager.h"
 #include "level/LevelServices.h"
 #include "shop/AdsSdkMgr.h"
@@ -65,6 +67,48 @@ TEST_F(AdvertFlowTest, EachPlaceAsksTheAndroidSideForItsOwnPartnerPlace) {
         EXPECT_TRUE(answers.empty());
         Message("show", c.partner);
         Message("close", c.partner);
+    }
+}
+
+TEST_F(AdvertFlowTest, ARequestSendsTheClickEventsOfItsPlaceAndTheEarlyInstallTier) {
+    using K = data::AdjustEventKey;
+    auto token = [](K k) { return AdjustSdk::Instance().dicEvent[static_cast<std::size_t>(k)]; };
+    struct Case {
+        const char* name;
+        const char* place;
+        std::optional<K> click;
+        std::int64_t installedAgo;  // seconds; 0: no first install stored
+        std::int32_t shown;         // rewarded videos shown so far
+        std::optional<K> tier;
+    };
+    const Case cases[] = {
+        {"sign-in, no install time", "signday", K::EM2_signin_video_ad_click, 0, 9, std::nullopt},
+        {"free rewards of rank 3", "adswindows3_2", K::EM2_rank3_video_ad_click, 0, 0, std::nullopt},
+        {"the win pool has no click event", "vadwinpool", std::nullopt, 0, 0, std::nullopt},
+        {"nine shown, three days in", "buymoves", K::EM2_step_video_ad_click, 3 * 86400, 9, K::EM1_reward_video_ad_click_7},
+        {"twenty shown, last second", "buymoves", K::EM2_step_video_ad_click, 345599, 20, K::EM1_reward_video_ad_click_20},
+        {"four days in", "buymoves", K::EM2_step_video_ad_click, 345600, 9, std::nullopt},
+        {"none shown yet", "buymoves", K::EM2_step_video_ad_click, 60, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartGame();
+        U().InitUserData();
+        if (c.installedAgo > 0)
+            RecordManager::SaveRecord(AdjustSdk::strRecordName, "FirstInstall",
+                                      std::to_string(Common::GetNowTime() - c.installedAgo));
+        RecordManager::SaveRecord(AdjustSdk::strRecordName, "RewardVideoShow", c.shown);
+        side->calls.clear();
+        EXPECT_FALSE(LevelServices::Shop().ShowRewardVideo(c.place));  // no video is ready
+        // The first advert click of the installation is told once; the
+        // data folder lasts across the restarts.
+        std::vector<std::string> expected;
+        if (&c == &cases[0]) expected.push_back(token(K::EM1_reward_video_ad_click_user));
+        expected.push_back(token(K::EM2_all_all_ad_click));
+        expected.push_back(token(K::EM2_reward_video_ad_click));
+        if (c.click) expected.push_back(token(*c.click));
+        if (c.tier) expected.push_back(token(*c.tier));
+        EXPECT_EQ(Tracked(), expected);
     }
 }
 
