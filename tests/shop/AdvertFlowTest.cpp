@@ -2,6 +2,7 @@
 // the place the Android side is asked for, scripted advert message sequences
 // (each video pays its own asker once, whatever arrives twice or late), the
 // interstitial rule, and the game silenced and stopped while an advert shows.
+#include "PurchaseFixture.h"
 #include "ShopFixture.h"
 
 #include "engine/Time.h"
@@ -10,6 +11,7 @@
 #include "shop/AdjustSdk.h"
 #include "framework/RecordManager.h"
 #include "level/LevelServices.h"
+#include "level/PlayWindow.h"
 #include "shop/AdsSdkMgr.h"
 
 namespace shoptest {
@@ -243,6 +245,30 @@ TEST_F(AdvertFlowTest, AnAdvertStopsTimeAndSoundAndItsCloseBringsBackTheStoredVo
         EXPECT_FLOAT_EQ(AudioPlayManager::MusicVolume(), 0.4f);
         EXPECT_FLOAT_EQ(AudioPlayManager::SFXVolume(), 0.7f);
     }
+}
+
+// The play window's video booster, in the lobby, pressed as a player does.
+class PlayWindowVideoTest : public PurchaseTest {};
+
+TEST_F(PlayWindowVideoTest, AWatchedBoosterVideoStartsTheLevelWithTheBoosterOnce) {
+    U().InitUserData();
+    side->answers["hasVideo"] = true;
+    const std::int32_t watched = U().GetPlayADNum();
+    auto* w = UIManager::OpenUIWindow<PlayWindow>();
+    ASSERT_NE(w, nullptr);
+    rt().Step(30);
+    side->calls.clear();
+    Click(w->gameObject()->Path() + "/adbtn");
+    EXPECT_EQ(side->CallsOf("ShowRewardedVideo"), std::vector<std::string>{"activity.ShowRewardedVideo(vadplay)"});
+    EXPECT_FALSE(U().playGameAD);
+
+    for (const char* m : {"onAdShow", "onRewarded", "onAdClosed", "onRewarded", "onAdClosed"})
+        side->Queue("ADAgent", m, Ad("video", "vadplay"));
+    rt().Step(1);
+    EXPECT_TRUE(U().playGameAD);
+    EXPECT_EQ(U().GetPlayADNum(), watched + 1);
+    rt().Step(5);
+    EXPECT_EQ(rt().activeScene(), ApplicationManager::GameScene);
 }
 
 }  // namespace
