@@ -1,5 +1,7 @@
 #include "shop/ADAgent.h"
 
+#include <utility>
+
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "framework/RecordManager.h"
@@ -145,7 +147,8 @@ void ADAgent::onAdClosed(const std::string& json) {
     }
     if (!ads) return;
     if (ad->type == "video") {
-        if (bIsRewarded) ads->OnRewardVideoRewardCallback(*ad);
+        // The flag is the advert's one reward: a second close pays nothing.
+        if (std::exchange(bIsRewarded, false)) ads->OnRewardVideoRewardCallback(*ad);
         ads->OnRewardVideoCloseCallback(*ad);
     } else if (ad->type == "interstitial") {
         ads->OnInterstitialCloseCallback(*ad);

@@ -246,4 +246,21 @@ void ShopLevelAnalytics::Pay(const std::string& productId, std::int32_t origin, 
 
 void ShopLevelAnalytics::OpenGameShopWindow() { UIManager::OpenUIWindow("GameShopWindow"); }
 
+bool ShopLevelAnalytics::ShowRewardVideo(const std::string& place) {
+    auto* ads = AdsSdkMgr::Instance();
+    auto where = Member<EMAdLocaltion>(place);
+    return ads && where && ads->ShowRewardVideo(*where);
+}
+
+bool ShopLevelAnalytics::PlayRewardVideo(const std::string& place, std::function<void(bool)> done) {
+    auto* ads = AdsSdkMgr::Instance();
+    auto where = Member<EMAdLocaltion>(place);
+    return ads && where && ads->PlayRewardVideo(*where, std::move(done));
+}
+
+void ShopLevelAnalytics::ShowInterstitial(std::string_view place) {
+    auto* ads = AdsSdkMgr::Instance();
+    if (auto where = Member<EMAdLocaltion>(place); ads && where) ads->ShowInterstitial(*where);
+}
+
 }  // namespace shop

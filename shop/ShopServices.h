@@ -34,6 +34,10 @@ public:
     void OndelLevelLogSuccess() override;
     void OndelLevelLogFailQuit(bool isQuit) override;
     void FailLevel(std::int32_t level) override;
+    // Through AdsSdkMgr; a place name it does not know starts nothing.
+    bool ShowRewardVideo(const std::string& place) override;
+    bool PlayRewardVideo(const std::string& place, std::function<void(bool watched)> done) override;
+    void ShowInterstitial(std::string_view place) override;
     // Through AndroidManager.Pay: the veil, the store, the crediting.
     void Pay(const std::string& productId, std::int32_t origin, std::function<void(bool bought)> done) override;
     void OpenGameShopWindow() override;
