@@ -55,6 +55,8 @@ bool PlotRewardWindow::InitReward(std::int32_t plotId, std::int32_t typ) {
     if (!paid) {
         engine::Log::Warning("PlotRewardWindow: ->" + claimKey + "<- was paid already");
         OnClickClose();
+        // A progress show waiting on this window must still end.
+        if (PlotProgress* panel = PlotProgress::Instance(); panel && panel->onRewarding) panel->StopProgress();
         return false;
     }
 
