@@ -3,7 +3,7 @@
 // tutorial, the progress bar, the room's screenshot, the three-design panel,
 // the page's navigation and controls, and the windows at the end of a plot.
 // Each has a default that keeps the page working alone: no tutorial runs,
-// the progress and the screenshot end at once, a three-design mission takes
+// the screenshot ends at once, the progress is the page's own panel (or ends at once without one), a three-design mission takes
 // design 1, a tap on the room shows the tips again, and a finished plot moves
 // on to the next room. The later parts register theirs (PlotMgr::SetHooks);
 // registrations last for one runtime.
@@ -31,11 +31,13 @@ public:
     virtual void enableTopButtons() {}
 
     // ---- progress bar (PlotProgress) ----
-    // initShow: the panel's start state for a room set-up.
-    virtual void ProgressInitShow(std::int32_t /*plot*/, std::int32_t /*total*/, std::int32_t /*done*/) {}
+    // initShow: the panel's start state for a room set-up. Default: the
+    // page's PlotProgress panel, when it has one.
+    virtual void ProgressInitShow(std::int32_t plot, std::int32_t total, std::int32_t done);
     // ShowProgressOn: raises the bar after a pass; `done` runs once when the
-    // panel is parked again (onRewarding false). Default: at once.
-    virtual void ShowProgressOn(std::int32_t /*plot*/, std::function<void()> done) { done(); }
+    // panel is parked again (onRewarding false). Default: the page's panel,
+    // else at once.
+    virtual void ShowProgressOn(std::int32_t plot, std::function<void()> done);
 
     // ---- screenshot of the room (CapturePlotScene) ----
     virtual void CapturePlotScene(std::int32_t /*plot*/) {}

@@ -36,6 +36,10 @@ const std::string& Expression(const std::string& key, data::PlotExpressionType c
 const std::string& List(const std::string& key, data::PlotListType column) {
     return Cell<data::DataPlotList>(key, column);
 }
+const std::string& Reward(const std::string& key, data::PlotRewardType column) {
+    return Cell<data::DataPlotReward>(key, column);
+}
+bool HasReward(const std::string& key) { return data::DataPlotReward::FindKey(key).has_value(); }
 bool HasTalk(const std::string& key) { return data::DataPlotTalk::FindKey(key).has_value(); }
 bool HasExpression(const std::string& key) { return data::DataPlotExpression::FindKey(key).has_value(); }
 

@@ -17,6 +17,8 @@ const std::string& Select(const std::string& key, data::PlotSelectType column);
 const std::string& Talk(const std::string& key, data::PlotTalkType column);
 const std::string& Expression(const std::string& key, data::PlotExpressionType column);
 const std::string& List(const std::string& key, data::PlotListType column);
+const std::string& Reward(const std::string& key, data::PlotRewardType column);
+bool HasReward(const std::string& key);
 bool HasTalk(const std::string& key);
 bool HasExpression(const std::string& key);
 

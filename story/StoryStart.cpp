@@ -13,6 +13,8 @@
 #include "story/MissionTalk.h"
 #include "story/MissionTipBT.h"
 #include "story/PlotMgr.h"
+#include "story/PlotProgress.h"
+#include "story/PlotRewardWindow.h"
 
 namespace {
 
@@ -71,6 +73,8 @@ void RegisterStoryComponents() {
     ComponentRegistry::Register<NoEnoughTip>("NoEnoughTip");
     ComponentRegistry::Register<PlotFresh>("PlotFresh");
     ComponentRegistry::Register<MissionTalk>("MissionTalk");
+    ComponentRegistry::Register<PlotProgress>("PlotProgress");
+    ComponentRegistry::Register<PlotRewardWindow>("PlotRewardWindow");
 }
 
 void RegisterStory() {
