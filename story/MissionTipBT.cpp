@@ -357,10 +357,13 @@ void MissionTipBT::Drop() {
                 icon->SetLocalScale({1, 1, 1});
             }
             const std::int32_t price = self->iConsume;
-            // The page stores the pass as it starts the step, and the price
-            // goes in the same frame: a game closed mid-step keeps both.
-            if (self->funUpgradeItem) self->funUpgradeItem(self->iPlotID, self->iMissionID);
-            UserData::Instance().DelUserTicket(price);
+            // The page stores the pass as it starts the step; the price goes
+            // in the same write group, so a game closed at any moment keeps
+            // both or neither.
+            RecordManager::WriteGroup([&] {
+                if (self->funUpgradeItem) self->funUpgradeItem(self->iPlotID, self->iMissionID);
+                UserData::Instance().DelUserTicket(price);
+            });
             LevelServices::Shop().OndelPropLog("resuse", "decor_use_task", 99, price, false, "Ticket");
         };
         if (toolState)
