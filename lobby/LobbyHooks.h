@@ -5,7 +5,6 @@
 // nothing), so the sequence runs through to its end; the part that lands registers its own
 // (LobbyHooks::Set). Registrations last for one runtime.
 #include <memory>
-#include <string_view>
 
 namespace engine {
 class GameObject;
