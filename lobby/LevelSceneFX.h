@@ -107,7 +107,7 @@ private:
                             engine::Ref<engine::GameObject> end, engine::Ref<engine::GameObject> windowFx);
     engine::Routine PlotCoin(std::int32_t i, std::int32_t n, std::int32_t share, engine::Vec2 offset,
                              engine::Ref<engine::GameObject> end);
-    engine::Routine Fly(PopHoverDive spec, engine::Ref<engine::GameObject> btn, engine::Ref<engine::GameObject> end,
+    engine::Routine Fly(PopHoverDive motion, engine::Ref<engine::GameObject> btn, engine::Ref<engine::GameObject> end,
                         std::function<void(engine::GameObject*)> setUp, std::function<void()> landed);
     engine::Routine Stars(std::int32_t count, engine::Ref<engine::GameObject> btn, engine::Ref<engine::GameObject> end);
     engine::Routine DailyTask(std::int32_t index, std::int32_t num);

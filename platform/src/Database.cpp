@@ -94,7 +94,7 @@ int CompareDbValues(const DbJson& a, const DbJson& b) {
     return 0;
 }
 
-DbRows RunQueryOn(const DbJson& node, const DatabaseQuery::Spec& spec) {
+DbRows RunQueryOn(const DbJson& node, const DatabaseQuery::Bounds& bounds) {
     DbRows rows;
     if (!node.is_object()) return rows;
     static const DbJson kMissing;
@@ -106,32 +106,32 @@ DbRows RunQueryOn(const DbJson& node, const DatabaseQuery::Spec& spec) {
     std::vector<DbJson> keys;  // keys as values, for ordering by key
     std::vector<Row> all;
     all.reserve(node.size());
-    if (spec.order == DatabaseQuery::Order::Key) keys.reserve(node.size());
+    if (bounds.order == DatabaseQuery::Order::Key) keys.reserve(node.size());
     for (auto it = node.begin(); it != node.end(); ++it) {
         const DbJson* order = &kMissing;
-        if (spec.order == DatabaseQuery::Order::Key) {
+        if (bounds.order == DatabaseQuery::Order::Key) {
             keys.emplace_back(it.key());
             order = &keys.back();
         } else if (it.value().is_object()) {
-            auto c = it.value().find(spec.child);
+            auto c = it.value().find(bounds.child);
             if (c != it.value().end()) order = &*c;
         }
         all.push_back({&it.key(), &it.value(), order});
     }
     // Children come in key order already; a stable sort keeps key order for ties.
-    if (spec.order == DatabaseQuery::Order::Child)
+    if (bounds.order == DatabaseQuery::Order::Child)
         std::stable_sort(all.begin(), all.end(),
                          [](const Row& a, const Row& b) { return CompareDbValues(*a.order, *b.order) < 0; });
     std::vector<const Row*> kept;
     kept.reserve(all.size());
     for (const auto& r : all) {
-        if (spec.start && CompareDbValues(*r.order, *spec.start) < 0) continue;
-        if (spec.end && CompareDbValues(*r.order, *spec.end) > 0) continue;
+        if (bounds.start && CompareDbValues(*r.order, *bounds.start) < 0) continue;
+        if (bounds.end && CompareDbValues(*r.order, *bounds.end) > 0) continue;
         kept.push_back(&r);
     }
     std::size_t from = 0, to = kept.size();
-    if (spec.first && to > spec.first) to = spec.first;
-    if (spec.last && to - from > spec.last) from = to - spec.last;
+    if (bounds.first && to > bounds.first) to = bounds.first;
+    if (bounds.last && to - from > bounds.last) from = to - bounds.last;
     for (std::size_t i = from; i < to; ++i) rows.emplace_back(*kept[i]->key, *kept[i]->value);
     return rows;
 }
@@ -239,7 +239,7 @@ std::string PushKeyGenerator::Next(std::int64_t nowMs) {
 struct ListenerState {
     std::uint64_t id = 0;
     DbPath path;
-    DatabaseQuery::Spec spec;
+    DatabaseQuery::Bounds bounds;
     ChildListener callbacks;
     std::vector<std::pair<std::string, std::string>> known;  // the window as last reported
     bool dirty = true;
@@ -305,10 +305,10 @@ public:
         Wake();
     }
 
-    std::uint64_t AddListener(DbPath path, DatabaseQuery::Spec spec, ChildListener cb) {
+    std::uint64_t AddListener(DbPath path, DatabaseQuery::Bounds bounds, ChildListener cb) {
         auto l = std::make_shared<ListenerState>();
         l->path = std::move(path);
-        l->spec = std::move(spec);
+        l->bounds = std::move(bounds);
         l->callbacks = std::move(cb);
         {
             std::lock_guard lock(mutex_);
@@ -433,7 +433,7 @@ private:
         for (auto& l : todo) {
             if (l->removed || !backend) continue;
             DbRows rows;
-            const std::string err = backend->Query(l->path, l->spec, rows);
+            const std::string err = backend->Query(l->path, l->bounds, rows);
             if (!err.empty()) {
                 // Lost connection: the window is read again once it is back.
                 if (!backend->Connected()) continue;
@@ -546,8 +546,8 @@ std::string DatabaseQuery::Path() const { return JoinPath(parts_); }
 
 DatabaseQuery DatabaseQuery::OrderByChild(const std::string& child) const {
     DatabaseQuery q = *this;
-    q.spec_.order = Order::Child;
-    q.spec_.child = child;
+    q.bounds_.order = Order::Child;
+    q.bounds_.child = child;
     if (!IsValidKey(child)) {
         q.valid_ = false;
         q.invalidWhy_ = "order by ->" + child + "<-: not a valid key";
@@ -556,39 +556,39 @@ DatabaseQuery DatabaseQuery::OrderByChild(const std::string& child) const {
 }
 DatabaseQuery DatabaseQuery::OrderByKey() const {
     DatabaseQuery q = *this;
-    q.spec_.order = Order::Key;
-    q.spec_.child.clear();
+    q.bounds_.order = Order::Key;
+    q.bounds_.child.clear();
     return q;
 }
 DatabaseQuery DatabaseQuery::LimitToFirst(std::uint32_t n) const {
     DatabaseQuery q = *this;
-    q.spec_.first = n;
-    q.spec_.last = 0;
+    q.bounds_.first = n;
+    q.bounds_.last = 0;
     return q;
 }
 DatabaseQuery DatabaseQuery::LimitToLast(std::uint32_t n) const {
     DatabaseQuery q = *this;
-    q.spec_.last = n;
-    q.spec_.first = 0;
+    q.bounds_.last = n;
+    q.bounds_.first = 0;
     return q;
 }
 DatabaseQuery DatabaseQuery::StartAt(DbJson value) const {
     DatabaseQuery q = *this;
-    q.spec_.start = std::move(value);
+    q.bounds_.start = std::move(value);
     return q;
 }
 DatabaseQuery DatabaseQuery::EndAt(DbJson value) const {
     DatabaseQuery q = *this;
-    q.spec_.end = std::move(value);
+    q.bounds_.end = std::move(value);
     return q;
 }
 
 void DatabaseQuery::GetValue(DbDone done) const {
     if (!core_) return Answer(done, Failure("no database client"));
     if (!valid_) return Answer(done, Failure(invalidWhy_));
-    const bool whole = spec_.order == Order::Key && !spec_.first && !spec_.last && !spec_.start && !spec_.end;
+    const bool whole = bounds_.order == Order::Key && !bounds_.first && !bounds_.last && !bounds_.start && !bounds_.end;
     const std::string key = parts_.empty() ? std::string() : parts_.back();
-    core_->Post([path = parts_, spec = spec_, whole, key, done = std::move(done)](DatabaseBackend* b) {
+    core_->Post([path = parts_, bounds = bounds_, whole, key, done = std::move(done)](DatabaseBackend* b) {
         if (!b) return Answer(done, Failure("the database client is not running"));
         DbResult r;
         std::string err;
@@ -599,7 +599,7 @@ void DatabaseQuery::GetValue(DbDone done) const {
                 if (err.empty()) r.snapshot = DataSnapshot(key, std::move(v));
             } else {
                 DbRows rows;
-                err = b->Query(path, spec, rows);
+                err = b->Query(path, bounds, rows);
                 if (err.empty()) r.snapshot = DataSnapshot(key, std::move(rows));
             }
         } catch (const std::exception& e) {
@@ -617,12 +617,12 @@ ListenerRegistration DatabaseQuery::AddChildListener(ChildListener listener) con
         if (listener.error) core_->Post([cb = listener.error, why = invalidWhy_](DatabaseBackend*) { cb(why); });
         return {};
     }
-    return ListenerRegistration(core_, core_->AddListener(parts_, spec_, std::move(listener)));
+    return ListenerRegistration(core_, core_->AddListener(parts_, bounds_, std::move(listener)));
 }
 
 DatabaseReference DatabaseReference::Child(const std::string& path) const {
     DatabaseReference r = *this;
-    r.spec_ = {};
+    r.bounds_ = {};
     std::size_t from = 0;
     while (from <= path.size()) {
         const std::size_t slash = path.find('/', from);

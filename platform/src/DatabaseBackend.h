@@ -39,7 +39,7 @@ public:
     virtual std::string Read(const DbPath& path, std::optional<DbJson>& out) = 0;
     // The node's text as the compare-and-set compares it; "null" when absent.
     virtual std::string ReadText(const DbPath& path, std::string& text) = 0;
-    virtual std::string Query(const DbPath& path, const DatabaseQuery::Spec& spec, DbRows& out) = 0;
+    virtual std::string Query(const DbPath& path, const DatabaseQuery::Bounds& bounds, DbRows& out) = 0;
     // Writes `value` only while the node's text is still `expected`; else
     // `current` gets the node's text now.
     virtual std::string CompareAndSet(const DbPath& path, const std::string& expected, const DbJson& value,

@@ -202,10 +202,10 @@ public:
         return {};
     }
 
-    std::string Query(const DbPath& path, const DatabaseQuery::Spec& spec, DbRows& out) override {
+    std::string Query(const DbPath& path, const DatabaseQuery::Bounds& bounds, DbRows& out) override {
         std::lock_guard lock(store_->mutex);
         const DbJson* node = Find(store_->root, path);
-        out = node ? RunQueryOn(*node, spec) : DbRows{};
+        out = node ? RunQueryOn(*node, bounds) : DbRows{};
         return {};
     }
 

@@ -351,19 +351,19 @@ public:
         return {};
     }
 
-    std::string Query(const DbPath& path, const DatabaseQuery::Spec& spec, DbRows& out) override {
+    std::string Query(const DbPath& path, const DatabaseQuery::Bounds& bounds, DbRows& out) override {
         auto bound = [&](const std::optional<DbJson>& v) -> std::string {
             if (!v) return {};
-            if (spec.order == DatabaseQuery::Order::Key) return "=" + (v->is_string() ? v->get<std::string>() : v->dump());
+            if (bounds.order == DatabaseQuery::Order::Key) return "=" + (v->is_string() ? v->get<std::string>() : v->dump());
             return "=" + v->dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
         };
         std::vector<std::string> args{"query",
                                       JoinPath(path),
-                                      spec.order == DatabaseQuery::Order::Key ? std::string() : spec.child,
-                                      bound(spec.start),
-                                      bound(spec.end),
-                                      std::to_string(spec.first),
-                                      std::to_string(spec.last)};
+                                      bounds.order == DatabaseQuery::Order::Key ? std::string() : bounds.child,
+                                      bound(bounds.start),
+                                      bound(bounds.end),
+                                      std::to_string(bounds.first),
+                                      std::to_string(bounds.last)};
         // Objects sort as objects, whatever is in them.
         for (int i : {3, 4})
             if (args[i].size() > 1 && args[i][1] == '{') args[i] = "={}";

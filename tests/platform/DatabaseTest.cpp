@@ -160,7 +160,7 @@ TEST_P(DatabaseContract, QueriesByChildAndKey) {
     // The model's order, ties by key.
     auto expect = [&](const platform::DatabaseQuery& q) {
         std::vector<std::string> want;
-        for (const auto& [k, v] : platform::RunQueryOn(teams, q.GetSpec())) want.push_back(k);
+        for (const auto& [k, v] : platform::RunQueryOn(teams, q.GetBounds())) want.push_back(k);
         return want;
     };
     struct Case {

@@ -164,13 +164,13 @@ public:
     // Removals are not reported. Only limited queries by key or by child.
     ListenerRegistration AddChildListener(ChildListener listener) const;
 
-    struct Spec {
+    struct Bounds {
         Order order = Order::Key;
         std::string child;
         std::optional<DbJson> start, end;
         std::uint32_t first = 0, last = 0;  // 0: no limit
     };
-    const Spec& GetSpec() const { return spec_; }
+    const Bounds& GetBounds() const { return bounds_; }
     std::string Path() const;
 
 protected:
@@ -180,12 +180,12 @@ protected:
     std::vector<std::string> parts_;
     bool valid_ = false;
     std::string invalidWhy_;
-    Spec spec_;
+    Bounds bounds_;
 };
 
 // The children of `node` (a JSON object in hand) that a query takes, in
 // its order: the embedded store's queries, and a model for checking others.
-std::vector<std::pair<std::string, DbJson>> RunQueryOn(const DbJson& node, const DatabaseQuery::Spec& spec);
+std::vector<std::pair<std::string, DbJson>> RunQueryOn(const DbJson& node, const DatabaseQuery::Bounds& bounds);
 
 class DatabaseReference : public DatabaseQuery {
 public:
