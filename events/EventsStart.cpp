@@ -5,6 +5,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "events/TicketTipWindow.h"
+#include "events/TreasureChestWindow.h"
 #include "framework/UIManager.h"
 #include "lobby/LobbyServices.h"
 
@@ -28,6 +29,8 @@ public:
 
 void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<TicketTipWindow>("TicketTipWindow");
+    engine::ComponentRegistry::Register<TreasureChestWindow>("TreasureChestWindow");
+    engine::ComponentRegistry::Register<TreasureChesCard>("TreasureChesCard");
 }
 
 void RegisterEvents() { LobbyServices::SetWindows(std::make_shared<EventsWindows>()); }
