@@ -115,6 +115,7 @@ TEST_F(ChestWindowTest, AClaimWithoutTheVideoPaysCardsOneAndTwoOnly) {
         EXPECT_EQ(Now(), (Goods{before.gold + 50, before.lives + 1, before.booster4, 5, before.nextLevelChest}));
         rt().Step(300);
         EXPECT_EQ(LevelScene::Instance()->Top_GoldText->text(), std::to_string(before.gold + 50));
+        EXPECT_EQ(LevelSceneEvent::Instance()->starText->text(), "5/20");
         EXPECT_EQ(ShopCount("PlayRewardVideo chest1"), 0);
     }
 }
