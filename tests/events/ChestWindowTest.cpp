@@ -173,8 +173,8 @@ TEST_F(ChestWindowTest, AVideoThatPaysUnlocksAndPaysCardThreeOnce) {
 }
 
 // A video closed without its reward: nothing changes until the top close
-// shows, 3.05 s after the video was asked for; it ends the chest without
-// card 3. The back key does nothing before it shows.
+// shows, 3.05 s after the video was asked for; it (or the back key, which
+// does nothing before) ends the chest without card 3.
 TEST_F(ChestWindowTest, AVideoThatDoesNotPayLeavesTheTopCloseWithoutCardThree) {
     SetCards({Card{8, 50}, Card{7, 1}, Card{4, 1}});
     SetStars(20);
@@ -190,7 +190,8 @@ TEST_F(ChestWindowTest, AVideoThatDoesNotPayLeavesTheTopCloseWithoutCardThree) {
     ASSERT_NE(Window(), nullptr);
     rt().Step(6);
     ASSERT_TRUE(Shown(Window()->topCloseBtn));
-    Press("topCloseBtn");
+    // Once it shows, the back key works as the top close.
+    engine::Automation::Key("Escape");
     Finish();
     EXPECT_EQ(Now(), (Goods{before.gold + 50, before.lives + 1, before.booster4, 0, before.nextLevelChest}));
 }
