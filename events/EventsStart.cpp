@@ -4,7 +4,10 @@
 #include <string>
 
 #include "engine/ComponentRegistry.h"
+#include "events/ChampionLevelTipWindow.h"
+#include "events/ChestTipWindows.h"
 #include "events/TicketTipWindow.h"
+#include "events/TreasureChestWindow.h"
 #include "framework/UIManager.h"
 #include "lobby/LobbyServices.h"
 
@@ -20,6 +23,13 @@ public:
             UIManager::OpenUIWindow<TicketTipWindow>();
             return;
         }
+        // The chest tips and the champion stage's introduction.
+        for (const char* chestWindow : {"StarChestTipWindow", "LevelChestTipWindow", "XianshibaoxiangWindow",
+                                        "ChampionLevelTipWindow"})
+            if (windowName == chestWindow) {
+                UIManager::OpenUIWindow(windowName);
+                return;
+            }
         LobbyWindows::Open(windowName);
     }
 };
@@ -28,6 +38,12 @@ public:
 
 void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<TicketTipWindow>("TicketTipWindow");
+    engine::ComponentRegistry::Register<TreasureChestWindow>("TreasureChestWindow");
+    engine::ComponentRegistry::Register<TreasureChesCard>("TreasureChesCard");
+    engine::ComponentRegistry::Register<StarChestTipWindow>("StarChestTipWindow");
+    engine::ComponentRegistry::Register<LevelChestTipWindow>("LevelChestTipWindow");
+    engine::ComponentRegistry::Register<XianshibaoxiangWindow>("XianshibaoxiangWindow");
+    engine::ComponentRegistry::Register<ChampionLevelTipWindow>("ChampionLevelTipWindow");
 }
 
 void RegisterEvents() { LobbyServices::SetWindows(std::make_shared<EventsWindows>()); }

@@ -4,6 +4,7 @@
 #include "lobby/LobbyWindows.h"
 
 #include "engine/Bundle.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
@@ -106,6 +107,11 @@ void LobbyServices::SetWindows(std::shared_ptr<LobbyWindows> windows) {
 
 void LobbyWindows::Open(const std::string& windowName) {
     if (auto* standIn = UIManager::OpenUIWindow<LobbyStandInWindow>()) standIn->SetTitle(windowName);
+}
+
+void LobbyWindows::OpenTreasureChest(std::int32_t chestType) {
+    if (engine::ComponentRegistry::Find(UIManager::TreasureChestWindowName)) UIManager::OpenTreasureChest(chestType);
+    else Open(UIManager::TreasureChestWindowName);
 }
 
 LobbyGuide& LobbyServices::Guide() { return *State().guide; }

@@ -184,8 +184,10 @@ public:
     // LobbyStandInWindow, titled with the name.
     virtual void Open(const std::string& windowName);
     // UIManager.OpenTreasureChest: the star chest (1) or the level chest (2).
-    // Default: the stand-in titled "TreasureChestWindow".
-    virtual void OpenTreasureChest(std::int32_t /*chestType*/) { Open("TreasureChestWindow"); }
+    // Default: the chest window when a layer registered its class (whoever
+    // registered the windows service), else the stand-in titled
+    // "TreasureChestWindow".
+    virtual void OpenTreasureChest(std::int32_t chestType);
 };
 
 // A window that answers the lobby's back key itself while it is the top

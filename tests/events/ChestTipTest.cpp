@@ -1,0 +1,121 @@
+// The chests' tips opened from the lobby's chest buttons, the limited-time
+// chest's entry window, and the champion stage's introduction, pressed as a
+// player does.
+#include "ChestFixture.h"
+
+#include "events/ChampionLevelTipWindow.h"
+#include "events/ChestTipWindows.h"
+
+using namespace chesttest;
+
+namespace {
+
+constexpr const char* kNormal = "UIManager/DefaultUI/Canvas/Normal/";
+
+class ChestTipTest : public ChestTest {
+protected:
+    static std::string TextAt(const std::string& path) {
+        return engine::GameObject::Find(kNormal + path)->GetComponent<engine::Text>()->text();
+    }
+    static bool Open(const char* window) { return UIManager::GetUI(window) != nullptr; }
+};
+
+}  // namespace
+
+// A chest that is not due shows its tip: the stars missing, or the level the
+// level chest opens at, in both of its texts. OK closes it; the full chest
+// opens instead.
+TEST_F(ChestTipTest, TheChestButtonsShowTheirTipsUntilTheChestIsDue) {
+    struct Case {
+        std::int32_t stars;
+        const char* tip;
+    };
+    for (const Case c : {Case{0, "Collect 20 more stars to open the chest."},
+                         Case{19, "Collect 1 more stars to open the chest."}}) {
+        SetStars(c.stars);
+        ClickAndWait(std::string(kMain) + "StarBox", 20);
+        ASSERT_TRUE(Open("StarChestTipWindow")) << c.stars;
+        EXPECT_EQ(TextAt("StarChestTipWindow/Panel/StarChestTip_tip"), c.tip);
+        EXPECT_EQ(TextAt("StarChestTipWindow/Panel/StarChestTip_title"), "Star Chest");
+        ClickAndWait(std::string(kNormal) + "StarChestTipWindow/Panel/OkBtn", 40);
+        EXPECT_FALSE(Open("StarChestTipWindow"));
+    }
+
+    const std::string level = std::to_string(U().GetNexMagicBoxLevel());
+    ClickAndWait(std::string(kMain) + "MagicBox", 20);
+    ASSERT_TRUE(Open("LevelChestTipWindow"));
+    EXPECT_EQ(TextAt("LevelChestTipWindow/Panel/LevelChest_tip"), "Reach level " + level + " to open the chest.");
+    EXPECT_EQ(TextAt("LevelChestTipWindow/Panel/infoText"), "Reach level " + level + " to open the level chest.");
+    ClickAndWait(std::string(kNormal) + "LevelChestTipWindow/Panel/CloseBtn", 40);
+    EXPECT_FALSE(Open("LevelChestTipWindow"));
+
+    SetStars(20);
+    ClickAndWait(std::string(kMain) + "StarBox", 20);
+    EXPECT_FALSE(Open("StarChestTipWindow"));
+    EXPECT_TRUE(Open("TreasureChestWindow"));
+}
+
+// Its open button closes the limited-time chest's window and opens the chest
+// (type 3) 0.2 s later; the chest's end moves the next one 25 levels on. A
+// later opening closed without the button opens nothing.
+TEST_F(ChestTipTest, TheLimitedChestWindowOpensTheChestOnlyWhenAskedEachTime) {
+    SetCards({Card{8, 50}, Card{7, 1}, Card{4, 1}});
+    const std::int32_t next = U().GetNextXinshibaoxiang();
+    LobbyServices::Windows().Open("XianshibaoxiangWindow");
+    rt().Step(20);
+    ClickAndWait(std::string(kNormal) + "XianshibaoxiangWindow/Panel/OpenBtn", 6);
+    EXPECT_FALSE(Open("XianshibaoxiangWindow"));
+    EXPECT_FALSE(Open("TreasureChestWindow"));
+    ASSERT_TRUE(rt().RunUntil([] { return Window() && Window()->session(); }, 60));
+    EXPECT_EQ(Window()->chestType, 3);
+    rt().Step(40);
+    Deal();
+    Press("clickBtn");
+    Finish();
+    EXPECT_EQ(U().GetNextXinshibaoxiang(), next + U().GetXinshibaoxiangNum());
+
+    LobbyServices::Windows().Open("XianshibaoxiangWindow");
+    rt().Step(20);
+    ClickAndWait(std::string(kNormal) + "XianshibaoxiangWindow/Panel/CloseBtn", 60);
+    EXPECT_FALSE(Open("XianshibaoxiangWindow"));
+    EXPECT_FALSE(Open("TreasureChestWindow"));
+}
+
+// The introduction's pictures pop in at 0, 0.85 and 1.7 s and the continue
+// control shows once the third has grown; until it is used the back key
+// does nothing. Continue slides the panel away; the back key then closes the
+// window, and the next opening shows the guide again.
+TEST_F(ChestTipTest, TheChampionTipShowsItsGuideStepByStep) {
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        LobbyServices::Windows().Open("ChampionLevelTipWindow");
+        auto* w = dynamic_cast<ChampionLevelTipWindow*>(UIManager::GetUI("ChampionLevelTipWindow"));
+        ASSERT_NE(w, nullptr);
+        auto shown = [](const engine::Ref<engine::GameObject>& g) { return g && g->activeInHierarchy(); };
+        EXPECT_TRUE(shown(w->guideImg));
+        EXPECT_FALSE(shown(w->guideImg2));
+        rt().Step(48);  // 0.8 s
+        EXPECT_FALSE(shown(w->guideImg2));
+        rt().Step(6);
+        EXPECT_TRUE(shown(w->guideImg2));
+        EXPECT_FALSE(shown(w->guideImg3));
+        rt().Step(51);  // 1.75 s
+        EXPECT_TRUE(shown(w->guideImg3));
+        EXPECT_FALSE(shown(w->continueObj));
+        rt().Step(50);  // 2.58 s
+        EXPECT_TRUE(shown(w->continueObj));
+        EXPECT_FLOAT_EQ(w->guideImg3->transform()->localScale().x, 1);
+
+        engine::Automation::Key("Escape");
+        rt().Step(30);
+        ASSERT_TRUE(Open("ChampionLevelTipWindow"));
+        ClickAndWait(std::string(kNormal) + "ChampionLevelTipWindow/Panel/guideObj/continueObj", 2);
+        EXPECT_TRUE(w->isHidenGuiden);
+        rt().Step(70);
+        EXPECT_FALSE(shown(w->guideObj));
+        EXPECT_NEAR(w->guideObj->transform()->localPosition().x, -1280, 0.5f);
+        engine::Automation::Key("Escape");
+        rt().Step(40);
+        EXPECT_FALSE(Open("ChampionLevelTipWindow"));
+    }
+}
