@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/ComponentRegistry.h"
+#include "events/SigninWindow.h"
 #include "events/TicketTipWindow.h"
 #include "framework/UIManager.h"
 #include "lobby/LobbyServices.h"
@@ -20,6 +21,10 @@ public:
             UIManager::OpenUIWindow<TicketTipWindow>();
             return;
         }
+        if (windowName == "SigninWindow") {
+            UIManager::OpenUIWindow<SigninWindow>();
+            return;
+        }
         LobbyWindows::Open(windowName);
     }
 };
@@ -28,6 +33,8 @@ public:
 
 void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<TicketTipWindow>("TicketTipWindow");
+    engine::ComponentRegistry::Register<SigninWindow>("SigninWindow");
+    engine::ComponentRegistry::Register<SigninDay>("SigninDay");
 }
 
 void RegisterEvents() { LobbyServices::SetWindows(std::make_shared<EventsWindows>()); }

@@ -13,6 +13,7 @@
 #include "shop/OfferWindows.h"
 #include "shop/PurchaseSuccessWindow.h"
 #include "shop/PurchaseWindow.h"
+#include "shop/RewardManager.h"
 #include "shop/SandboxPayWindow.h"
 #include "shop/ShopLoadingWindow.h"
 
@@ -46,6 +47,7 @@ void SDKManager::Init() {
     // "ADAgent": this object stays empty and goes with the first scene change.
     engine::GameObject::Create(FacebookMgr::ObjectName);
     MakeKept<AIHelpMgr>(AIHelpMgr::ObjectName);
+    RewardManager::Init();
 }
 
 void RegisterShopComponents() {
