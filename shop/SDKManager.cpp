@@ -16,6 +16,7 @@
 #include "shop/RewardManager.h"
 #include "shop/SandboxPayWindow.h"
 #include "shop/ShopLoadingWindow.h"
+#include "shop/StandInAdvert.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void RegisterShopComponents() {
     ComponentRegistry::Register<JinzhuEndWindow>("JinzhuEndWindow");
     ComponentRegistry::Register<PurchaseWindow>("PurchaseWindow");
     ComponentRegistry::Register<SandboxPayWindow>("SandboxPayWindow");
+    ComponentRegistry::Register<StandInAdvertWindow>("StandInAdvertWindow");
     ComponentRegistry::Register<SpecialOfferWindow>("SpecialOfferWindow");
     for (const auto& offer : OfferWindow::Configs())
         if (std::string(offer.name) != "SpecialOfferWindow") ComponentRegistry::Register<OfferWindow>(offer.name);

@@ -22,6 +22,7 @@ protected:
         Ready();
     }
     void Ready() {
+        if (!side) return;
         side->answers["hasVideo"] = true;
         side->calls.clear();
     }
