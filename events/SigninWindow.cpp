@@ -222,6 +222,6 @@ void SigninWindow::OnClickSignin() {
 
 void SigninWindow::OnClickAD() {
     // The doubled claim is paid by the advert side when the video ends.
-    LevelServices::Shop().ShowRewardVideo("signday");
+    if (!LevelServices::Shop().ShowRewardVideo("signday")) ShowNoVideoTip();
     LobbyServices::Analytics().EventLog("sign", "receive");
 }

@@ -200,6 +200,21 @@ TEST_F(SigninTest, TheVideoClaimDoublesTheDayOnlyWhenWatchedToItsEnd) {
     EXPECT_FALSE(IsOpen());
 }
 
+TEST_F(SigninTest, AVideoNotReadyLeavesTheWindowWithBothButtons) {
+    side->answers["hasVideo"] = false;
+    OpenWindow();
+    Click(kVideo, 2);
+    EXPECT_TRUE(side->CallsOf("ShowRewardedVideo").empty());
+    EXPECT_TRUE(IsOpen());
+    EXPECT_TRUE(Active(kClaim));
+    EXPECT_TRUE(Active(kVideo));
+    EXPECT_FALSE(U().GetTodaySinin());
+    // Pressed again once a video is ready, it plays.
+    side->answers["hasVideo"] = true;
+    Click(kVideo, 2);
+    EXPECT_EQ(side->CallsOf("ShowRewardedVideo").size(), 1u);
+}
+
 TEST_F(SigninTest, ADoubledDayWhoseWindowWentIsCreditedWithoutAFlight) {
     Cycle(5);  // 150 gold and a life
     U().SetUserLife(1);
