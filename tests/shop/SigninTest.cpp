@@ -247,6 +247,19 @@ TEST_F(SigninTest, AStoredCycleDayOutsideTheWeekReadsAsDayOne) {
     }
 }
 
+TEST_F(SigninTest, TheFirstLobbyOfARunOpensTheWindowWhileTodayIsNotSigned) {
+    for (bool signedToday : {false, true}) {
+        SCOPED_TRACE(signedToday ? "signed today" : "not signed");
+        UIManager::CloseAllUI(false);
+        if (signedToday) U().SetTodySignin();
+        U().SetUserLevel(6);
+        U().initGame = true;
+        rt().LoadSceneNow(ApplicationManager::LevelScene);
+        rt().Step(40);
+        EXPECT_EQ(IsOpen(), !signedToday);
+    }
+}
+
 TEST_F(SigninTest, TheLobbyIconOpensTheWindowWhileTodayIsNotSigned) {
     U().SetUserLevel(5);
     rt().LoadSceneNow(ApplicationManager::LevelScene);
