@@ -12,6 +12,7 @@
 #include "events/SigninWindow.h"
 #include "framework/RecordManager.h"
 #include "lobby/LevelScene.h"
+#include "shop/AdjustSdk.h"
 #include "lobby/LobbyServices.h"
 
 namespace shoptest {
@@ -81,6 +82,35 @@ TEST_F(SigninTest, TheDaysShowWhatIsClaimedTodaysAndToCome) {
         Click(std::string(kPanel) + "CloseBtn", 40);
         EXPECT_EQ(Window() ? Window()->dayList.size() : 0u, 0u);
     }
+}
+
+TEST_F(SigninTest, TheOpeningAndTheClaimAreReported) {
+    using K = data::AdjustEventKey;
+    auto token = [](K k) { return "activity.trackEvent(" + AdjustSdk::Instance().dicEvent[static_cast<std::size_t>(k)] + ")"; };
+    auto sent = [this](const std::string& call) {
+        const auto& calls = side->calls;
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    };
+    auto line = [this](const std::string& a, const std::string& b) {
+        for (const auto& l : side->linesWithoutSink)
+            if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
+        return false;
+    };
+    OpenWindow();
+    EXPECT_TRUE(sent(token(K::EM2_signin_video_ad_imp)));
+    EXPECT_TRUE(line("signday", "exposure"));
+    bool partner = false;
+    for (const auto& c : side->CallsOf("ODtrackEvents"))
+        partner |= c.find("vadsignin") != std::string::npos && c.find("show_button") != std::string::npos;
+    EXPECT_TRUE(partner);
+    side->calls.clear();
+    Click(kClaim, 2);
+    EXPECT_TRUE(sent(token(K::New_28_Finish)));
+    EXPECT_TRUE(sent(token(K::EM1_1st_signin_user)));
+    bool resource = false;
+    for (const auto& c : side->CallsOf("ODtrackEvents")) resource |= c.find("coin_get_signin") != std::string::npos;
+    EXPECT_TRUE(resource);
+    EXPECT_TRUE(line("dailyrewards", "50"));
 }
 
 TEST_F(SigninTest, OnlyADayWhoseFirstRewardIsGoldShowsItsCount) {
