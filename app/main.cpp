@@ -33,6 +33,7 @@
 #include "shop/Purchase.h"
 #include "shop/SDKManager.h"
 #include "shop/SandboxPayWindow.h"
+#include "shop/StandInAdvert.h"
 #include "shop/ShopServices.h"
 #include "social/DBManager.h"
 #include "social/SocialStart.h"
@@ -177,7 +178,11 @@ int main(int argc, char** argv) {
         side.askToBuy = SandboxPayWindow::Ask;
         side.sandboxFile = engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kSandboxFileName;
         side.packageName = shop::StorePackageName();
-        platform::AndroidBridge::SetSide(std::make_shared<platform::DesktopAndroidSide>(std::move(side)));
+        std::shared_ptr<platform::AndroidSide> android = std::make_shared<platform::DesktopAndroidSide>(std::move(side));
+        // In the window an advert is our own stand-in, which pays only once
+        // its countdown has run; headless none is ever ready.
+        if (window) android = std::make_shared<shop::StandInAdvertSide>(android);
+        platform::AndroidBridge::SetSide(android);
         platform::Support::SetDesk(std::make_shared<platform::DesktopSupportDesk>());
         shop::RegisterServices();
         social::RegisterServices();

@@ -6,6 +6,7 @@
 #include "engine/ComponentRegistry.h"
 #include "events/ChampionLevelTipWindow.h"
 #include "events/ChestTipWindows.h"
+#include "events/SigninWindow.h"
 #include "events/TicketTipWindow.h"
 #include "events/TreasureChestWindow.h"
 #include "framework/UIManager.h"
@@ -30,6 +31,10 @@ public:
                 UIManager::OpenUIWindow(windowName);
                 return;
             }
+        if (windowName == "SigninWindow") {
+            UIManager::OpenUIWindow<SigninWindow>();
+            return;
+        }
         LobbyWindows::Open(windowName);
     }
 };
@@ -44,6 +49,8 @@ void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<LevelChestTipWindow>("LevelChestTipWindow");
     engine::ComponentRegistry::Register<XianshibaoxiangWindow>("XianshibaoxiangWindow");
     engine::ComponentRegistry::Register<ChampionLevelTipWindow>("ChampionLevelTipWindow");
+    engine::ComponentRegistry::Register<SigninWindow>("SigninWindow");
+    engine::ComponentRegistry::Register<SigninDay>("SigninDay");
 }
 
 void RegisterEvents() { LobbyServices::SetWindows(std::make_shared<EventsWindows>()); }

@@ -202,13 +202,15 @@ void BuyMoveWindow::OnClickADBuyMove() {
     if (answered_) return;
     auto done = levelresult::PayOnce<BuyMoveWindow>(
         this,
-        [](BuyMoveWindow& w) {
-            UserData::Instance().AddBuyMoveADNum();
-            w.Continue(3, true);
-        },
+        [](BuyMoveWindow& w) { w.OnVideoWatched(); },
         // Once the window is gone the level has moved on; only the watch counts.
         [] { UserData::Instance().AddBuyMoveADNum(); });
     if (!LevelServices::Shop().PlayRewardVideo("buymoves", done)) ShowNoVideoTip();
+}
+
+void BuyMoveWindow::OnVideoWatched() {
+    UserData::Instance().AddBuyMoveADNum();
+    Continue(3, true);
 }
 
 void BuyMoveWindow::OnClickClose() {

@@ -50,6 +50,8 @@ public:
     void OnClickBuyMove();
     void OnClickAdThreeBtn();
     void OnClickADBuyMove();
+    // The buy-moves video was watched to its end: its three moves, once.
+    void OnVideoWatched();
     void OnClickClose() override;
     std::int32_t getTipImageIndex() const;
 

@@ -17,6 +17,7 @@
 #include "shop/AdjustSdk.h"
 #include "shop/AliyunLog.h"
 #include "shop/OndelLog.h"
+#include "shop/RewardManager.h"
 #include "shop/ShopLog.h"
 
 std::optional<AdBase> ParseAdBase(const std::string& text) {
@@ -252,6 +253,9 @@ void AdsSdkMgr::OnRewardVideoCloseCallback(const AdBase& ad) {
         else if (FreeRewardPlace(closed.place))
             engine::Log::Info("free-reward video closed before its end; nothing paid");
     }
+    // Paid or not, a closed free-reward video may lead to the offer's tip.
+    if (FreeRewardPlace(closed.place))
+        if (RewardManager* rewards = RewardManager::Instance()) rewards->OnClickNotFinishADSReward();
     Aliyun(EMADType::video, closed.place, EMADState::close, PlatformOf(ad));
     Partner(ad, closed.partner, ODADState::close_ad);
 }
@@ -294,6 +298,13 @@ void AdsSdkMgr::OnInterstitialLoadFailCallback(const AdBase& ad) {
 
 void AdsSdkMgr::PayPlace(EMAdLocaltion place) {
     UserData& user = UserData::Instance();
+    RewardManager* rewards = RewardManager::Instance();
+    if (rewards && (place == L::signday || place == L::buymoves || FreeRewardPlace(place))) {
+        if (place == L::signday) rewards->SigninReward(true);
+        else if (place == L::buymoves) rewards->BuyMoveAD(3);
+        else rewards->ADSReward();
+        return;
+    }
     switch (place) {
         case L::playgamebooster: {
             user.playGameAD = true;

@@ -13,8 +13,10 @@
 #include "shop/OfferWindows.h"
 #include "shop/PurchaseSuccessWindow.h"
 #include "shop/PurchaseWindow.h"
+#include "shop/RewardManager.h"
 #include "shop/SandboxPayWindow.h"
 #include "shop/ShopLoadingWindow.h"
+#include "shop/StandInAdvert.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ void SDKManager::Init() {
     // "ADAgent": this object stays empty and goes with the first scene change.
     engine::GameObject::Create(FacebookMgr::ObjectName);
     MakeKept<AIHelpMgr>(AIHelpMgr::ObjectName);
+    RewardManager::Init();
 }
 
 void RegisterShopComponents() {
@@ -64,6 +67,7 @@ void RegisterShopComponents() {
     ComponentRegistry::Register<JinzhuEndWindow>("JinzhuEndWindow");
     ComponentRegistry::Register<PurchaseWindow>("PurchaseWindow");
     ComponentRegistry::Register<SandboxPayWindow>("SandboxPayWindow");
+    ComponentRegistry::Register<StandInAdvertWindow>("StandInAdvertWindow");
     ComponentRegistry::Register<SpecialOfferWindow>("SpecialOfferWindow");
     for (const auto& offer : OfferWindow::Configs())
         if (std::string(offer.name) != "SpecialOfferWindow") ComponentRegistry::Register<OfferWindow>(offer.name);

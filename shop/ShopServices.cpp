@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/DatedKeys.h"
+#include "events/SigninWindow.h"
 #include "engine/Log.h"
 #include "framework/FrameworkServices.h"
 #include "framework/StringUtils.h"
@@ -22,6 +23,7 @@
 #include "shop/AliyunLog.h"
 #include "shop/AndroidManager.h"
 #include "shop/OndelLog.h"
+#include "shop/RewardManager.h"
 #include "shop/ShopLog.h"
 
 namespace shop {
@@ -217,6 +219,10 @@ void RegisterServices() {
     FrameworkServices::SetShop(std::make_shared<GameShopServices>());
     LobbyServices::SetWindows(std::make_shared<ShopLobbyWindows>());
     LevelServices::SetShop(std::make_shared<ShopLevelAnalytics>());
+    events::SetSigninGrant([](bool isAD) {
+        if (RewardManager* r = RewardManager::Instance()) r->SigninReward(isAD);
+        else engine::Log::Warning("sign-in claimed before the reward grants exist; nothing paid");
+    });
     // A purchase's gold is credited with its receipt; the lobby's flight only
     // shows it arriving.
     AndroidManager::SetCoinFlight([](std::int32_t gold) {
@@ -245,6 +251,11 @@ void ShopLevelAnalytics::Pay(const std::string& productId, std::int32_t origin, 
 }
 
 void ShopLevelAnalytics::OpenGameShopWindow() { UIManager::OpenUIWindow("GameShopWindow"); }
+
+void ShopLevelAnalytics::PropUnLockReward(const std::vector<RewardObj>& rewards) {
+    if (RewardManager* r = RewardManager::Instance()) r->PropUnLockReward(rewards);
+    else LevelShop::PropUnLockReward(rewards);
+}
 
 bool ShopLevelAnalytics::ShowRewardVideo(const std::string& place) {
     auto* ads = AdsSdkMgr::Instance();

@@ -41,6 +41,8 @@ public:
     // Through AndroidManager.Pay: the veil, the store, the crediting.
     void Pay(const std::string& productId, std::int32_t origin, std::function<void(bool bought)> done) override;
     void OpenGameShopWindow() override;
+    // RewardManager's closing flight of the unlocked boosters.
+    void PropUnLockReward(const std::vector<RewardObj>& rewards) override;
 };
 
 // Registers everything above for the current runtime.

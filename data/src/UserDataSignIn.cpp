@@ -1,6 +1,8 @@
 // Sign-in, the limited-time chest and the piggy bank.
 #include "data/CloudCopy.h"
 #include "data/UserData.h"
+
+#include "engine/Log.h"
 #include "PlayerStateDetail.h"
 #include "framework/DebugHelper.h"
 
@@ -30,7 +32,13 @@ void UserData::RegisterSigninKeys() {
 
 bool UserData::GetTodaySininOpen() const { return GetUserLevel() > c_signinOpenLevel; }
 bool UserData::GetTodaySinin() const { return GetBool(c_table, SigninTodayKey()); }
-std::int32_t UserData::GetSigninNum() const { return Get(kSigninNum, 1); }
+std::int32_t UserData::GetSigninNum() const {
+    const std::int32_t n = Get(kSigninNum, 1);
+    if (n >= 1 && n <= c_signinDays) return n;
+    // A cycle day from a broken or older save: the cycle starts again.
+    engine::Log::Warning("sign-in: stored cycle day ->" + std::to_string(n) + "<- is not 1 to 7; read as 1");
+    return 1;
+}
 
 void UserData::SetTodySignin() {
     SaveBool(c_table, SigninTodayKey(), true);

@@ -42,10 +42,12 @@ TEST_F(SignIn, CycleMovesOnlyOnDaysSignedIn) {
     EXPECT_FALSE(U().GetTodaySinin());
     EXPECT_EQ(U().GetSigninNum(), 2);
 
-    // A value written by others beyond 7 keeps growing.
+    // A stored day outside the cycle (a broken or older save) reads as day 1,
+    // and the next claim moves on from there.
     SaveInt("UserData", "SigninNum", 9);
+    EXPECT_EQ(U().GetSigninNum(), 1);
     U().AddSigninNum();
-    EXPECT_EQ(U().GetSigninNum(), 10);
+    EXPECT_EQ(U().GetSigninNum(), 2);
 
     SaveInt("UserData", "UserLevel", 4);
     EXPECT_FALSE(U().GetTodaySininOpen());

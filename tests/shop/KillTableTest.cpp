@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "KillChild.h"
 #include "PurchaseFixture.h"
 
 #include "engine/Paths.h"
@@ -17,9 +18,6 @@
 using namespace shoptest;
 
 namespace {
-
-constexpr const char* kDirVar = "SWAPSTEAD_KILL_DIR";
-constexpr const char* kAfterVar = "SWAPSTEAD_KILL_AFTER";
 
 // The desktop side in developer mode: the sandbox store, asking in its dialog.
 class SandboxGame : public PurchaseTest {
@@ -53,8 +51,8 @@ protected:
 // killed after the k-th store write from the press on. It notes the gold it
 // started with and the write that ended the crediting's group.
 TEST_F(SandboxGame, DISABLED_ChildBuysAndIsKilled) {
-    const char* dir = std::getenv(kDirVar);
-    const char* after = std::getenv(kAfterVar);
+    const char* dir = std::getenv(kKillDirVar);
+    const char* after = std::getenv(kKillAfterVar);
     if (!dir || !after) GTEST_SKIP() << "run by the kill table only";
     StartOn(dir);
     std::ofstream(dataDir_ / "start_gold") << U().GetUserGold();
@@ -74,27 +72,11 @@ TEST_F(SandboxGame, DISABLED_ChildBuysAndIsKilled) {
 }
 
 TEST_F(SandboxGame, AKillAtAnyStoreWriteOfAPurchaseCreditsItOnceAfterTheNextStart) {
-    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::filesystem::path root = testsupport::MakeTempDir("killtable");
-    auto runChild = [&](const std::filesystem::path& dir, long k) {
-        std::filesystem::create_directories(dir);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv(kDirVar, dir.c_str(), 1);
-            setenv(kAfterVar, std::to_string(k).c_str(), 1);
-            execl(exe.c_str(), exe.c_str(), "--gtest_filter=SandboxGame.DISABLED_ChildBuysAndIsKilled",
-                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return status;
+    auto runChild = [](const std::filesystem::path& dir, long k) {
+        return RunKilledChild("SandboxGame.DISABLED_ChildBuysAndIsKilled", dir, k);
     };
-    auto readLong = [](const std::filesystem::path& file) {
-        long v = -1;
-        std::ifstream(file) >> v;
-        return v;
-    };
+    auto readLong = ReadNumber;
 
     // Unkilled, the purchase runs through: how many writes its group ends at.
     const auto whole = root / "whole";
