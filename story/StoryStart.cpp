@@ -14,6 +14,7 @@
 #include "story/MissionTipBT.h"
 #include "story/PlotMgr.h"
 #include "story/PlotProgress.h"
+#include "story/PlotSelect.h"
 #include "story/PlotRewardWindow.h"
 
 namespace {
@@ -74,6 +75,7 @@ void RegisterStoryComponents() {
     ComponentRegistry::Register<PlotFresh>("PlotFresh");
     ComponentRegistry::Register<MissionTalk>("MissionTalk");
     ComponentRegistry::Register<PlotProgress>("PlotProgress");
+    ComponentRegistry::Register<PlotSelect>("PlotSelect");
     ComponentRegistry::Register<PlotRewardWindow>("PlotRewardWindow");
 }
 
