@@ -6,6 +6,7 @@
 #include "DesignFixture.h"
 #include "data/UserData.h"
 #include "engine/Input.h"
+#include "engine/Screen.h"
 #include "framework/RecordManager.h"
 #include "story/PlotData.h"
 #include "story/PlotSelect.h"
@@ -41,6 +42,14 @@ TEST_F(DesignPanel, OpensAfterTheDropWithDesignOneStoredAndGrowsWhileItsCardsIgn
     EXPECT_FLOAT_EQ(Panel().card(0)->transform()->localPosition().x, -233);
     EXPECT_FLOAT_EQ(Panel().card(1)->transform()->localPosition().x, -45);
     EXPECT_FLOAT_EQ(Panel().card(2)->transform()->localPosition().x, 142);
+    {
+        // Drawn over the page: the free confirm button shows green.
+        const engine::Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+        const engine::Vec2 at = engine::Automation::ScreenCenterOf(Panel().confirmImg()->gameObject()) + engine::Vec2{0, -20};
+        const engine::Color32 c = frame.At(static_cast<int>(at.x), frame.height() - 1 - static_cast<int>(at.y));
+        EXPECT_GT(c.g, c.r + 40);
+        EXPECT_GT(c.g, c.b + 40);
+    }
     rt().Step(40);
     EXPECT_NEAR(Panel().card(0)->transform()->localPosition().y, 15, 0.01f);
     EXPECT_NEAR(Panel().card(0)->transform()->localScale().x, 1.1f, 0.01f);
@@ -186,6 +195,10 @@ TEST_F(DesignPanel, ConfirmPaysWhatTheCardAsks) {
             EXPECT_EQ(Panel().SpriteOf(Panel().confirmImg()), Panel().confirmFrame()[0]);
             EXPECT_TRUE(Panel().panel()->activeSelf());
             ClickAndWait(ConfirmPath(), 1);
+            // A video that pays after the panel has closed unlocks nothing more.
+            const std::string designs = PlotData::ReadTypeText(1);
+            PlotSelect::Instance()->AfterAds();
+            EXPECT_EQ(PlotData::ReadTypeText(1), designs);
         }
         if (c.shopCall) {
             EXPECT_TRUE(ShopHas(c.shopCall)) << c.shopCall;
