@@ -15,6 +15,7 @@
 #include "story/PlotMgr.h"
 #include "story/PlotProgress.h"
 #include "story/PlotSelect.h"
+#include "story/PlotShow.h"
 #include "story/PlotRewardWindow.h"
 
 namespace {
@@ -76,6 +77,7 @@ void RegisterStoryComponents() {
     ComponentRegistry::Register<MissionTalk>("MissionTalk");
     ComponentRegistry::Register<PlotProgress>("PlotProgress");
     ComponentRegistry::Register<PlotSelect>("PlotSelect");
+    ComponentRegistry::Register<PlotShow>("PlotShow");
     ComponentRegistry::Register<PlotRewardWindow>("PlotRewardWindow");
 }
 

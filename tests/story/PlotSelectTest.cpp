@@ -10,6 +10,7 @@
 #include "framework/RecordManager.h"
 #include "story/PlotData.h"
 #include "story/PlotSelect.h"
+#include "story/PlotShow.h"
 
 using namespace housetest;
 
@@ -245,4 +246,54 @@ TEST_F(DesignPanel, AKillAtAnyWriteOfAGoldDesignKeepsTheGoldAndTheDesignTogether
         }
     }
     EXPECT_TRUE(covered);
+}
+
+namespace {
+
+class SceneCopy : public DesignPanel {
+protected:
+    void WriteStory() override {
+        DesignPanel::WriteStory();
+        WriteFile("Resources/UI/Test/PlotShow.json", R"({"name": "Show", "components": [
+            {"type": "RectTransform", "sizeDelta": [768, 1024]}, {"type": "PlotShow", "sceneHolder": "Holder"}],
+            "children": [{"name": "Holder", "components": [{"type": "RectTransform"}]}]})");
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneCopy, ACopyOfTheRoomFollowsItsPiecesOnlyForTheSceneItShows) {
+    OpenHousePage();
+    engine::GameObject* made = engine::Instantiate("UI/Test/PlotShow", Page().transform());
+    ASSERT_NE(made, nullptr);
+    rt().Step(1);
+    auto* show = made->GetComponent<PlotShow>();
+    engine::GameObject* room = Page().objScene();
+    show->changeShowScene(room, 1);
+    ASSERT_NE(show->objScene(), nullptr);
+    EXPECT_EQ(show->objScene()->transform()->parent(), show->sceneHolder()->transform());
+    const int n = room->transform()->childCount();
+    ASSERT_EQ(show->objScene()->transform()->childCount(), n);
+    // The room changes: the copy follows for scene 1, not for another.
+    RoomObject("Rug2")->SetActive(true);
+    RoomObject("SofaOld")->SetActive(false);
+    show->freshObj(2, room);
+    auto copyOf = [&](const std::string& name) {
+        for (int i = 0; i < n; ++i)
+            if (room->transform()->GetChild(i)->gameObject()->name() == name)
+                return show->objScene()->transform()->GetChild(i)->gameObject();
+        return static_cast<engine::GameObject*>(nullptr);
+    };
+    EXPECT_FALSE(copyOf("Rug2")->activeSelf());
+    show->freshObj(1, room);
+    EXPECT_TRUE(copyOf("Rug2")->activeSelf());
+    EXPECT_FALSE(copyOf("SofaOld")->activeSelf());
+    // A new scene replaces the copy; destroying leaves none.
+    const engine::Ref<engine::GameObject> first(show->objScene());
+    show->changeShowScene(room, 3);
+    rt().Step(1);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(show->PlotId, 3);
+    show->DestoryScene();
+    EXPECT_EQ(show->objScene(), nullptr);
 }
