@@ -83,10 +83,6 @@ void PlotMgr::SendPlotStep(std::int32_t n) {
         LevelServices::Shop().AddEvent(*key);
 }
 
-void PlotHooks::OpenThreeDesign(PlotMgr& page, const std::string&, std::int32_t plot, std::int32_t mission) {
-    page.UpgradeItemBy3select(plot, mission, 1);
-}
-
 void PlotHooks::OnSceneClickCB(PlotMgr& page) {
     page.bCurUIState = true;
     page.contentScroll().enabled1 = true;
@@ -605,8 +601,9 @@ void PlotMgr::CreateFreshTip(std::size_t n, const std::string& tableIndex, Vec3 
     engine::GameObject* tip = PoolTip(vecFreshTip, objFreshTipPrefab_.Get(), n, pos);
     if (!tip) return;
     if (auto* fresh = tip->GetComponent<PlotFresh>())
-        // Changing a finished room's design is a later part of the story.
-        fresh->InitTip(missionId, plotId, tableIndex, [](std::int32_t, std::int32_t) {});
+        fresh->InitTip(missionId, plotId, tableIndex, [self = engine::Ref<PlotMgr>(this)](std::int32_t p, std::int32_t m) {
+            if (self) self->OnFreshTipClick(p, m);
+        });
 }
 
 void PlotMgr::SetTipsActive(bool on) {
@@ -617,6 +614,7 @@ void PlotMgr::SetTipsActive(bool on) {
 void PlotMgr::QuickHideAllMissionBT() {
     SetTipsActive(false);
     SetHideFreshBtnTip(false);
+    ClearTipItemSelect();
 }
 
 void PlotMgr::HideAllMissionBT() {
@@ -631,6 +629,7 @@ void PlotMgr::HideAllMissionBT() {
             f->Hide([go] { levelui::SetActive(go.Get(), false); });
         }
     SetHideFreshBtnTip(false);
+    ClearTipItemSelect();
 }
 
 void PlotMgr::forceHideAllFreshBT() {
@@ -663,6 +662,8 @@ void PlotMgr::ShowAllFreshes() {
 void PlotMgr::ShowMissionOrFresh(bool showMission) {
     if (showMission) ShowAllMissions();
     ShowAllFreshes();
+    ClearTipItemSelect();
+    ItemMaterialEffect(nullptr, false);
 }
 
 
@@ -682,7 +683,7 @@ bool PlotMgr::TakesBackKey() const {
 
 // ---- the decoration step ------------------------------------------------------------------------
 
-void PlotMgr::HideOtherMissionTipCB(std::int32_t plotID, std::int32_t missionID, std::int32_t) {
+void PlotMgr::HideOtherMissionTipCB(std::int32_t plotID, std::int32_t missionID, std::int32_t selectIndex) {
     contentScroll().enabled1 = false;
     Hooks().ShowOrHideUI(*this, false, false);
     bCurUIState = false;
@@ -697,8 +698,15 @@ void PlotMgr::HideOtherMissionTipCB(std::int32_t plotID, std::int32_t missionID,
         engine::Log::Error("PlotMgr::UpgradeItemCB(): 新道具不存在1");
         return;
     }
-    // The glow of the pieces and the design preview come with the design
-    // change part of the story.
+    const std::string key = TableSnap::GetTableIndex(plotID, missionID);
+    const EMMissionType type = GetMissionTypeByStr(plottables::Item(key, data::PlotItemType::MissionType));
+    if (type == EMMissionType::Clearup) {
+        auto& names = dicPlotSceneItem[plotID];
+        for (const auto& name : StringUtils::Split(plottables::Select(key, data::PlotSelectType::NewHide), '*'))
+            if (auto it = names.find(name); it != names.end()) ItemMaterialEffect(it->second.Get(), true);
+    } else if (type == EMMissionType::Repair || type == EMMissionType::Add) {
+        ShowItemOutLIne(plotID, missionID, selectIndex);
+    }
     levelui::SetActive(scrollHandText_.Get(), false);
 }
 
@@ -723,9 +731,8 @@ void PlotMgr::UpgradeItemCB(std::int32_t plotID, std::int32_t missionID) {
 }
 
 void PlotMgr::UpgradeItemBy3select(std::int32_t plotID, std::int32_t missionID, std::int32_t selectIndex) {
-    // A finished room's design change is a later part of the story.
-    if (isCompeletedScene) return;
-    StartRoutine(ProcessUpgradeItem(plotID, missionID, selectIndex));
+    StartRoutine(isCompeletedScene ? ProcessChangeItem(plotID, missionID, selectIndex)
+                                   : ProcessUpgradeItem(plotID, missionID, selectIndex));
 }
 
 engine::Routine PlotMgr::ProcessUpgradeItem(std::int32_t plotID, std::int32_t missionID, std::int32_t selectIndex) {
@@ -735,6 +742,8 @@ engine::Routine PlotMgr::ProcessUpgradeItem(std::int32_t plotID, std::int32_t mi
     // closed mid-step has neither lost tickets nor left a paid mission open.
     MissionMgr::Instance().PassMission(plotID, missionID, selectIndex);
     fClearupEffectTime = 0;
+    ClearTipItemSelect();
+    ItemMaterialEffect(nullptr, false);
     vecPlayEffectPos.clear();
     vecShowItem.clear();
     vecHideItem.clear();
@@ -755,14 +764,7 @@ engine::Routine PlotMgr::ProcessUpgradeItem(std::int32_t plotID, std::int32_t mi
         engine::GameObject* obj = r.Get();
         if (!obj) continue;
         if (!obj->activeSelf() && (type == EMMissionType::Repair || type == EMMissionType::Add)) {
-            obj->SetActive(true);
-            engine::Transform* t = obj->transform();
-            engine::Tweens::Kill(t);
-            engine::Tweens::Sequence(t)
-                .Append(engine::Tweens::Scale(t, Vec3{0.9f, 0.9f, 0}, 0.15f))
-                .Append(engine::Tweens::Scale(t, Vec3{1.2f, 1.2f, 0}, 0.15f))
-                .Append(engine::Tweens::Scale(t, Vec3{1, 1, 0}, 0.15f))
-                .SetEase(engine::Ease::OutQuad);
+            PopIn(obj);
         } else {
             obj->SetActive(true);
         }

@@ -33,6 +33,7 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
+#include "engine/Material.h"
 #include "engine/RectTransform.h"
 #include "engine/RenderTexture.h"
 #include "engine/Routine.h"
@@ -114,6 +115,17 @@ public:
     std::vector<engine::Vec3> GetEffectPos(const std::string& tableIndex);
     std::vector<engine::Vec3> GetEffectAction(const std::string& tableIndex);
 
+    // ---- design preview, glow and change (PlotDesign.cpp) ----
+    void ShowItemOutLIne(std::int32_t plotID, std::int32_t missionID, std::int32_t selectIndex);
+    void ChangeItemOutLine(std::int32_t plotID, std::int32_t missionID, std::int32_t selectIndex);
+    void ClearTipItemSelect();
+    void ItemMaterialEffect(engine::GameObject* tra, bool toggle);
+    void OnFreshTipClick(std::int32_t plotID, std::int32_t missionID);
+    engine::Routine ProcessChangeItem(std::int32_t plotID, std::int32_t missionID, std::int32_t selectIndex);
+    std::vector<engine::Ref<engine::GameObject>> vecTipItemSelect, vecCurShowEffectItem;
+    std::shared_ptr<engine::Material> materialSelectItem = std::make_shared<engine::Material>("SelectItem");
+    float fLightStart = -0.1f, fLightEnd = 0.1f, fLightTime = 1;
+
     // The opening picture of the first game: true when it still stands and
     // its removal has begun; destroyBgFirstEnd finishes the removal.
     bool destroyBgFirst() { return Hooks().destroyBgFirst(); }
@@ -179,6 +191,11 @@ private:
     engine::GameObject* PoolTip(std::vector<engine::Ref<engine::GameObject>>& pool, engine::GameObject* tmpl,
                                 std::size_t n, engine::Vec3 pos);
     engine::GameObject* MakeEffect(const char* path, engine::Vec3 pos);
+    // The room's objects that a design column names (PlotDesign.cpp).
+    std::vector<engine::GameObject*> DesignObjects(const std::string& cell);
+    void Highlight(engine::GameObject* obj);
+    // The pop of a piece that appears: down, over and back to its size.
+    static void PopIn(engine::GameObject* obj);
 
     std::string contentImgPath_, contentMirrorPath_, sceneRootPath_ = "UI/Plot/PlotSceneRoot", clearupTipPath_,
         freshTipPath_, talkBoxPath_, locationPath_, returnPath_, hidePath_, scrollHandPath_, downloadPath_;

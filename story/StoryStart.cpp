@@ -14,6 +14,8 @@
 #include "story/MissionTipBT.h"
 #include "story/PlotMgr.h"
 #include "story/PlotProgress.h"
+#include "story/PlotSelect.h"
+#include "story/PlotShow.h"
 #include "story/PlotRewardWindow.h"
 
 namespace {
@@ -74,6 +76,8 @@ void RegisterStoryComponents() {
     ComponentRegistry::Register<PlotFresh>("PlotFresh");
     ComponentRegistry::Register<MissionTalk>("MissionTalk");
     ComponentRegistry::Register<PlotProgress>("PlotProgress");
+    ComponentRegistry::Register<PlotSelect>("PlotSelect");
+    ComponentRegistry::Register<PlotShow>("PlotShow");
     ComponentRegistry::Register<PlotRewardWindow>("PlotRewardWindow");
 }
 

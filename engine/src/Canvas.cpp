@@ -16,6 +16,7 @@
 #include "engine/EventSystem.h"
 #include "engine/Graphic.h"
 #include "engine/Layout.h"
+#include "engine/Material.h"
 #include "engine/RectTransform.h"
 #include "engine/Runtime.h"
 #include "engine/Screen.h"
@@ -372,7 +373,7 @@ void DrawOne(Graphic* g, float alpha, DrawContext& ctx) {
     }
     const Color mod{tint.r, tint.g, tint.b, tint.a * g->rendererAlpha() * alpha * ctx.alpha};
     GraphicDrawContext gc{ctx.painter, local, c, mod, false};
-    run.Guard("Draw", g, [&] { g->DrawGraphic(gc); });
+    run.Guard("Draw", g, [&] { g->material() ? DrawWithMaterial(*g, gc) : g->DrawGraphic(gc); });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "framework/RecordManager.h"
 #include "story/MissionMgr.h"
 #include "story/PlotData.h"
+#include "story/PlotSelect.h"
 
 using namespace housetest;
 using engine::Vec2;
@@ -321,6 +322,11 @@ protected:
         ASSERT_NE(Tip(mission), nullptr) << mission;
         TapTip(mission);
         DragTool(mission);
+        // A three-design mission asks for a design first: the one offered.
+        if (rt().RunUntil([] { return PlotSelect::Instance()->panel()->activeSelf(); }, 20)) {
+            rt().RunUntil([] { return !PlotSelect::Instance()->initing; }, 120);
+            ClickAndWait(PlotSelect::Instance()->confirmImg()->gameObject()->Path(), 1);
+        }
         ASSERT_TRUE(rt().RunUntil([this] { return Page().StepRunning(); }, 60)) << mission;
         ASSERT_TRUE(rt().RunUntil([this] { return !Page().StepRunning(); }, 600)) << mission;
         rt().Step(30);
@@ -345,8 +351,8 @@ protected:
 TEST_F(HousePageLater, TheEndOfAPlotMovesOnToTheNextRoomAndTheEndOfTheStoryShowsTheLastRoomFinished) {
     U().SetUserTicket(20);
     OpenHousePage();
-    // A three-design mission takes design 1 until the design panel exists;
-    // the curtain that follows it takes the same.
+    // A three-design mission confirmed as it opens takes design 1; the
+    // curtain that follows it takes the same.
     Decorate(3);
     EXPECT_EQ(PlotData::MissionPassStatu(1, 3), 1);
     EXPECT_TRUE(Shown("Rug1_new"));

@@ -16,6 +16,7 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class Material;
 class RectTransform;
 class RenderTexture;
 
@@ -73,6 +74,11 @@ public:
     bool raycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool on) { raycastTarget_ = on; }
 
+    // What it is drawn with besides sprite and colour; null draws it plainly
+    // (Material.h).
+    const std::shared_ptr<Material>& material() const { return material_; }
+    void SetMaterial(std::shared_ptr<Material> m) { material_ = std::move(m); }
+
     RectTransform* rectTransform() const;
     // The nearest canvas above (itself included); null outside any canvas.
     Canvas* canvas() const;
@@ -114,6 +120,7 @@ protected:
 private:
     Color tint_{1, 1, 1, 1};
     float rendererAlpha_ = 1;
+    std::shared_ptr<Material> material_;
     bool meshDirty_ = true;
     VertexHelper mesh_;
 };
