@@ -7,9 +7,11 @@
 #include "shop/AIHelpMgr.h"
 #include "shop/AdsSdkMgr.h"
 #include "shop/AndroidManager.h"
+#include "shop/BuyLivesWindow.h"
 #include "shop/GameShopWindow.h"
 #include "shop/GoogleIAP.h"
 #include "shop/JinzhuWindows.h"
+#include "shop/LivesWindow.h"
 #include "shop/OfferWindows.h"
 #include "shop/PurchaseSuccessWindow.h"
 #include "shop/PurchaseWindow.h"
@@ -63,6 +65,8 @@ void RegisterShopComponents() {
     ComponentRegistry::Register<JinzhuWindow>("JinzhuWindow");
     ComponentRegistry::Register<JinzhuEndWindow>("JinzhuEndWindow");
     ComponentRegistry::Register<PurchaseWindow>("PurchaseWindow");
+    ComponentRegistry::Register<BuyLivesWindow>("BuyLivesWindow");
+    ComponentRegistry::Register<LivesWindow>("LivesWindow");
     ComponentRegistry::Register<SandboxPayWindow>("SandboxPayWindow");
     ComponentRegistry::Register<SpecialOfferWindow>("SpecialOfferWindow");
     for (const auto& offer : OfferWindow::Configs())

@@ -246,6 +246,8 @@ void ShopLevelAnalytics::Pay(const std::string& productId, std::int32_t origin, 
 
 void ShopLevelAnalytics::OpenGameShopWindow() { UIManager::OpenUIWindow("GameShopWindow"); }
 
+void ShopLevelAnalytics::OpenBuyLivesWindow() { UIManager::OpenUIWindow("BuyLivesWindow"); }
+
 bool ShopLevelAnalytics::ShowRewardVideo(const std::string& place) {
     auto* ads = AdsSdkMgr::Instance();
     auto where = Member<EMAdLocaltion>(place);

@@ -41,6 +41,8 @@ public:
     // Through AndroidManager.Pay: the veil, the store, the crediting.
     void Pay(const std::string& productId, std::int32_t origin, std::function<void(bool bought)> done) override;
     void OpenGameShopWindow() override;
+    // The lives window: refill, a video for a life, or the stored lives.
+    void OpenBuyLivesWindow() override;
 };
 
 // Registers everything above for the current runtime.

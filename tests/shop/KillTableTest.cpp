@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "KillChild.h"
 #include "PurchaseFixture.h"
 
 #include "engine/Paths.h"
@@ -74,21 +75,11 @@ TEST_F(SandboxGame, DISABLED_ChildBuysAndIsKilled) {
 }
 
 TEST_F(SandboxGame, AKillAtAnyStoreWriteOfAPurchaseCreditsItOnceAfterTheNextStart) {
-    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::filesystem::path root = testsupport::MakeTempDir("killtable");
     auto runChild = [&](const std::filesystem::path& dir, long k) {
         std::filesystem::create_directories(dir);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv(kDirVar, dir.c_str(), 1);
-            setenv(kAfterVar, std::to_string(k).c_str(), 1);
-            execl(exe.c_str(), exe.c_str(), "--gtest_filter=SandboxGame.DISABLED_ChildBuysAndIsKilled",
-                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return status;
+        return RunChildTest("SandboxGame.DISABLED_ChildBuysAndIsKilled",
+                            {{kDirVar, dir.string()}, {kAfterVar, std::to_string(k)}});
     };
     auto readLong = [](const std::filesystem::path& file) {
         long v = -1;
