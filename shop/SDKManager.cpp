@@ -4,6 +4,8 @@
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "shop/ADAgent.h"
+#include "shop/ADSTipWindow.h"
+#include "shop/AdsShowTipWindow.h"
 #include "shop/AIHelpMgr.h"
 #include "shop/AdsSdkMgr.h"
 #include "shop/AndroidManager.h"
@@ -67,6 +69,8 @@ void RegisterShopComponents() {
     ComponentRegistry::Register<PurchaseWindow>("PurchaseWindow");
     ComponentRegistry::Register<BuyLivesWindow>("BuyLivesWindow");
     ComponentRegistry::Register<LivesWindow>("LivesWindow");
+    ComponentRegistry::Register<AdsShowTipWindow>("AdsShowTipWindow");
+    ComponentRegistry::Register<ADSTipWindow>("ADSTipWindow");
     ComponentRegistry::Register<SandboxPayWindow>("SandboxPayWindow");
     ComponentRegistry::Register<SpecialOfferWindow>("SpecialOfferWindow");
     for (const auto& offer : OfferWindow::Configs())

@@ -16,6 +16,7 @@
 #include "lobby/LobbyServices.h"
 #include "platform/Http.h"
 #include "shop/ADAgent.h"
+#include "shop/ADSWindow.h"
 #include "shop/AIHelpMgr.h"
 #include "shop/AdjustSdk.h"
 #include "shop/AdsSdkMgr.h"
@@ -247,6 +248,8 @@ void ShopLevelAnalytics::Pay(const std::string& productId, std::int32_t origin, 
 void ShopLevelAnalytics::OpenGameShopWindow() { UIManager::OpenUIWindow("GameShopWindow"); }
 
 void ShopLevelAnalytics::OpenBuyLivesWindow() { UIManager::OpenUIWindow("BuyLivesWindow"); }
+
+bool ShopLevelAnalytics::DrawFreeRewards() { return ADSWindow::Instance().GetReward().has_value(); }
 
 bool ShopLevelAnalytics::ShowRewardVideo(const std::string& place) {
     auto* ads = AdsSdkMgr::Instance();

@@ -43,6 +43,8 @@ public:
     void OpenGameShopWindow() override;
     // The lives window: refill, a video for a life, or the stored lives.
     void OpenBuyLivesWindow() override;
+    // ADSWindow.GetReward.
+    bool DrawFreeRewards() override;
 };
 
 // Registers everything above for the current runtime.
