@@ -220,12 +220,13 @@ void LivesWindow::Landed(engine::GameObject* flyer) {
 void LivesWindow::OnDisable() {
     // Flights cut short by the window closing have credited their lives
     // already: the counters stop holding them back.
+    const bool held = flying_ > 0;
     LevelSceneFX::iFlyLife = std::max(LevelSceneFX::iFlyLife - flying_, 0);
     flying_ = 0;
     for (auto& f : flyers_)
         if (f) engine::Destroy(f.Get());
     flyers_.clear();
-    if (LevelScene* lobby = LevelScene::Instance()) lobby->ShowLives();
+    if (LevelScene* lobby = LevelScene::Instance(); lobby && held) lobby->ShowLives();
 }
 
 void LivesWindow::Update() {

@@ -28,6 +28,7 @@ constexpr const char* kBuy = "UIManager/DefaultUI/Canvas/Normal/BuyLivesWindow/P
 constexpr const char* kList = "UIManager/DefaultUI/Canvas/Normal/LivesWindow/Panel/animObj/List/";
 constexpr const char* kAddLife = "LevelSceneCanvas/TopBar/LifeBox/AddLife";
 constexpr const char* kPlay = "LevelSceneCanvas/Pages/Content/MainPage/PlayButton";
+constexpr const char* kPlayWindowPlay = "UIManager/DefaultUI/Canvas/Normal/PlayWindow/imageBG/playBtnObj";
 
 constexpr const char* kAd = R"({"type":"video","name":"admob","page":"vadonelive","adId":"ad7"})";
 
@@ -86,13 +87,20 @@ TEST_F(LivesWindows, TheLobbysOpenersReachTheLivesWindow) {
         {"add a life with 3", kAddLife, 3, true},
         {"add a life when full", kAddLife, 5, false},
         {"play without lives", kPlay, 0, true},
+        // The play window's own Play, its last life spent meanwhile.
+        {"the play window's play without lives", kPlayWindowPlay, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RestartGame();
         Ready();
+        if (c.button == kPlayWindowPlay) {
+            U().SetUserLife(1);
+            Click(kPlay, 15);
+            ASSERT_EQ(TopOf(UIType::Normal), "PlayWindow");
+        }
         U().SetUserLife(c.lives);
-        Click(c.button, 15);  // the play button swells before it acts
+        Click(c.button, 15);  // the play buttons swell before they act
         EXPECT_EQ(TopOf(UIType::Normal) == "BuyLivesWindow", c.opens);
     }
 }
