@@ -351,9 +351,15 @@ TEST_F(LivesKill, DISABLED_ChildPressesAndIsKilled) {
     if (tap) Click(std::string(kBuy) + "StoredBtn", 3);
     const long k = std::atol(after);
     long writes = 0;
-    engine::Settings::Store().SetWriteHook([&](bool) {
+    bool noted = false;
+    // Notes the write that commits the first group from the press on: the
+    // one that holds the goods.
+    engine::Settings::Store().SetWriteHook([&](bool groupEnd) {
         if (++writes == k) raise(SIGKILL);
-        std::ofstream(dataDir_ / "writes") << writes;
+        if (groupEnd && !noted) {
+            noted = true;
+            std::ofstream(dataDir_ / "group_end") << writes;
+        }
     });
     if (tap) Click(std::string(kList) + "Item1/GetBtn", 1);
     else Click(std::string(kBuy) + "RefillBtn", 1);
@@ -373,11 +379,12 @@ TEST_F(LivesKill, AKillAtAnyWriteAfterTheTapOrTheRefillKeepsTheGoodsOnce) {
         const auto whole = root / (std::string(what) + "_whole");
         const int status = runChild(whole, 1L << 30, what);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        long writes = 0;
-        std::ifstream(whole / "writes") >> writes;
-        ASSERT_GT(writes, 1);
-        for (long k = 1; k <= writes; ++k) {
-            SCOPED_TRACE("killed at store write " + std::to_string(k) + " of " + std::to_string(writes));
+        long end = 0;
+        std::ifstream(whole / "group_end") >> end;
+        ASSERT_GT(end, 1);
+        // Every write up to the group's commit, and the one after it.
+        for (long k = 1; k <= end + 1; ++k) {
+            SCOPED_TRACE("killed at store write " + std::to_string(k) + ", the group commits at " + std::to_string(end));
             const auto dir = root / (std::string(what) + std::to_string(k));
             const int st = runChild(dir, k, what);
             ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << st;
