@@ -49,6 +49,11 @@ public:
     // AdsSdkMgr.ShowInterstitial(place). Default: none is shown.
     virtual void ShowInterstitial(std::string_view /*place*/) {}
 
+    // ADSWindow.GetReward: today's free rewards, drawn on the day's first
+    // ask, before a free-reward video is asked for. False when they cannot be
+    // drawn; no video is asked for then. Default: nothing to draw (true).
+    virtual bool DrawFreeRewards() { return true; }
+
     // BuyLivesWindow, opened when a level is started without lives. Default:
     // the scene's tip says that no lives are left.
     virtual void OpenBuyLivesWindow();

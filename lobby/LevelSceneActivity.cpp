@@ -450,6 +450,9 @@ void LevelSceneActivity::ClickADS() {
     Event("freereward", "receive");
     static constexpr const char* kPlaces[] = {"adswindows1_1", "adswindows1_2", "adswindows1_3"};
     const std::int32_t videos = user.GetPlayVideoCountByADSWindow();
+    // Three a day; the icon is gone after the third, and a fourth would pay nothing.
+    if (videos > 2) return;
+    if (!LevelServices::Shop().DrawFreeRewards()) return;
     LevelServices::Shop().ShowRewardVideo(kPlaces[videos == 1 || videos == 2 ? videos : 0]);
 }
 

@@ -4,12 +4,16 @@
 #include "engine/GameObject.h"
 #include "engine/Runtime.h"
 #include "shop/ADAgent.h"
+#include "shop/ADSTipWindow.h"
+#include "shop/AdsShowTipWindow.h"
 #include "shop/AIHelpMgr.h"
 #include "shop/AdsSdkMgr.h"
 #include "shop/AndroidManager.h"
+#include "shop/BuyLivesWindow.h"
 #include "shop/GameShopWindow.h"
 #include "shop/GoogleIAP.h"
 #include "shop/JinzhuWindows.h"
+#include "shop/LivesWindow.h"
 #include "shop/OfferWindows.h"
 #include "shop/PurchaseSuccessWindow.h"
 #include "shop/PurchaseWindow.h"
@@ -66,6 +70,10 @@ void RegisterShopComponents() {
     ComponentRegistry::Register<JinzhuWindow>("JinzhuWindow");
     ComponentRegistry::Register<JinzhuEndWindow>("JinzhuEndWindow");
     ComponentRegistry::Register<PurchaseWindow>("PurchaseWindow");
+    ComponentRegistry::Register<BuyLivesWindow>("BuyLivesWindow");
+    ComponentRegistry::Register<LivesWindow>("LivesWindow");
+    ComponentRegistry::Register<AdsShowTipWindow>("AdsShowTipWindow");
+    ComponentRegistry::Register<ADSTipWindow>("ADSTipWindow");
     ComponentRegistry::Register<SandboxPayWindow>("SandboxPayWindow");
     ComponentRegistry::Register<StandInAdvertWindow>("StandInAdvertWindow");
     ComponentRegistry::Register<SpecialOfferWindow>("SpecialOfferWindow");

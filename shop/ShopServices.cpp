@@ -17,6 +17,7 @@
 #include "lobby/LobbyServices.h"
 #include "platform/Http.h"
 #include "shop/ADAgent.h"
+#include "shop/ADSWindow.h"
 #include "shop/AIHelpMgr.h"
 #include "shop/AdjustSdk.h"
 #include "shop/AdsSdkMgr.h"
@@ -256,6 +257,9 @@ void ShopLevelAnalytics::PropUnLockReward(const std::vector<RewardObj>& rewards)
     if (RewardManager* r = RewardManager::Instance()) r->PropUnLockReward(rewards);
     else LevelShop::PropUnLockReward(rewards);
 }
+void ShopLevelAnalytics::OpenBuyLivesWindow() { UIManager::OpenUIWindow("BuyLivesWindow"); }
+
+bool ShopLevelAnalytics::DrawFreeRewards() { return ADSWindow::Instance().GetReward().has_value(); }
 
 bool ShopLevelAnalytics::ShowRewardVideo(const std::string& place) {
     auto* ads = AdsSdkMgr::Instance();

@@ -43,6 +43,10 @@ public:
     void OpenGameShopWindow() override;
     // RewardManager's closing flight of the unlocked boosters.
     void PropUnLockReward(const std::vector<RewardObj>& rewards) override;
+    // The lives window: refill, a video for a life, or the stored lives.
+    void OpenBuyLivesWindow() override;
+    // ADSWindow.GetReward.
+    bool DrawFreeRewards() override;
 };
 
 // Registers everything above for the current runtime.
