@@ -19,6 +19,7 @@
 #include "shop/OndelLog.h"
 #include "shop/RewardManager.h"
 #include "shop/ShopLog.h"
+#include "story/PlotSelect.h"
 
 std::optional<AdBase> ParseAdBase(const std::string& text) {
     const auto doc = nlohmann::json::parse(text, nullptr, false);
@@ -327,6 +328,13 @@ void AdsSdkMgr::PayPlace(EMAdLocaltion place) {
             });
             UIWindowBase* top = UIManager::s_UIStackManager()->GetLastUI(UIType::Normal);
             if (top && top->UIName() == "BuyLivesWindow") UIManager::CloseUIWindow(top, true);
+            return;
+        }
+        case L::adsplot: {
+            // A design exists only inside the house page's panel: with the
+            // panel gone there is nothing to unlock.
+            if (PlotSelect* panel = PlotSelect::Instance()) panel->AfterAds();
+            else engine::Log::Warning("design video paid with no design panel open; dropped");
             return;
         }
         default:
