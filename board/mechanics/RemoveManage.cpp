@@ -96,6 +96,27 @@ void LookOf(GameManage& board, std::vector<CellLook>& out) {
         }
 }
 
+// The shape checks build a shape only where some idle piece of the group they
+// walk stands in a line of three or completes a 2 by 2 square, and every piece
+// of such a group is idle. A board with no idle piece like that gets no shape
+// from a pass, and a pass without a shape changes nothing but scratch, so the
+// pass is left out there: a cascade's board, new every frame while pieces
+// land, is mostly such a board, and asking each piece about its own runs costs
+// a fraction of walking every group.
+bool ShapeCanForm(RemoveManage& rm) {
+    auto* board = Board();
+    if (!board) return false;
+    for (int r = 0; r < DataManage::GribHeight; ++r)
+        for (int c = 0; c < DataManage::GribWidth; ++c) {
+            Candy* p = board->GetCandy(r, c);
+            if (!p || !p->GetIsNone()) continue;
+            const auto rows = p->GetRow(p, true).size(), cols = p->GetCol(p, true).size();
+            if (rows > 2 || cols > 2 || (rows > 0 && cols > 0 && rm.CheckF(p))) return true;
+        }
+    return false;
+}
+
+
 }  // namespace
 
 void RemoveManage::ResetSeq() { Seq() = 0; }
@@ -325,9 +346,10 @@ void RemoveManage::CheckRemove() {
     LookOf(*board, quiet.now);
     if (!quiet.valid || quiet.now != quiet.look) {
         const unsigned shapesBefore = quiet.shapes;
-        EachCell([&](Candy* p) {
-            if (p->GetIsNone()) CheckCreateSkillAndRemove(p, true);
-        });
+        if (ShapeCanForm(*this))
+            EachCell([&](Candy* p) {
+                if (p->GetIsNone()) CheckCreateSkillAndRemove(p, true);
+            });
         quiet.valid = quiet.shapes == shapesBefore;
         if (quiet.valid) std::swap(quiet.look, quiet.now);
     }

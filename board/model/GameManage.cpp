@@ -225,22 +225,16 @@ void GameManage::SetDelayTime(float time) {
 }
 
 bool GameManage::CheckNone(bool shake) const {
-    for (Candy* p : CandyObjArray.All()) {
+    const bool still = CandyObjArray.AllOf([shake](const Candy* p) {
         if (p->moveState != CandyMoveState::None) return false;
-        if (!shake) {
-            if (p->state != CandyState::None) return false;
-        } else if (p->state == CandyState::WaitRemove || p->state == CandyState::Remove ||
-                   p->state == CandyState::RemoveEnd) {
-            return false;
-        }
-    }
-    return Now() >= delayTime;
+        if (!shake) return p->state == CandyState::None;
+        return p->state != CandyState::WaitRemove && p->state != CandyState::Remove && p->state != CandyState::RemoveEnd;
+    });
+    return still && Now() >= delayTime;
 }
 
 bool GameManage::CheckShake() const {
-    for (Candy* p : CandyObjArray.All())
-        if (p->state == CandyState::ShakeRemove) return false;
-    return true;
+    return CandyObjArray.AllOf([](const Candy* p) { return p->state != CandyState::ShakeRemove; });
 }
 
 Candy* GameManage::GetNoneCandy() const {
@@ -254,6 +248,7 @@ Candy* GameManage::GetNoneCandy() const {
 
 CandyList GameManage::AllCandies() const {
     CandyList out;
+    out.reserve(static_cast<std::size_t>(CandyObjArray.height() * CandyObjArray.width()));
     for (Candy* p : CandyObjArray.All()) out.emplace_back(p);
     return out;
 }

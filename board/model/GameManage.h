@@ -44,9 +44,18 @@ public:
     // Every object on the grid, rows from the bottom and columns from the left.
     std::vector<T*> All() const {
         std::vector<T*> out;
+        out.reserve(cells_.size());
         for (const auto& r : cells_)
             if (T* t = r.Get()) out.push_back(t);
         return out;
+    }
+    // Asks pred of every object in All()'s order, without the list: false at
+    // the first it says no to. The board's per-frame checks ask this.
+    template <class F>
+    bool AllOf(F&& pred) const {
+        for (const auto& r : cells_)
+            if (T* t = r.Get(); t && !pred(t)) return false;
+        return true;
     }
 
 private:

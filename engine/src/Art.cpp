@@ -27,6 +27,35 @@ int Specificity(std::string_view pattern) {
     return static_cast<int>(std::count_if(pattern.begin(), pattern.end(), [](char c) { return c != '*' && c != '?'; }));
 }
 
+// Patterns match regardless of case: both sides are folded once, so the match
+// itself compares bytes.
+std::string Folded(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// '*' any run (also none), '?' any one character; both sides already folded.
+bool GlobMatchFolded(std::string_view pattern, std::string_view path) {
+    std::size_t p = 0, s = 0, star = std::string_view::npos, mark = 0;
+    while (s < path.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && pattern[p] == path[s]))) {
+            ++p;
+            ++s;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = s;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            s = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
 ArtRule ParseRule(const nlohmann::json& j, const std::string& source) {
     if (!j.is_object()) throw std::runtime_error("art rule in ->" + source + "<- is not an object");
     ArtRule r;
@@ -111,15 +140,23 @@ public:
         if (order_.size() != rules_.size()) {
             // Most specific first, in reading order among equals: the first
             // rule of this order that matches is the one the rules say wins.
+            // Each pattern is counted and folded to lower case once, not once
+            // a comparison or a match.
+            std::vector<int> specificity(rules_.size());
+            folded_.resize(rules_.size());
+            for (std::size_t i = 0; i < rules_.size(); ++i) {
+                specificity[i] = Specificity(rules_[i].pattern);
+                folded_[i] = Folded(rules_[i].pattern);
+            }
             order_.resize(rules_.size());
             for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-            std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
-                return Specificity(rules_[a].pattern) > Specificity(rules_[b].pattern);
-            });
+            std::stable_sort(order_.begin(), order_.end(),
+                             [&](std::size_t a, std::size_t b) { return specificity[a] > specificity[b]; });
         }
+        const std::string p = Folded(path);
         const ArtRule* best = nullptr;
         for (std::size_t i : order_)
-            if (Art::GlobMatch(rules_[i].pattern, path)) {
+            if (GlobMatchFolded(folded_[i], p)) {
                 best = &rules_[i];
                 break;
             }
@@ -133,6 +170,7 @@ public:
 private:
     std::vector<ArtRule> rules_;
     mutable std::vector<std::size_t> order_;  // indices into rules_, the order Match tries them in
+    mutable std::vector<std::string> folded_;  // rules_' patterns in lower case
 };
 
 std::string LastSegment(const std::string& path) {
@@ -268,26 +306,7 @@ const Color kRainbow[6] = {{0.9f, 0.22f, 0.21f, 1}, {1.0f, 0.6f, 0.1f, 1}, {0.99
 }  // namespace
 
 bool Art::GlobMatch(std::string_view pattern, std::string_view path) {
-    std::size_t p = 0, s = 0, star = std::string_view::npos, mark = 0;
-    auto eq = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    };
-    while (s < path.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && eq(pattern[p], path[s])))) {
-            ++p;
-            ++s;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            mark = s;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            s = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
+    return GlobMatchFolded(Folded(pattern), Folded(path));
 }
 
 void Art::AddRules(const nlohmann::json& rules, const std::string& source) {

@@ -146,9 +146,10 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
     return position() + RotateZ(Vec3::Scale(local, lossyScale()), eulerAngles().z);
 }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    const Vec3 d = RotateZ(world - position(), -eulerAngles().z);
-    const Vec3 s = lossyScale();
+Vec3 Transform::InverseTransformPoint(Vec3 world) const { return InverseTransformPoint(world, position(), lossyScale()); }
+
+Vec3 Transform::InverseTransformPoint(Vec3 world, Vec3 pos, Vec3 s) const {
+    const Vec3 d = RotateZ(world - pos, -eulerAngles().z);
     return {SafeDiv(d.x, s.x), SafeDiv(d.y, s.y), SafeDiv(d.z, s.z)};
 }
 

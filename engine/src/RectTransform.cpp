@@ -148,12 +148,16 @@ bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransfor
 
 bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vec2 screenPoint,
                                                               const Camera* camera, Vec2& localPoint) {
-    Vec3 world;
-    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, camera, world)) return false;
+    if (!rect) return false;
+    // The rect's world position and scale are worked out once: each walks up
+    // every parent, and the hit test asks this for every graphic it tries.
+    const Vec3 pos = rect->position();
+    Vec3 world = camera ? camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0}) : Vec3{screenPoint.x, screenPoint.y, 0};
+    world.z = pos.z;
     // A rect scaled to nothing (a window popping in from scale 0) covers no point.
     const Vec3 s = rect->lossyScale();
     if (s.x == 0 || s.y == 0) return false;
-    localPoint = rect->InverseTransformPoint(world).xy();
+    localPoint = rect->InverseTransformPoint(world, pos, s).xy();
     return true;
 }
 

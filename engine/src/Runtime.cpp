@@ -336,11 +336,16 @@ void Runtime::ForEachBehaviour(F&& f) {
 void Runtime::StartPending() {
     const std::uint64_t limit = nextTrackSeq_;
     std::uint64_t last = 0;
+    // A taken entry is emptied where it stands (its seq keeps the list in
+    // order) and the list is compacted once at the end: a level start that
+    // starts a thousand behaviours moves the list once, not once each.
+    bool taken = false;
     for (;;) {
         auto it = std::upper_bound(ready_.begin(), ready_.end(), last, [](std::uint64_t s, const Entry& x) { return s < x.seq; });
         if (it == ready_.end() || it->seq >= limit) break;
         const Entry e = *it;
-        ready_.erase(it);
+        it->id = ObjectId{};
+        taken = true;
         last = e.seq;
         auto* b = static_cast<Behaviour*>(detail::ResolveObject(e.id));
         if (!b) continue;
@@ -355,6 +360,7 @@ void Runtime::StartPending() {
         }
         Guard("Start", b, [b] { b->Start(); });
     }
+    if (taken) std::erase_if(ready_, [](const Entry& x) { return x.id == ObjectId{}; });
 }
 
 void Runtime::RunBehaviours(CallKind kind, void (Behaviour::*fn)(), const char* where) {

@@ -126,6 +126,8 @@ TEST_F(MatchTest, ASettledBoardIsScannedAgainOnceSomethingChangesIt) {
         {"a booster or skill turns a piece into another kind", {"A A B"},
          [](GameManage* b) { b->GetCandy(0, 2)->ChangeTo("A"); }},
         {"a falling piece comes to rest", {"A A~ A"}, [](GameManage* b) { b->GetCandy(0, 1)->moveState = CandyMoveState::None; }},
+        {"a falling piece completes a square, no line of three", {"A A", "A A~"},
+         [](GameManage* b) { b->GetCandy(0, 1)->moveState = CandyMoveState::None; }},
         {"a shuffle deals two pieces to each other's cells", {"A A B", "B C A"},
          [](GameManage* b) {
              Candy* top = b->GetCandy(1, 2);

@@ -97,6 +97,9 @@ public:
     Vec3 lossyScale() const;
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
+    // The same, with this transform's world position and scale the caller
+    // already worked out (each walks every parent).
+    Vec3 InverseTransformPoint(Vec3 world, Vec3 position, Vec3 lossyScale) const;
 
     void Load(const nlohmann::json& props) override;
 
