@@ -51,6 +51,8 @@ TEST_F(FreeRewardTest, EachVideoPaysItsFieldAndTheThirdPaysTheLastTwo) {
         RestartAt(kStartTime + 86400 * day++);
         U().SetUserLife(1);
         U().SetADSWindowRandmoReward(c.set);
+        // No advert tip over the lobby: a covered lobby is credited without a flight.
+        RecordManager::SaveRecord(RewardManager::ADSTable, "adsTipisShowOVe", true);
         const std::int32_t gold = U().GetUserGold(), hammer = Prop(1);
 
         Video(true);
@@ -147,10 +149,14 @@ TEST_F(FreeRewardTest, TheTipWaitsLongerOnceARewardWasPaidAndIsShownOnce) {
         // A day of its own: the day's count starts at 0.
         RestartAt(kStartTime + 86400 * day++);
         U().SetADSWindowRandmoReward("8|100#1|1#2|2#3|1#1");
-        if (c.tipShownOnce) RecordManager::SaveRecord(RewardManager::ADSTable, "adsTipisShowOVe", true);
+        // The tip window marks itself shown when it opens, and the mark outlives a restart.
+        RecordManager::SaveRecord(RewardManager::ADSTable, "adsTipisShowOVe", c.tipShownOnce);
         if (c.paidBefore) {
             Video(true);
             rt().Step(200);
+            // That video's own tip has come and gone.
+            if (UIManager::GetUI("AdsShowTipWindow")) UIManager::CloseUIWindow("AdsShowTipWindow", false);
+            RecordManager::SaveRecord(RewardManager::ADSTable, "adsTipisShowOVe", false);
         }
         log_->Clear();
         Video(c.watched);
@@ -161,6 +167,9 @@ TEST_F(FreeRewardTest, TheTipWaitsLongerOnceARewardWasPaidAndIsShownOnce) {
         } else {
             ASSERT_GT(due, 0);
             EXPECT_NEAR((due + 1) / 60.0, c.seconds, 1.5 / 60);
+            rt().Step(2);
+            EXPECT_TRUE(UIManager::GetUI("AdsShowTipWindow"));
+            EXPECT_TRUE(RecordManager::GetBoolRecord(RewardManager::ADSTable, "adsTipisShowOVe", false));
         }
         EXPECT_TRUE(RecordManager::GetBoolRecord(RewardManager::ADSTable, "adsTipisShow", false));
     }
