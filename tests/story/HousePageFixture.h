@@ -18,6 +18,7 @@
 #include "../lobby/LobbyFixture.h"
 #include "data/testing/RecordingCloudCopy.h"
 #include "engine/Bundle.h"
+#include "framework/RecordManager.h"
 #include "lobby/LevelScene.h"
 #include "story/MissionTalk.h"
 #include "story/MissionTipBT.h"
@@ -39,7 +40,6 @@ inline constexpr const char* kTree = R"({
 struct RecordingHooks : PlotHooks {
     std::vector<std::string> calls;
     bool guid3 = false;
-    bool bgFirst = false;
     int puzzleChoice = 2;
     bool holdProgress = false;
     std::function<void()> progressDone;
@@ -60,13 +60,6 @@ struct RecordingHooks : PlotHooks {
             done();
     }
     void CapturePlotScene(std::int32_t plot) override { calls.push_back("CapturePlotScene " + std::to_string(plot)); }
-    bool destroyBgFirst() override {
-        calls.push_back("destroyBgFirst");
-        const bool was = bgFirst;
-        bgFirst = false;
-        return was;
-    }
-    void destroyBgFirstEnd() override { calls.push_back("destroyBgFirstEnd"); }
     void ShowLoadAssetErr(PlotMgr&) override { calls.push_back("ShowLoadAssetErr"); }
     void OpenPuzzleUnlock(std::int32_t plot, std::function<void(std::int32_t)> chosen) override {
         calls.push_back("OpenPuzzleUnlock " + std::to_string(plot));
@@ -103,7 +96,13 @@ protected:
         LobbyServices::SetWindows(windows);
         cloud = RecordingCloudCopy::Install();
         for (auto [plot, mission] : prePasses) PlotData::SaveMissionPass(plot, mission, 1, false);
+        if (!newPlayer) {
+            RecordManager::SaveRecord(UserData::c_table, "BeginningPlotShown", true);
+            RecordManager::SaveRecord(UserData::c_table, "PlotGuid_scroll", true);
+        }
     }
+    // A player who has not seen the opening nor the room's drag hint yet.
+    bool newPlayer = false;
     // Passes stored before the lobby loads, as an earlier session left them.
     std::vector<std::pair<int, int>> prePasses;
 
