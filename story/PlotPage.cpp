@@ -660,11 +660,14 @@ bool PlotMgr::CheckTouchedFreshTip(Vec3 mouse) {
     if (hitPool(vecClearupTip, objClearupTipPrefab_.Get())) return true;
     if (hitSelf(objReturnBT_.Get()) || hitSelf(objHideBT_.Get())) return true;
     if (!topUI.empty() && topUI[0]) {
+        // The top bar's short tip is a wide label over the room, and a touch
+        // there drags the room: the lobby's own tip text, whatever its name.
+        const engine::GameObject* tip = lobby && lobby->Top_TipText ? lobby->Top_TipText->gameObject() : nullptr;
         engine::Transform* top = topUI[0]->gameObject()->transform();
         for (int i = 0; i < top->childCount(); ++i) {
             engine::GameObject* child = top->GetChild(i)->gameObject();
             const auto* rect = RectOf(child);
-            if (!rect || child->name() == "TopTipText") continue;
+            if (!rect || child == tip || child->name() == "TopTipText") continue;
             if (Near(mouse, child->transform()->position(), rect->rect(), k, 30)) return true;
         }
     }

@@ -88,3 +88,229 @@ TEST_F(HouseControls, WhileDecoratingNeitherTheRoomNorThePagesMoveAndATouchOnATi
     EXPECT_FLOAT_EQ(Drag().X(), 0);
     EXPECT_EQ(LobbyPage(), 1);
 }
+
+namespace {
+
+// Mission 2 of plot 1 opens with a start talk.
+class HouseStartTalk : public HouseControls {
+protected:
+    void SetUp() override {
+        itemExtra["A2"][14] = "A5*A2";
+        HouseControls::SetUp();
+    }
+    bool WaitTalkLine(int i) {
+        auto* talk = Page().objTalkBox()->GetComponent<MissionTalk>();
+        return rt().RunUntil([talk, i] { return talk->CurrentLine() == i; }, 200);
+    }
+};
+
+class HouseStartTalkAfterAPass : public HouseStartTalk {
+protected:
+    void Prepare() override {
+        prePasses = {{1, 1}};
+        HouseStartTalk::Prepare();
+    }
+};
+
+}  // namespace
+
+TEST_F(HouseStartTalk, EnteringThePageBeforeAnyPassPlaysTheFirstStartTalkOnceWithTheLobbyControlsAway) {
+    auto* bar = Rect("LevelSceneCanvas/BottomBar");
+    const float rest = bar->anchoredPosition().y;
+    OpenHousePage();
+    // The controls leave at once; the talk plays over the room without tips.
+    EXPECT_FALSE(bar->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest - 200);
+    EXPECT_FLOAT_EQ(Page().fDefaultDown, rest);
+    ASSERT_TRUE(Page().objTalkBox()->activeSelf());
+    EXPECT_FALSE(Tip(1)->gameObject()->activeSelf());
+    EXPECT_EQ(RecordManager::GetIntRecord(PlotData::Table, "EnableCount", 0), 1);
+    ASSERT_TRUE(WaitTalkLine(0));
+    ClickAndWait(Page().objTalkBox()->Path(), 5);
+    ASSERT_TRUE(WaitTalkLine(1));
+    ClickAndWait(Page().objTalkBox()->Path(), 5);
+    ASSERT_TRUE(rt().RunUntil([this] { return !Page().objTalkBox()->activeSelf(); }, 200));
+    // Then the talk is stored as played, and the tips and the lobby's
+    // controls come back.
+    rt().Step(30);
+    EXPECT_TRUE(RecordManager::GetBoolRecord(PlotData::Table, "missionStart_A2", false));
+    EXPECT_TRUE(Page().bCurUIState);
+    EXPECT_TRUE(bar->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest);
+    EXPECT_TRUE(Tip(1)->gameObject()->activeSelf());
+    EXPECT_TRUE(Page().contentScroll().enabled1());
+    // To the main page and back: the tips hide and show again, no talk.
+    ClickAndWait("LevelSceneCanvas/BottomBar/Cells/Cell2/Btn", 60);
+    EXPECT_FALSE(Tip(1)->gameObject()->activeSelf());
+    ClickAndWait(kHouseButton, 60);
+    EXPECT_FALSE(Page().objTalkBox()->activeSelf());
+    EXPECT_TRUE(Tip(1)->gameObject()->activeSelf());
+}
+
+TEST_F(HouseStartTalkAfterAPass, OnceAMissionOfThePlotIsPassedThePageShowsItsTipsWithoutTheTalk) {
+    OpenHousePage();
+    EXPECT_FALSE(Page().objTalkBox()->activeSelf());
+    EXPECT_TRUE(Page().bCurUIState);
+    ASSERT_NE(Tip(2), nullptr);
+    EXPECT_TRUE(Tip(2)->gameObject()->activeSelf());
+}
+
+TEST_F(HouseControls, TheLobbyControlsSlideAwayWithTouchesOffAndATapOnTheRoomBringsThemBack) {
+    OpenHousePage();
+    auto* bar = Rect("LevelSceneCanvas/BottomBar");
+    auto* back = dynamic_cast<engine::RectTransform*>(Page().objReturnBT()->transform());
+    const float rest = bar->anchoredPosition().y, backRest = back->anchoredPosition().y;
+    // The tap on a tip: 0.3 s of slide, touches off all the while.
+    engine::Automation::Click(PathOf(Tip(1)->NormalState()));
+    rt().Step(9);
+    EXPECT_FALSE(Page().bCurUIState);
+    EXPECT_FALSE(engine::EventSystem::current()->enabled());
+    EXPECT_LT(bar->anchoredPosition().y, rest);
+    EXPECT_GT(bar->anchoredPosition().y, rest - 200);
+    rt().Step(15);
+    EXPECT_TRUE(engine::EventSystem::current()->enabled());
+    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest - 200);
+    EXPECT_FALSE(bar->gameObject()->activeSelf());
+    // The return button stands where it was made; the hide button is for
+    // finished rooms only.
+    EXPECT_TRUE(Page().objReturnBT()->activeSelf());
+    EXPECT_FLOAT_EQ(back->anchoredPosition().y, backRest);
+    EXPECT_FLOAT_EQ(Page().fDefaultReturnBT, backRest);
+    EXPECT_FALSE(Page().objHideBT()->activeSelf());
+    EXPECT_FALSE(Tip(2)->gameObject()->activeSelf());
+    // A tap on the room: every tip is back and so are the controls.
+    const Vec3 p = Page().PicturePoint(120, 700);
+    engine::Automation::Tap({p.x, p.y});
+    rt().Step(30);
+    EXPECT_TRUE(Page().bCurUIState);
+    EXPECT_TRUE(bar->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest);
+    EXPECT_FALSE(Page().objReturnBT()->activeSelf());
+    EXPECT_FLOAT_EQ(back->anchoredPosition().y, backRest - 200);
+    EXPECT_TRUE(Tip(2)->gameObject()->activeSelf());
+    // Silent: away in no time, touches on at once.
+    Page().silent = true;
+    Page().ShowOrHideUI(false, true);
+    Page().silent = false;
+    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest - 200);
+    EXPECT_FALSE(bar->gameObject()->activeSelf());
+    EXPECT_TRUE(engine::EventSystem::current()->enabled());
+    EXPECT_FALSE(Page().objReturnBT()->activeSelf());  // held back on request
+}
+
+TEST_F(HouseControls, TheBackKeyOnThePageFollowsItsOrder) {
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        bool exitWindow;
+        bool controlsAfter;
+    };
+    const std::vector<Case> cases = {
+        {"lobby controls shown", [] {}, true, true},
+        {"a tapped tip: back to the lobby's controls", [this] { TapTip(1); }, false, true},
+        {"a reward sequence", [this] { TapTip(1); Page().showReward = true; }, false, false},
+        {"a tool dragged", [this] { TapTip(1); PlotMgr::OnDragging() = true; }, false, false},
+        {"the talk box open", [this] { TapTip(1); Page().objTalkBox()->SetActive(true); }, true, false},
+        {"a step running", [this] { TapTip(1); Page().bClearuping = true; }, true, false},
+    };
+    U().SetUserTicket(10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartGame();
+        OpenHousePage();
+        c.setUp();
+        engine::Automation::Key("Escape");
+        rt().Step(30);
+        EXPECT_EQ(UIManager::GetUI("LevelSceneExitGameWindow") != nullptr, c.exitWindow);
+        EXPECT_EQ(Page().bCurUIState, c.controlsAfter);
+        PlotMgr::OnDragging() = false;
+    }
+}
+
+TEST_F(HouseControls, TouchesOnTipsButtonsAndTheTopBarAreNotTheRoomsButOnTheTopTipTheyAre) {
+    OpenHousePage();
+    auto at = [](const engine::GameObject* go) {
+        const Vec2 p = engine::Automation::ScreenCenterOf(go);
+        return Vec3{p.x, p.y, 0};
+    };
+    const Vec3 room = Page().PicturePoint(120, 700);
+    struct Case {
+        const char* what;
+        Vec3 point;
+        bool control;
+    } cases[] = {
+        {"a mission tip", at(Tip(2)->gameObject()), true},
+        {"the room", room, false},
+        {"the ticket counter", at(engine::GameObject::Find("LevelSceneCanvas/TopBar/TicketBox")), true},
+        {"the top bar's tip", at(Lobby().Top_TipText->gameObject()), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Page().CheckTouchedFreshTip(c.point), c.control);
+    }
+    // The return button counts once it shows.
+    TapTip(1);
+    EXPECT_TRUE(Page().CheckTouchedFreshTip(at(Page().objReturnBT())));
+}
+
+TEST_F(HouseControls, TheLobbyAsksThePageForTheCheapestMissionAndItsDecoratingState) {
+    auto* found = engine::GameObject::Find("LevelSceneCanvas/BottomBar/Cells/Cell1/Btn")->transform()->Find("PlotTip");
+    auto* badge = found ? found->gameObject() : nullptr;
+    ASSERT_NE(badge, nullptr);
+    struct Case {
+        int tickets;
+        bool shown;
+    } cases[] = {{1, false}, {2, true}, {10, true}};
+    rt().RunUntil([] { return LevelScene::Instance()->initEnd; }, 600);
+    EXPECT_EQ(LobbyServices::Story().MinPlotCost(), 2);  // missions 1 (3) and 2 (2) are open
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tickets);
+        U().SetUserTicket(c.tickets);
+        rt().Step(30);
+        EXPECT_EQ(badge->activeSelf(), c.shown);
+    }
+    EXPECT_FALSE(LobbyServices::Story().IsPloting());
+    OpenHousePage();
+    TapTip(1);
+    EXPECT_TRUE(LobbyServices::Story().IsPloting());
+    EXPECT_TRUE(LobbyServices::Story().IsClearupState());
+    EXPECT_FALSE(LobbyServices::Story().IsClearuping());
+}
+
+namespace {
+
+class HouseDragHint : public HouseControls {
+protected:
+    void SetUp() override {
+        hintSeen = false;
+        HouseControls::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(HouseDragHint, TheDragHintSwingsTheRoomOnceBehindTheMaskAndANarrowRoomStillClosesTheMask) {
+    OpenHousePage();
+    EXPECT_TRUE(Page().scrollHandText()->activeSelf());
+    EXPECT_TRUE(RecordManager::GetBoolRecord(UserData::c_table, "PlotGuid_scroll", false));
+    EXPECT_NE(UIManager::GetUI("UIMaskWindow"), nullptr);
+    EXPECT_TRUE(Drag().onAnim);
+    ASSERT_TRUE(rt().RunUntil([this] { return !Drag().onAnim; }, 400));
+    rt().Step(30);
+    EXPECT_EQ(UIManager::GetUI("UIMaskWindow"), nullptr);
+    EXPECT_FLOAT_EQ(Drag().X(), 0);
+    // A first drag puts the hint away.
+    DragRoom(-120);
+    EXPECT_FALSE(Page().scrollHandText()->activeSelf());
+
+    // A room too narrow to swing.
+    RecordManager::SaveRecord(UserData::c_table, "PlotGuid_scroll", false);
+    RestartGame();
+    rt().RunUntil([] { return LevelScene::Instance() && LevelScene::Instance()->initEnd; }, 600);
+    Page().contentScroll().setMax(8);
+    ClickAndWait(kHouseButton, 90);
+    EXPECT_TRUE(Page().scrollHandText()->activeSelf());
+    EXPECT_EQ(UIManager::GetUI("UIMaskWindow"), nullptr);
+    ClickAndWait(PathOf(Tip(2)->NormalState()), 30);  // the page takes touches
+    EXPECT_FALSE(Page().bCurUIState);
+}
