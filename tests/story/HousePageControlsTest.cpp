@@ -314,3 +314,125 @@ TEST_F(HouseDragHint, TheDragHintSwingsTheRoomOnceBehindTheMaskAndANarrowRoomSti
     ClickAndWait(PathOf(Tip(2)->NormalState()), 30);  // the page takes touches
     EXPECT_FALSE(Page().bCurUIState);
 }
+
+namespace {
+
+// Plot 1 finished, or all but its mission 5; plot 2 from the pack.
+class HouseLater : public HouseControls {
+protected:
+    void Prepare() override {
+        prePasses = {{1, 1}, {1, 2}, {1, 3}, {1, 4}};
+        if (plotOneDone) prePasses.push_back({1, 5});
+        HouseControls::Prepare();
+    }
+    void Decorate(std::int32_t mission) {
+        ASSERT_NE(Tip(mission), nullptr) << mission;
+        TapTip(mission);
+        DragTool(mission);
+        ASSERT_TRUE(rt().RunUntil([this] { return Page().StepRunning(); }, 60)) << mission;
+        ASSERT_TRUE(rt().RunUntil([this] { return !Page().StepRunning(); }, 600)) << mission;
+        rt().Step(30);
+    }
+    CircleWipe& Cover() { return *Page().blackSwitch()->GetComponent<CircleWipe>(); }
+    std::string HideSprite() {
+        const auto& sprite = Page().objHideBT()->GetComponent<engine::Image>()->sprite();
+        return sprite ? sprite->name() : "";
+    }
+    bool plotOneDone = true;
+};
+
+class HouseLastMission : public HouseLater {
+protected:
+    void SetUp() override {
+        plotOneDone = false;
+        HouseLater::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(HouseLater, AFinishedRoomIsReachedBehindTheWipeAndTheReturnButtonWipesBackFromItself) {
+    U().SetUserTicket(10);
+    OpenHousePage();
+    ASSERT_EQ(Page().iCurPlotID, 2);
+    // The album's jump: the cover closes from the middle, the finished room
+    // comes behind it, and it opens again.
+    Page().jumpToSceneByPlotId(1);
+    ASSERT_TRUE(Page().blackSwitch()->activeSelf());
+    EXPECT_FLOAT_EQ(Cover().GetFloat("_LightRadius"), 1);
+    rt().Step(50);
+    EXPECT_EQ(Page().iCurPlotID, 1);
+    EXPECT_TRUE(Page().isCompeletedScene);
+    EXPECT_TRUE(Page().blackSwitch()->activeSelf());
+    rt().Step(90);
+    EXPECT_FALSE(Page().blackSwitch()->activeSelf());
+    EXPECT_FALSE(Page().dicFreshTipObj.empty());  // the rug's three designs
+    EXPECT_TRUE(Page().objReturnBT()->activeSelf());
+    EXPECT_TRUE(Page().objHideBT()->activeSelf());
+    // The hide button hides the design tips and shows them again.
+    EXPECT_EQ(HideSprite(), "UI/Plot/btn_hide");
+    ClickAndWait(Page().objHideBT()->Path(), 30);
+    EXPECT_FALSE(Page().freshshowflag);
+    EXPECT_EQ(HideSprite(), "UI/Plot/btn_hide_off");
+    EXPECT_FALSE(Page().dicFreshTipObj.begin()->second->activeSelf());
+    ClickAndWait(Page().objHideBT()->Path(), 30);
+    EXPECT_TRUE(Page().freshshowflag);
+    EXPECT_EQ(HideSprite(), "UI/Plot/btn_hide");
+    EXPECT_TRUE(Page().dicFreshTipObj.begin()->second->activeSelf());
+    // The back key leaves a finished room alone.
+    engine::Automation::Key("Escape");
+    rt().Step(10);
+    EXPECT_EQ(UIManager::GetUI("LevelSceneExitGameWindow"), nullptr);
+    EXPECT_EQ(Page().iCurPlotID, 1);
+    // The return: the cover closes on the return button's own picture.
+    engine::Automation::Click(Page().objReturnBT()->Path());
+    rt().Step(2);
+    ASSERT_TRUE(Page().blackSwitch()->activeSelf());
+    EXPECT_TRUE(Page().OnReturningClick);
+    const float L = PlotMgr::CoverSide();
+    const Vec3 centre = Page().blackSwitch()->transform()->TransformPoint(
+        {(Cover().GetFloat("_PosX") - 0.5f) * L, (Cover().GetFloat("_PosY") - 0.5f) * L, 0});
+    const Vec3 icon = Page().objReturnBT()->transform()->GetChild(0)->position();
+    EXPECT_NEAR(centre.x, icon.x, 1);
+    EXPECT_NEAR(centre.y, icon.y, 1);
+    rt().Step(50);
+    EXPECT_EQ(Page().iCurPlotID, 2);
+    EXPECT_FALSE(Page().isCompeletedScene);
+    EXPECT_TRUE(Page().blackSwitch()->activeSelf());
+    rt().Step(120);
+    EXPECT_FALSE(Page().blackSwitch()->activeSelf());
+    EXPECT_FALSE(Page().OnReturningClick);
+    EXPECT_TRUE(Page().bCurUIState);
+    ASSERT_NE(Tip(1), nullptr);
+    EXPECT_TRUE(Tip(1)->gameObject()->activeSelf());
+}
+
+TEST_F(HouseLastMission, TheEndOfAPlotGivesTheBackKeyBackToThePage) {
+    struct Case {
+        int choice;
+        bool finishedRoom;
+    } cases[] = {{2, false}, {1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        RecordManager::CleanRecord(PlotData::Table);
+        for (int m : {1, 2, 3, 4}) PlotData::SaveMissionPass(1, m, 1, false);
+        RestartGame();
+        hooks->puzzleChoice = c.choice;
+        U().SetUserTicket(10);
+        OpenHousePage();
+        Decorate(5);
+        rt().Step(180);
+        EXPECT_TRUE(hooks->Has("OpenPuzzleUnlock 1"));
+        EXPECT_EQ(Page().isCompeletedScene, c.finishedRoom);
+        EXPECT_FALSE(Page().showReward);
+        EXPECT_FALSE(Page().bClearuping);
+        if (!c.finishedRoom) {
+            // On to plot 2 with the lobby's controls: the back key asks
+            // whether to leave, as anywhere in the lobby.
+            EXPECT_TRUE(Page().bCurUIState);
+            engine::Automation::Key("Escape");
+            rt().Step(30);
+            EXPECT_NE(UIManager::GetUI("LevelSceneExitGameWindow"), nullptr);
+        }
+    }
+}
