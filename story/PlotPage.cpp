@@ -695,8 +695,12 @@ void PlotMgr::SetShowPlotMgrOnFirstGame() {
     auto toHousePage = [](PlotMgr& page) {
         page.preveIndex = static_cast<std::int32_t>(LevelScene::EMPage::LifeBox);
         if (LevelScene* lobby = LevelScene::Instance())
-            if (LevelScrollView* view = lobby->scrollView.Get())
+            if (LevelScrollView* view = lobby->scrollView.Get()) {
+                // At once, and over any slide to the main page that the view
+                // has begun as it opened.
+                view->scrollNeedMove = false;
                 view->ChangePage(static_cast<std::int32_t>(LevelScene::EMPage::LifeBox), false, false, false);
+            }
     };
     toHousePage(*this);
     const engine::Ref<PlotMgr> self(this);
@@ -711,12 +715,15 @@ void PlotMgr::SetShowPlotMgrOnFirstGame() {
     if (auto* back = objReturnBT_ ? objReturnBT_->GetComponent<engine::Button>() : nullptr) back->SetInteractable(false);
     if (bgFirst || StoryBool(PlotData::Table, "missionStart_A1")) return;
     auto* picture = engine::GameObject::Create("bgFirst");
+    picture->AddComponent<engine::RectTransform>();
     picture->transform()->SetParent(transform(), false);
     auto* image = picture->AddComponent<engine::Image>();
     image->SetSprite("Plot/firstPage");
     image->SetNativeSize();
+    // The picture (720 x 1280) spans the lobby canvas's 1080 units across on
+    // a 9:16 screen, and grows with a taller one.
     const float s = 1080.0f / static_cast<float>(std::max(1, engine::Screen::width())) *
-                    static_cast<float>(engine::Screen::height()) / 1920.0f;
+                    static_cast<float>(engine::Screen::height()) / 1280.0f;
     picture->transform()->SetLocalScale({s, s, 1});
     picture->transform()->SetSiblingIndex(2);
     bgFirst = engine::Ref<engine::GameObject>(picture);

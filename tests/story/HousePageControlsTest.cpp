@@ -120,7 +120,7 @@ TEST_F(HouseStartTalk, EnteringThePageBeforeAnyPassPlaysTheFirstStartTalkOnceWit
     OpenHousePage();
     // The controls leave at once; the talk plays over the room without tips.
     EXPECT_FALSE(bar->gameObject()->activeSelf());
-    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest - 200);
+    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest - Page().fUIMoveLenght);
     EXPECT_FLOAT_EQ(Page().fDefaultDown, rest);
     ASSERT_TRUE(Page().objTalkBox()->activeSelf());
     EXPECT_FALSE(Tip(1)->gameObject()->activeSelf());
@@ -160,16 +160,18 @@ TEST_F(HouseControls, TheLobbyControlsSlideAwayWithTouchesOffAndATapOnTheRoomBri
     auto* bar = Rect("LevelSceneCanvas/BottomBar");
     auto* back = dynamic_cast<engine::RectTransform*>(Page().objReturnBT()->transform());
     const float rest = bar->anchoredPosition().y, backRest = back->anchoredPosition().y;
+    // The bottom bar's whole height, on the lobby's 1080-unit canvas.
+    EXPECT_FLOAT_EQ(Page().fUIMoveLenght, 300);
     // The tap on a tip: 0.3 s of slide, touches off all the while.
     engine::Automation::Click(PathOf(Tip(1)->NormalState()));
     rt().Step(9);
     EXPECT_FALSE(Page().bCurUIState);
     EXPECT_FALSE(engine::EventSystem::current()->enabled());
     EXPECT_LT(bar->anchoredPosition().y, rest);
-    EXPECT_GT(bar->anchoredPosition().y, rest - 200);
+    EXPECT_GT(bar->anchoredPosition().y, rest - Page().fUIMoveLenght);
     rt().Step(15);
     EXPECT_TRUE(engine::EventSystem::current()->enabled());
-    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest - 200);
+    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest - Page().fUIMoveLenght);
     EXPECT_FALSE(bar->gameObject()->activeSelf());
     // The return button stands where it was made; the hide button is for
     // finished rooms only.
@@ -186,13 +188,13 @@ TEST_F(HouseControls, TheLobbyControlsSlideAwayWithTouchesOffAndATapOnTheRoomBri
     EXPECT_TRUE(bar->gameObject()->activeSelf());
     EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest);
     EXPECT_FALSE(Page().objReturnBT()->activeSelf());
-    EXPECT_FLOAT_EQ(back->anchoredPosition().y, backRest - 200);
+    EXPECT_FLOAT_EQ(back->anchoredPosition().y, backRest - Page().fUIMoveLenght);
     EXPECT_TRUE(Tip(2)->gameObject()->activeSelf());
     // Silent: away in no time, touches on at once.
     Page().silent = true;
     Page().ShowOrHideUI(false, true);
     Page().silent = false;
-    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest - 200);
+    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest - Page().fUIMoveLenght);
     EXPECT_FALSE(bar->gameObject()->activeSelf());
     EXPECT_TRUE(engine::EventSystem::current()->enabled());
     EXPECT_FALSE(Page().objReturnBT()->activeSelf());  // held back on request
@@ -435,4 +437,52 @@ TEST_F(HouseLastMission, TheEndOfAPlotGivesTheBackKeyBackToThePage) {
             EXPECT_NE(UIManager::GetUI("LevelSceneExitGameWindow"), nullptr);
         }
     }
+}
+
+namespace {
+
+// A new player, whose first mission opens with the opening talk.
+class HouseFirstGame : public HouseControls {
+protected:
+    void SetUp() override {
+        newPlayer = true;
+        itemExtra["A1"][14] = "A1*A2";
+        HouseControls::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(HouseFirstGame, TheOpeningRunsFromTheFirstLobbyEntryToTheTicketTip) {
+    rt().Step(2);
+    // The house page alone, under the opening picture, with the lobby's
+    // controls away and the return button off.
+    ASSERT_TRUE(Page().bgFirst);
+    EXPECT_EQ(Page().bgFirst->GetComponent<engine::Image>()->sprite()->name(), "Plot/firstPage");
+    EXPECT_EQ(Page().bgFirst->transform()->GetSiblingIndex(), 2);
+    EXPECT_TRUE(Lobby().onNewUserGuiding);
+    EXPECT_FALSE(engine::GameObject::Find("LevelSceneCanvas/BottomBar"));
+    EXPECT_FALSE(Page().objReturnBT()->GetComponent<engine::Button>()->interactable());
+    ASSERT_TRUE(rt().RunUntil([this] { return Page().objTalkBox()->activeSelf(); }, 30));
+    EXPECT_EQ(LobbyPage(), 1);
+    // Skipped: the black cover closes, the picture goes, the cover opens.
+    auto* talk = Page().objTalkBox()->GetComponent<MissionTalk>();
+    ASSERT_TRUE(rt().RunUntil([talk] { return talk->CurrentLine() == 0; }, 120));
+    ClickAndWait(Page().objTalkBox()->Path() + "/Top/SkipBT", 3);
+    ASSERT_TRUE(rt().RunUntil([this] { return Page().bgBlack()->activeSelf(); }, 120));
+    ASSERT_TRUE(rt().RunUntil([this] { return !Page().bgFirst; }, 300));
+    ASSERT_TRUE(rt().RunUntil([this] { return !Page().bgBlack()->activeSelf(); }, 120));
+    ASSERT_TRUE(rt().RunUntil([this] { return !Page().objTalkBox()->activeSelf(); }, 300));
+    rt().Step(60);
+    EXPECT_TRUE(RecordManager::GetBoolRecord(PlotData::Table, "missionStart_A1", false));
+    ASSERT_NE(Tip(1), nullptr);
+    EXPECT_TRUE(Tip(1)->gameObject()->activeSelf());
+    // Still the opening: the back key does nothing; the ticket counter opens
+    // the ticket tip, where the opening ends.
+    EXPECT_TRUE(Lobby().onNewUserGuiding);
+    engine::Automation::Key("Escape");
+    rt().Step(10);
+    EXPECT_EQ(UIManager::GetUI("LevelSceneExitGameWindow"), nullptr);
+    ClickAndWait("LevelSceneCanvas/TopBar/TicketBox", 20);
+    EXPECT_EQ(windows->opened, std::vector<std::string>{"TicketTipWindow"});
 }
