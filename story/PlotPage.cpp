@@ -371,6 +371,11 @@ void PlotMgr::ShowOrHideUI(bool bState, bool forceHideReturnbt) {
         else engine::Tweens::AnchorPosX(rt, x, t);
     };
     if (bState) {
+        // A slide away cut short (the back key needs no touch) never reaches
+        // its end, which would have switched touches on again.
+        if (touchesOff_)
+            if (engine::EventSystem* events = engine::EventSystem::current()) events->SetEnabled(true);
+        touchesOff_ = false;
         // The glow of the pieces ends with the design part's ItemMaterialEffect.
         for (auto* group : {&downUI, &leftUI, &rightUI})
             for (auto& r : *group) levelui::SetActive(r ? r->gameObject() : nullptr, true);
@@ -520,8 +525,10 @@ void PlotMgr::OnReturnClick() {
     if (engine::GameObject* back = objReturnBT_.Get(); back && cover) {
         engine::Transform* mark = back->transform()->childCount() > 0 ? back->transform()->GetChild(0) : back->transform();
         const Vec3 local = cover->transform()->InverseTransformPoint(mark->position());
+        // The cover stands centred on the page on every screen, so a tall one
+        // needs no other centre than the button's own.
         posX = (L / 2 + local.x) / L;
-        posY = GameEntry::GetFullWindow() ? (L + back->transform()->localPosition().y - 70) / L : (L / 2 + local.y) / L;
+        posY = (L / 2 + local.y) / L;
     }
     if (cover) {
         cover->SetActive(true);

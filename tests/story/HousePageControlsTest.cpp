@@ -8,6 +8,8 @@
 #include "data/UserData.h"
 #include "engine/EventSystem.h"
 #include "engine/Input.h"
+#include "engine/Screen.h"
+#include "lobby/GameEntry.h"
 #include "framework/RecordManager.h"
 #include "framework/UIManager.h"
 #include "lobby/LevelScrollView.h"
@@ -190,6 +192,15 @@ TEST_F(HouseControls, TheLobbyControlsSlideAwayWithTouchesOffAndATapOnTheRoomBri
     EXPECT_FALSE(Page().objReturnBT()->activeSelf());
     EXPECT_FLOAT_EQ(back->anchoredPosition().y, backRest - Page().fUIMoveLenght);
     EXPECT_TRUE(Tip(2)->gameObject()->activeSelf());
+    // Called back in the middle of a slide away: the controls come back and
+    // so do touches.
+    Page().ShowOrHideUI(false, false);
+    rt().Step(5);
+    ASSERT_FALSE(engine::EventSystem::current()->enabled());
+    Page().ShowOrHideUI(true, false);
+    rt().Step(30);
+    EXPECT_TRUE(engine::EventSystem::current()->enabled());
+    EXPECT_FLOAT_EQ(bar->anchoredPosition().y, rest);
     // Silent: away in no time, touches on at once.
     Page().silent = true;
     Page().ShowOrHideUI(false, true);
@@ -336,6 +347,15 @@ protected:
         rt().Step(30);
     }
     CircleWipe& Cover() { return *Page().blackSwitch()->GetComponent<CircleWipe>(); }
+    // The cover's opening is centred on the return button's picture.
+    void ExpectWipeOnReturnButton() {
+        const float L = PlotMgr::CoverSide();
+        const Vec3 centre = Page().blackSwitch()->transform()->TransformPoint(
+            {(Cover().GetFloat("_PosX") - 0.5f) * L, (Cover().GetFloat("_PosY") - 0.5f) * L, 0});
+        const Vec3 icon = Page().objReturnBT()->transform()->GetChild(0)->position();
+        EXPECT_NEAR(centre.x, icon.x, 1);
+        EXPECT_NEAR(centre.y, icon.y, 1);
+    }
     std::string HideSprite() {
         const auto& sprite = Page().objHideBT()->GetComponent<engine::Image>()->sprite();
         return sprite ? sprite->name() : "";
@@ -391,12 +411,7 @@ TEST_F(HouseLater, AFinishedRoomIsReachedBehindTheWipeAndTheReturnButtonWipesBac
     rt().Step(2);
     ASSERT_TRUE(Page().blackSwitch()->activeSelf());
     EXPECT_TRUE(Page().OnReturningClick);
-    const float L = PlotMgr::CoverSide();
-    const Vec3 centre = Page().blackSwitch()->transform()->TransformPoint(
-        {(Cover().GetFloat("_PosX") - 0.5f) * L, (Cover().GetFloat("_PosY") - 0.5f) * L, 0});
-    const Vec3 icon = Page().objReturnBT()->transform()->GetChild(0)->position();
-    EXPECT_NEAR(centre.x, icon.x, 1);
-    EXPECT_NEAR(centre.y, icon.y, 1);
+    ExpectWipeOnReturnButton();
     rt().Step(50);
     EXPECT_EQ(Page().iCurPlotID, 2);
     EXPECT_FALSE(Page().isCompeletedScene);
@@ -485,4 +500,45 @@ TEST_F(HouseFirstGame, TheOpeningRunsFromTheFirstLobbyEntryToTheTicketTip) {
     EXPECT_EQ(UIManager::GetUI("LevelSceneExitGameWindow"), nullptr);
     ClickAndWait("LevelSceneCanvas/TopBar/TicketBox", 20);
     EXPECT_EQ(windows->opened, std::vector<std::string>{"TicketTipWindow"});
+}
+
+TEST_F(HouseLater, OnATallScreenTooTheReturnWipeClosesOnTheReturnButton) {
+    Restart();
+    engine::Screen::SetResolution(540, 1170);
+    Boot();
+    ASSERT_TRUE(GameEntry::GetFullWindow());
+    OpenHousePage();
+    Page().jumpToSceneByPlotId(1);
+    rt().Step(160);
+    ASSERT_TRUE(Page().objReturnBT()->activeSelf());
+    engine::Automation::Click(Page().objReturnBT()->Path());
+    rt().Step(2);
+    EXPECT_FLOAT_EQ(PlotMgr::CoverSide(), 1170.0f * 1080 / 540);
+    ExpectWipeOnReturnButton();
+    rt().Step(170);
+    EXPECT_EQ(Page().iCurPlotID, 2);
+    EXPECT_FALSE(Page().blackSwitch()->activeSelf());
+}
+
+TEST_F(HouseLater, ATapOnAFinishedRoomShowsItsTipsAndButtonsAndKeepsTheLobbysControlsAway) {
+    OpenHousePage();
+    Page().jumpToSceneByPlotId(1);
+    rt().Step(160);
+    ASSERT_TRUE(Page().isCompeletedScene);
+    ClickAndWait(Page().objHideBT()->Path(), 30);  // the design tips hidden
+    ASSERT_FALSE(Page().dicFreshTipObj.begin()->second->activeSelf());
+    const Vec3 p = Page().PicturePoint(120, 700);
+    engine::Automation::Tap({p.x, p.y});
+    rt().Step(30);
+    EXPECT_TRUE(Page().dicFreshTipObj.begin()->second->activeSelf());
+    EXPECT_FALSE(Page().bCurUIState);
+    EXPECT_TRUE(Page().objReturnBT()->activeSelf());
+    EXPECT_TRUE(Page().objHideBT()->activeSelf());
+    // While a step runs, a tap on the room changes nothing.
+    Page().bClearuping = true;
+    ClickAndWait(Page().objHideBT()->Path(), 30);
+    engine::Automation::Tap({p.x, p.y});
+    rt().Step(30);
+    EXPECT_FALSE(Page().dicFreshTipObj.begin()->second->activeSelf());
+    Page().bClearuping = false;
 }
