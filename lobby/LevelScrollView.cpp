@@ -11,6 +11,7 @@
 #include "framework/AudioPlayManager.h"
 #include "level/LevelUI.h"
 #include "lobby/LevelScene.h"
+#include "lobby/LobbyServices.h"
 
 void LevelScrollView::Load(const nlohmann::json& p) {
     Behaviour::Load(p);
@@ -73,14 +74,17 @@ void LevelScrollView::SetStop(bool stop) {
 }
 
 void LevelScrollView::OnBeginDrag(engine::PointerEventData& e) {
-    if (stopMove) return;
+    // On the house page a drag that the room takes is the room's alone.
+    heldByHousePage_ = m_nowPage == static_cast<std::int32_t>(LevelScene::EMPage::LifeBox) &&
+                       LobbyServices::Story().HoldsPageDrag(e.position.x - e.pressPosition.x);
+    if (stopMove || heldByHousePage_) return;
     scrollNeedMove = false;
     scrollTargetValue = 0;
     if (scrollRect) scrollRect->OnBeginDrag(e);
 }
 
 void LevelScrollView::OnDrag(engine::PointerEventData& e) {
-    if (stopMove) return;
+    if (stopMove || heldByHousePage_) return;
     if (scrollRect) scrollRect->OnDrag(e);
 }
 
@@ -91,6 +95,10 @@ std::int32_t LevelScrollView::SnapDirection(float position, float current, float
 }
 
 void LevelScrollView::OnEndDrag(engine::PointerEventData& e) {
+    if (heldByHousePage_) {
+        heldByHousePage_ = false;
+        return;
+    }
     if (stopMove) return;
     if (scrollRect) scrollRect->OnEndDrag(e);
     const float current = m_pageAreaSize * static_cast<float>(m_nowPage);

@@ -3,7 +3,8 @@
 // of its scroll view. It opens on the main page, changes pages with a smooth
 // scroll and, after a drag, snaps to the next page in the drag's direction or
 // back to the current one for a short drag. The lobby switches the scroll
-// view itself off, so the pages move only through this component.
+// view itself off, so the pages move only through this component. On the
+// house page the story may keep a drag for its room (LobbyStory::HoldsPageDrag).
 //
 // Template properties: "scrollRect" (path of the ScrollRect, "" for this
 // object's), "m_dragNum" (the drag threshold factor).
@@ -56,4 +57,6 @@ protected:
 private:
     float Position() const;
     std::string scrollRectPath_;
+    // The current drag belongs to the house page's room.
+    bool heldByHousePage_ = false;
 };

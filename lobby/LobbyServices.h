@@ -125,8 +125,8 @@ public:
     // opening but marks none of its steps done, so it still comes once the
     // house page exists.
     virtual bool SetShowPlotMgrOnFirstGame() { return false; }
-    // Whether the house page takes the back key itself (a step of its own is
-    // under way). Default: never.
+    // The back key with no window open: true when the house page took it
+    // (PlotMgr.CheckQuitPlotMgr). Default: never.
     virtual bool TakesBackKey() { return false; }
     // The lobby now shows `page` (LevelScene::EMPage as a number).
     virtual void OnLobbyPageChanged(std::int32_t /*page*/) {}
@@ -136,8 +136,12 @@ public:
     virtual bool IsClearupState() { return false; }
     // PlotMgr.bClearuping: the house page is clearing up after a step.
     virtual bool IsClearuping() { return false; }
-    // PlotMgr.MinPlotCost(): tickets of the cheapest open mission, 0 when none.
-    virtual std::int32_t MinPlotCost() { return 0; }
+    // PlotMgr.MinPlotCost(): tickets of the cheapest open mission, -1 when none.
+    virtual std::int32_t MinPlotCost() { return -1; }
+    // Whether a drag that begins on the house page, moving `dx` screen pixels
+    // sideways, belongs to the house page's room rather than to the paged
+    // view.
+    virtual bool HoldsPageDrag(float /*dx*/) { return false; }
 };
 
 // ---- the lobby's tutorials -------------------------------------------------------------

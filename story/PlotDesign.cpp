@@ -179,9 +179,8 @@ void PlotMgr::ItemMaterialEffect(engine::GameObject* tra, bool toggle) {
 }
 
 void PlotMgr::OnFreshTipClick(std::int32_t plotID, std::int32_t missionID) {
-    contentScroll().enabled1 = false;
-    Hooks().ShowOrHideUI(*this, false, true);
-    bCurUIState = false;
+    contentScroll().setEnable(false);
+    ShowOrHideUI(false, true);
     for (auto& [m, r] : dicFreshTipObj)
         if (auto* f = r ? r->GetComponent<PlotFresh>() : nullptr) {
             const engine::Ref<engine::GameObject> go = r;
@@ -190,7 +189,7 @@ void PlotMgr::OnFreshTipClick(std::int32_t plotID, std::int32_t missionID) {
     SetHideFreshBtnTip(false);
     if (!dicPlotSceneItem.contains(plotID)) {
         engine::Log::Error("PlotMgr::UpgradeItemCB(): 新道具不存在1");
-        contentScroll().enabled1 = true;
+        contentScroll().setEnable(true);
         return;
     }
     const std::int32_t chosen = PlotData::MissionPassStatu(plotID, missionID);
@@ -220,7 +219,7 @@ engine::Routine PlotMgr::ProcessChangeItem(std::int32_t plotID, std::int32_t mis
         for (auto& r : vecHideItem) levelui::SetActive(r.Get(), false);
         bClearuping = false;
         OnDragging() = false;
-        Hooks().OnSceneClickCB(*this);
+        OnSceneClickCB();
         stepRunning_ = false;
         co_return;
     }
@@ -235,9 +234,9 @@ engine::Routine PlotMgr::ProcessChangeItem(std::int32_t plotID, std::int32_t mis
     OnDragging() = false;
     // The new design and the pass it counts as land together.
     RecordManager::WriteGroup([&] { MissionMgr::Instance().PassMission(plotID, missionID, selectIndex); });
-    Hooks().OnSceneClickCB(*this);
+    OnSceneClickCB();
     PlayerStateServices::CloudCopy().UpUserPlotInfo();
-    contentScroll().enabled1 = true;
+    contentScroll().setEnable(true);
     {
         std::map<std::int32_t, engine::GameObject*> tips;
         for (auto& [m, r] : dicFreshTipObj) tips[m] = r.Get();

@@ -1,11 +1,11 @@
 #pragma once
 // What the house page asks of the story's parts that come later: the story
-// tutorial, the progress bar, the room's screenshot, the three-design panel,
-// the page's navigation and controls, and the windows at the end of a plot.
-// Each has a default that keeps the page working alone: no tutorial runs,
-// the screenshot ends at once, the progress is the page's own panel (or ends at once without one), a three-design mission takes
-// design 1, a tap on the room shows the tips again, and a finished plot moves
-// on to the next room. The later parts register theirs (PlotMgr::SetHooks);
+// tutorial, the progress bar, the room's screenshot, the three-design panel
+// and the windows at the end of a plot. Each has a default that keeps the
+// page working alone: no tutorial runs, the screenshot ends at once, the
+// progress is the page's own panel (or ends at once without one), a
+// three-design mission takes design 1, and a finished plot moves on to the
+// next room. The later parts register theirs (PlotMgr::SetHooks);
 // registrations last for one runtime.
 #include <cstdint>
 #include <functional>
@@ -22,7 +22,10 @@ public:
     virtual bool bPlotGuid2() { return false; }
     virtual bool bPlotGuid3() { return false; }
     virtual void ClickPlotGuid2() {}
-    virtual void PlotGuid2() {}
+    // Default: no tutorial runs, and the ticket counter is let free (its
+    // step "PlotGuid_03_3" counts as reached), so a new player's opening
+    // still ends where it should, at the ticket tip.
+    virtual void PlotGuid2();
     virtual void PlotGuid3() {}
     virtual void ClickPlotGuid3() {}
     virtual bool PlotGuid31() { return false; }
@@ -46,19 +49,9 @@ public:
     // Default: design 1 is confirmed at once.
     virtual void OpenThreeDesign(PlotMgr& page, const std::string& key, std::int32_t plot, std::int32_t mission);
 
-    // ---- navigation and controls ----
-    // ShowOrHideUI: the lobby's controls slide away (false) or back (true).
-    virtual void ShowOrHideUI(PlotMgr& /*page*/, bool /*show*/, bool /*silent*/) {}
-    // OnSceneClickCB after a step. Default: the tips show again.
-    virtual void OnSceneClickCB(PlotMgr& page);
-    // The start-talk routine of a changed plot. Default: the tips show.
-    virtual void StartTalks(PlotMgr& page, const std::map<std::string, std::string>& talks);
-    // The opening picture of the first game: true while it still stands and
-    // its removal has started.
-    virtual bool destroyBgFirst() { return false; }
-    virtual void destroyBgFirstEnd() {}
-    // The loading of the story pack failed three times.
-    virtual void ShowLoadAssetErr(PlotMgr& /*page*/) {}
+    // The loading of the story pack failed three times. Default: the page's
+    // load-error routine.
+    virtual void ShowLoadAssetErr(PlotMgr& page);
 
     // ---- end of a plot and of the story ----
     // PetDogRenameWindow after plot 7. `closed` runs once.

@@ -83,17 +83,6 @@ void PlotMgr::SendPlotStep(std::int32_t n) {
         LevelServices::Shop().AddEvent(*key);
 }
 
-void PlotHooks::OnSceneClickCB(PlotMgr& page) {
-    page.bCurUIState = true;
-    page.contentScroll().enabled1 = true;
-    page.ShowMissionOrFresh(!page.isCompeletedScene);
-}
-
-void PlotHooks::StartTalks(PlotMgr& page, const std::map<std::string, std::string>&) {
-    page.bCurUIState = true;
-    page.contentScroll().enabled1 = true;
-    page.ShowMissionOrFresh(true);
-}
 
 // ---- life ------------------------------------------------------------------------------
 
@@ -109,6 +98,7 @@ void PlotMgr::Load(const nlohmann::json& p) {
     hidePath_ = levelui::PathProp(p, "objHideBT");
     scrollHandPath_ = levelui::PathProp(p, "scrollHandText");
     downloadPath_ = levelui::PathProp(p, "downloadRoot");
+    LoadControls(p);
 }
 
 void PlotMgr::Awake() {
@@ -158,6 +148,7 @@ void PlotMgr::Awake() {
     }
     if (auto* img = contentImg_.Get()) img->SetRenderTexture(plotTex_);
     if (auto* img = contentMirror_.Get()) img->SetRenderTexture(plotTex_);
+    BindControls();
 }
 
 void PlotMgr::Start() {
@@ -194,6 +185,7 @@ void PlotMgr::Start() {
 }
 
 void PlotMgr::OnDestroy() {
+    EndControls();
     if (auto* root = sceneRoot_.Get()) engine::Destroy(root);
 }
 
@@ -295,7 +287,7 @@ void PlotMgr::LayoutPictures() {
     imgRect->SetAnchoredPosition({imgRect->anchoredPosition().x, imgRect->anchoredPosition().y + (tall ? 72.0f : 2.0f)});
     const auto* page = dynamic_cast<engine::RectTransform*>(transform());
     const float halfPage = page ? page->rect().width * 0.5f : 540;
-    contentScroll().MaxMv = std::max(0.0f, imgRect->rect().width * s * 0.5f - halfPage);
+    contentScroll().setMax(std::max(0.0f, imgRect->rect().width * s * 0.5f - halfPage));
     inited = true;
 }
 
@@ -533,7 +525,7 @@ void PlotMgr::InitMission(bool showTalk) {
         ++n;
     }
     if (showTalk && changed)
-        Hooks().StartTalks(*this, dicMissionStartTalk);
+        StartRoutine(MissionStartTalk(dicMissionStartTalk));
     else
         ShowMissionOrFresh(false);
 }
@@ -667,26 +659,11 @@ void PlotMgr::ShowMissionOrFresh(bool showMission) {
 }
 
 
-void PlotMgr::OnLobbyPageChanged(std::int32_t page) {
-    if (page == static_cast<std::int32_t>(LevelScene::EMPage::LifeBox) && preveIndex != page && !bClearuping &&
-        !waitingForPack_)
-        ShowMissionOrFresh(!isCompeletedScene);
-    preveIndex = page;
-}
-
-bool PlotMgr::TakesBackKey() const {
-    if (bClearuping || OnDragging()) return true;
-    for (const auto& [m, r] : dicMisionTipObj)
-        if (auto* bt = r ? r->GetComponent<MissionTipBT>() : nullptr; bt && bt->OnClickCBRunning) return true;
-    return false;
-}
-
 // ---- the decoration step ------------------------------------------------------------------------
 
 void PlotMgr::HideOtherMissionTipCB(std::int32_t plotID, std::int32_t missionID, std::int32_t selectIndex) {
-    contentScroll().enabled1 = false;
-    Hooks().ShowOrHideUI(*this, false, false);
-    bCurUIState = false;
+    contentScroll().setEnable(false);
+    ShowOrHideUI(false, false);
     for (auto& [m, r] : dicMisionTipObj) {
         if (m == missionID || !r) continue;
         if (auto* bt = r->GetComponent<MissionTipBT>()) {
@@ -822,23 +799,24 @@ engine::Routine PlotMgr::ProcessUpgradeItem(std::int32_t plotID, std::int32_t mi
                 co_await engine::WaitForSeconds{0.4f};
                 levelui::SetActive(objReturnBT_.Get(), true);
                 levelui::SetActive(objHideBT_.Get(), true);
-                contentScroll().enabled1 = true;
+                contentScroll().setEnable(true);
             } else if (compStatu == 2) {
-                contentScroll().ScrollToCenter(contentImg_ ? RectOf(contentImg_->gameObject()) : nullptr);
-                Hooks().ShowOrHideUI(*this, true, false);
-                bCurUIState = true;
+                contentScroll().ScrollToCenter();
+                ShowOrHideUI(true, false);
                 co_await engine::WaitForSeconds{0.4f};
                 setCompeletedMission(iCurPlotID);
                 isCompeletedScene = true;
                 ShowAllFreshes();
-                contentScroll().enabled1 = true;
+                contentScroll().setEnable(true);
             }
             bClearuping = false;
             compStatu = 0;
+            // The end-of-plot sequence is over: the back key is the page's again.
+            showReward = false;
         } else {
             bClearuping = false;
             OnDragging() = false;
-            Hooks().OnSceneClickCB(*this);
+            OnSceneClickCB();
         }
     } else {
         if (plotID == 7) {
@@ -858,9 +836,8 @@ engine::Routine PlotMgr::ProcessUpgradeItem(std::int32_t plotID, std::int32_t mi
             while (*open || UIManager::IsHasUIShowing()) co_await engine::NextFrame{};
         }
         showReward = true;
-        auto* content = contentImg_ ? RectOf(contentImg_->gameObject()) : nullptr;
         if (compStatu == 1) {
-            contentScroll().ScrollToCenter(content);
+            contentScroll().ScrollToCenter();
             co_await engine::NextFrame{};
             contentScroll().ShowAnim();
             co_await engine::WaitForSeconds{2};
@@ -869,16 +846,18 @@ engine::Routine PlotMgr::ProcessUpgradeItem(std::int32_t plotID, std::int32_t mi
             bClearuping = false;
             ShowAllFreshes();
             co_await engine::WaitForSeconds{0.4f};
-            contentScroll().enabled1 = true;
+            contentScroll().setEnable(true);
             levelui::SetActive(objReturnBT_.Get(), true);
             levelui::SetActive(objHideBT_.Get(), true);
         } else {
             InitMission(true);
-            contentScroll().ScrollToCenter(content);
+            contentScroll().ScrollToCenter();
             co_await engine::WaitForSeconds{0.2f};
             bClearuping = false;
         }
         compStatu = 0;
+        // The end-of-plot sequence is over: the back key is the page's again.
+        showReward = false;
     }
     PlayerStateServices::CloudCopy().UpUserPlotInfo();
     if (!(RecordManager::GetBoolRecord(UserData::c_table, "PlotGuid_02_1", false) &&

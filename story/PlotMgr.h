@@ -20,7 +20,13 @@
 // object), "objClearupTipPrefab", "objFreshTipPrefab",
 // "objTalkBox", "objTipSelectItemOutline", "objReturnBT",
 // "objHideBT", "scrollHandText", "downloadRoot" (the pack-missing state, with
-// "Pic" and "Text").
+// "Pic" and "Text"); for the controls (PlotPage.cpp) "contentScroll" (the
+// lobby's DragScroll over the pictures), "topUI", "downUI", "leftUI",
+// "rightUI" and "objScale" (lists of the lobby's controls, from the page),
+// "blackSwitch" and "bgBlack" (CircleWipe covers), "plotSelect" (the
+// three-design panel), "hideFreshBtnFrame" (two sprites), "hideFreshBtnTip",
+// "fUIMoveLenght" and "fDuration"; a tap on "View/TapArea" is a tap on the
+// room, and "MapBT" and "AlbumBT" stay hidden.
 //
 // Statics (OnDragging) are per runtime and reset when a page is made.
 #include <cstdint>
@@ -44,18 +50,32 @@ class MissionTipBT;
 class PlotFresh;
 class MissionTalk;
 
-// The sideways drag of the room (the lobby's DragScroll). Until the lobby's
-// drag is wired in, the page's own stand-in only keeps the range and centres
-// the picture.
+// The sideways drag of the room. The page template's "contentScroll" names
+// the lobby's DragScroll over the two pictures, which the page drives
+// through this (PlotPage.h); without one, this stand-in keeps the reach and
+// the switch and moves nothing.
 class RoomDrag {
 public:
     virtual ~RoomDrag() = default;
-    float MaxMv = 0;
-    bool enabled1 = true;
-    virtual void ScrollToCenter(engine::RectTransform* content) {
-        if (content) content->SetAnchoredPosition({0, content->anchoredPosition().y});
-    }
+    // How far the room may go from the centre to either side.
+    virtual void setMax(float max) { max_ = max; }
+    virtual float MaxMv() const { return max_; }
+    // Whether a touch may drag the room.
+    virtual void setEnable(bool enable) { enabled_ = enable; }
+    virtual bool enabled1() const { return enabled_; }
+    // Back to the centre at once.
+    virtual void ScrollToCenter() {}
+    // The swing to both sides after a finished room.
     virtual void ShowAnim() {}
+    // The drag hint's swing; closes UIMaskWindow when it ends. Returns the
+    // reach whether it swings or not.
+    virtual float ShowAnim2() { return max_; }
+    // The room's place now (0 the centre).
+    virtual float X() const { return 0; }
+
+private:
+    float max_ = 0;
+    bool enabled_ = true;
 };
 
 class PlotMgr : public engine::Behaviour {
@@ -94,7 +114,7 @@ public:
     void ShowAllMissions();
     void ShowAllFreshes();
     void ShowMissionOrFresh(bool showMission);
-    void SetHideFreshBtnTip(bool statu) { freshshowflag = statu; }
+    void SetHideFreshBtnTip(bool statu);
     static EMMissionType GetMissionTypeByStr(const std::string& t);
     engine::GameObject* GetNewItemObjRef(const std::string& itemName);
     // The world point on the page of a picture-space point, through the
@@ -126,16 +146,45 @@ public:
     std::shared_ptr<engine::Material> materialSelectItem = std::make_shared<engine::Material>("SelectItem");
     float fLightStart = -0.1f, fLightEnd = 0.1f, fLightTime = 1;
 
+    // ---- navigation and controls (PlotPage.cpp) ----
+    static constexpr float kUnset = -3.4028235e38f;
+    // The lobby shows page `PageIndex` now (LevelScene::EMPage as a number).
+    void OnPageChange(std::int32_t PageIndex);
+    // The pending start talks of the room, one after another.
+    engine::Routine MissionStartTalk(std::map<std::string, std::string> talks);
+    engine::Routine ShowPlotScrollGuid();
+    // The lobby's controls back (true) or away for the decorating state.
+    void ShowOrHideUI(bool bState, bool forceHideReturnbt);
+    void OnSceneClickCB();
+    // The back key with no window open: true when the page took it.
+    bool CheckQuitPlotMgr();
+    void OnReturnClick();
+    bool ChangeToCurrScene();
+    void jumpToSceneByPlotId(std::int32_t id);
+    void OnHideClick();
+    void OnMapClickCB();
+    void OnAlbumClick();
+    void OnScrollStart();
+    void OnScrollEnd();
+    // `mouse`: a point of the lobby canvas's world (screen pixels for its
+    // overlay canvas). True when it falls on a story control, so the touch
+    // must not drag the room.
+    bool CheckTouchedFreshTip(engine::Vec3 mouse);
+    // Whether a drag that begins on the house page moving `dx` screen
+    // pixels sideways is the room's rather than the lobby's paged view's.
+    bool HoldsPageDrag(float dx);
+    void SetShowPlotMgrOnFirstGame();
     // The opening picture of the first game: true when it still stands and
     // its removal has begun; destroyBgFirstEnd finishes the removal.
-    bool destroyBgFirst() { return Hooks().destroyBgFirst(); }
-    void destroyBgFirstEnd() { Hooks().destroyBgFirstEnd(); }
-
-    // ---- the lobby's view of the page ----
-    // The lobby now shows `page`: entering page 1 shows the tips.
-    void OnLobbyPageChanged(std::int32_t page);
-    // A step of the page is under way: the back key is the page's.
-    bool TakesBackKey() const;
+    bool destroyBgFirst();
+    void destroyBgFirstEnd();
+    engine::Routine ShowLoadAssetErr(std::int32_t times);
+    std::int32_t MinPlotCost() const;
+    bool OnPloting() const { return bClearuping || !bCurUIState; }
+    bool bIsClearupState() const { return !bCurUIState; }
+    bool OnPloting2() const { return bClearuping; }
+    // The side of a wipe's square cover in lobby canvas units.
+    static float CoverSide();
 
     // ---- state, read by the later parts and the tests ----
     std::int32_t iCurPlotID = 0;
@@ -149,6 +198,18 @@ public:
     float fPlotSceneScale = 1;
     float fClearupEffectTime = 0;
     std::int32_t preveIndex = -1;
+    bool silent = false;
+    bool OnReturningClick = false;
+    float fDefaultTop = kUnset, fDefaultDown = kUnset, fDefaultLeft = kUnset, fDefaultRight = kUnset,
+          fDefaultReturnBT = kUnset, fDefaultMapBT = kUnset;
+    float fUIMoveLenght = 200;
+    float fDuration = 0.3f;
+    std::vector<engine::Ref<engine::RectTransform>> topUI, downUI, leftUI, rightUI;
+    std::vector<engine::Ref<engine::GameObject>> objScale;
+    // The opening picture of the first game, while it stands.
+    engine::Ref<engine::GameObject> bgFirst;
+    // Tips hidden (0) and shown (1): the hide button's two pictures.
+    std::vector<std::string> hideFreshBtnFrame;
     std::map<std::int32_t, std::map<std::string, engine::Ref<engine::GameObject>>> dicPlotSceneItem;
     std::vector<engine::Ref<engine::GameObject>> vecClearupTip, vecFreshTip;
     std::map<std::int32_t, engine::Ref<engine::GameObject>> dicMisionTipObj, dicFreshTipObj;
@@ -165,6 +226,11 @@ public:
     engine::RawImage* contentMirror() const { return contentMirror_.Get(); }
     engine::GameObject* objTalkBox() const { return objTalkBox_.Get(); }
     engine::GameObject* downloadRoot() const { return downloadRoot_.Get(); }
+    engine::GameObject* objReturnBT() const { return objReturnBT_.Get(); }
+    engine::GameObject* objHideBT() const { return objHideBT_.Get(); }
+    engine::GameObject* scrollHandText() const { return scrollHandText_.Get(); }
+    engine::GameObject* blackSwitch() const { return blackSwitch_.Get(); }
+    engine::GameObject* bgBlack() const { return bgBlack_.Get(); }
     // The pack is missing for the plot shown: the stock picture stands.
     bool WaitingForPack() const { return waitingForPack_; }
     int PackLoadFailures() const { return packFailures_; }
@@ -196,13 +262,30 @@ private:
     void Highlight(engine::GameObject* obj);
     // The pop of a piece that appears: down, over and back to its size.
     static void PopIn(engine::GameObject* obj);
+    // Navigation's share of the page's making and ending (PlotPage.cpp).
+    void LoadControls(const nlohmann::json& props);
+    void BindControls();
+    void EndControls();
+    // Opens the cover's circle from `from` to `to` in 0.8 s after `delay`,
+    // centred at (posX, posY); `done` runs when it ends.
+    void Wipe(engine::GameObject* cover, float posX, float posY, float from, float to, float delay,
+              std::function<void()> done);
+    bool ThreeDesignOpen() const;
+    bool TalkBoxOpen() const;
 
     std::string contentImgPath_, contentMirrorPath_, sceneRootPath_ = "UI/Plot/PlotSceneRoot", clearupTipPath_,
         freshTipPath_, talkBoxPath_, locationPath_, returnPath_, hidePath_, scrollHandPath_, downloadPath_;
     engine::Ref<engine::RawImage> contentImg_, contentMirror_;
     engine::Ref<engine::GameObject> sceneRoot_, sceneHolder_, objScene_, objClearupTipPrefab_, objFreshTipPrefab_,
         objTalkBox_, objTipSelectItemOutline_, objFXParent_, objLocation_, objReturnBT_, objHideBT_, scrollHandText_,
-        downloadRoot_;
+        downloadRoot_, blackSwitch_, bgBlack_, plotSelect_;
+    std::string contentScrollPath_, blackSwitchPath_, bgBlackPath_, plotSelectPath_, hideTipPath_;
+    std::vector<std::string> topPaths_, downPaths_, leftPaths_, rightPaths_, scalePaths_;
+    engine::Ref<engine::Image> hideFreshBtnTip_;
+    // Touches are off while the lobby's controls slide away; a newer slide
+    // makes an older one's end moot.
+    bool touchesOff_ = false;
+    int slide_ = 0;
     engine::Ref<engine::Camera> sceneCamera_;
     std::shared_ptr<engine::RenderTexture> plotTex_;
     std::shared_ptr<RoomDrag> contentScroll_ = std::make_shared<RoomDrag>();

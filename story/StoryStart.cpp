@@ -13,6 +13,7 @@
 #include "story/MissionTalk.h"
 #include "story/MissionTipBT.h"
 #include "story/PlotMgr.h"
+#include "story/PlotPage.h"
 #include "story/PlotProgress.h"
 #include "story/PlotSelect.h"
 #include "story/PlotShow.h"
@@ -38,15 +39,38 @@ public:
 
     // ---- the house page (LevelScene::EMPage::LifeBox) ----
     bool TakesBackKey() override {
-        const PlotMgr* page = PlotMgr::Instance();
-        return page && page->TakesBackKey();
+        PlotMgr* page = PlotMgr::Instance();
+        return page && page->CheckQuitPlotMgr();
     }
     void OnLobbyPageChanged(std::int32_t page) override {
-        if (PlotMgr* house = PlotMgr::Instance()) house->OnLobbyPageChanged(page);
+        if (PlotMgr* house = PlotMgr::Instance()) house->OnPageChange(page);
     }
-    // The opening of the first game is the page controls' work; until then the
-    // lobby keeps its own steps.
-    bool SetShowPlotMgrOnFirstGame() override { return false; }
+    bool SetShowPlotMgrOnFirstGame() override {
+        PlotMgr* page = PlotMgr::Instance();
+        if (!page) return false;
+        page->SetShowPlotMgrOnFirstGame();
+        return true;
+    }
+    bool IsPloting() override {
+        const PlotMgr* page = PlotMgr::Instance();
+        return page && page->OnPloting();
+    }
+    bool IsClearupState() override {
+        const PlotMgr* page = PlotMgr::Instance();
+        return page && page->bIsClearupState();
+    }
+    bool IsClearuping() override {
+        const PlotMgr* page = PlotMgr::Instance();
+        return page && page->bClearuping;
+    }
+    std::int32_t MinPlotCost() override {
+        const PlotMgr* page = PlotMgr::Instance();
+        return page ? page->MinPlotCost() : -1;
+    }
+    bool HoldsPageDrag(float dx) override {
+        PlotMgr* page = PlotMgr::Instance();
+        return page && page->HoldsPageDrag(dx);
+    }
 };
 
 // The house page's template, made on the lobby's page 1 as the lobby loads.
@@ -79,6 +103,7 @@ void RegisterStoryComponents() {
     ComponentRegistry::Register<PlotSelect>("PlotSelect");
     ComponentRegistry::Register<PlotShow>("PlotShow");
     ComponentRegistry::Register<PlotRewardWindow>("PlotRewardWindow");
+    ComponentRegistry::Register<CircleWipe>("CircleWipe");
 }
 
 void RegisterStory() {

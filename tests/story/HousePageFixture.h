@@ -18,6 +18,7 @@
 #include "../lobby/LobbyFixture.h"
 #include "data/testing/RecordingCloudCopy.h"
 #include "engine/Bundle.h"
+#include "framework/RecordManager.h"
 #include "lobby/LevelScene.h"
 #include "story/MissionTalk.h"
 #include "story/MissionTipBT.h"
@@ -39,7 +40,6 @@ inline constexpr const char* kTree = R"({
 struct RecordingHooks : PlotHooks {
     std::vector<std::string> calls;
     bool guid3 = false;
-    bool bgFirst = false;
     int puzzleChoice = 2;
     bool holdProgress = false;
     std::function<void()> progressDone;
@@ -60,13 +60,6 @@ struct RecordingHooks : PlotHooks {
             done();
     }
     void CapturePlotScene(std::int32_t plot) override { calls.push_back("CapturePlotScene " + std::to_string(plot)); }
-    bool destroyBgFirst() override {
-        calls.push_back("destroyBgFirst");
-        const bool was = bgFirst;
-        bgFirst = false;
-        return was;
-    }
-    void destroyBgFirstEnd() override { calls.push_back("destroyBgFirstEnd"); }
     void ShowLoadAssetErr(PlotMgr&) override { calls.push_back("ShowLoadAssetErr"); }
     void OpenPuzzleUnlock(std::int32_t plot, std::function<void(std::int32_t)> chosen) override {
         calls.push_back("OpenPuzzleUnlock " + std::to_string(plot));
@@ -103,7 +96,14 @@ protected:
         LobbyServices::SetWindows(windows);
         cloud = RecordingCloudCopy::Install();
         for (auto [plot, mission] : prePasses) PlotData::SaveMissionPass(plot, mission, 1, false);
+        if (!newPlayer) RecordManager::SaveRecord(UserData::c_table, "BeginningPlotShown", true);
+        if (hintSeen) RecordManager::SaveRecord(UserData::c_table, "PlotGuid_scroll", true);
     }
+    // A player who has not seen the opening yet.
+    bool newPlayer = false;
+    // The room's drag hint was shown before.
+    bool hintSeen = true;
+
     // Passes stored before the lobby loads, as an earlier session left them.
     std::vector<std::pair<int, int>> prePasses;
 
@@ -167,7 +167,10 @@ protected:
         auto a5 = Item("1", "5", "2", "2", "3", "1", "600", "200");
         auto a6 = Item("2", "1", "1", "1", "3", "1", "384", "512");
         auto a7 = Item("2", "13", "1", "1", "3", "1", "384", "600");
-        WriteTable("PlotItem", 29, {{"A1", a1}, {"A2", a2}, {"A3", a3}, {"A4", a4}, {"A5", a5}, {"A6", a6}, {"A7", a7}});
+        std::map<std::string, Row> items{{"A1", a1}, {"A2", a2}, {"A3", a3}, {"A4", a4}, {"A5", a5}, {"A6", a6}, {"A7", a7}};
+        for (const auto& [key, cells] : itemExtra)
+            for (const auto& [c, v] : cells) items[key][c] = v;
+        WriteTable("PlotItem", 29, items);
         // Select columns: Type 2, Link 3, NewShow1 5, NewShow2 6, NewShow3 7, NewHide 8, conf2 10, conf3 11.
         WriteTable("PlotSelect", 16,
                    {{"A1", {{5, "SofaNew"}, {8, "SofaOld"}}},
@@ -201,6 +204,8 @@ protected:
             std::filesystem::remove(assetsDir_ / "StreamingAssets/plotasset");
     }
     bool writePack = true;
+    // Cells of the item rows over the fixture's (set before SetUp).
+    std::map<std::string, Row> itemExtra;
 
     // The game closed and started again on the same data folder, back in
     // the lobby.

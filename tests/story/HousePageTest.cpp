@@ -48,7 +48,7 @@ TEST_F(HousePage, TheRoomOfPlotOneIsDrawnIntoThePictureThatTheTwoRawImagesShowAt
     EXPECT_NEAR(shownHeight, engine::Screen::height() * (1 + 0.005f * 1024 * Page().contentImg()->canvas()->scaleFactor() /
                                                                  engine::Screen::height()),
                 1.0f);
-    EXPECT_NEAR(Page().contentScroll().MaxMv, 768 * Page().fPlotSceneScale * 0.5f - 540, 0.01f);
+    EXPECT_NEAR(Page().contentScroll().MaxMv(), 768 * Page().fPlotSceneScale * 0.5f - 540, 0.01f);
     // Drawing a frame draws the room into the picture.
     const long long before = Page().plotTex()->drawings();
     engine::FrameRenderer::Get().Render();
@@ -160,10 +160,12 @@ TEST_F(HousePage, DropsPayOrNot) {
         RecordManager::CleanRecord(PlotData::Table);
         RestartGame();
         hooks->guid3 = c.guid3;
+        // The tutorial's drag comes before its step "PlotGuid_03_2".
+        if (c.guid3) RecordManager::SaveRecord(UserData::c_table, "PlotGuid_03_2", false);
         U().SetUserTicket(c.tickets);
         OpenHousePage();
         TapTip(1);
-        EXPECT_TRUE(Page().contentScroll().enabled1 == false);
+        EXPECT_FALSE(Page().contentScroll().enabled1());
         DragTool(1, c.off);
         rt().Step(20);
         EXPECT_EQ(PlotData::MissionIsPass(1, 1), c.paid);
@@ -212,7 +214,6 @@ TEST_F(HousePage, TheStepRunsItsPartsInOrderOnTheClock) {
     // The drop's shrink (0.2 s): then the pass and the price, in one frame.
     rt().Step(13);
     ASSERT_TRUE(Page().StepRunning());
-    EXPECT_TRUE(LobbyServices::Story().TakesBackKey());  // the page keeps the back key
     EXPECT_TRUE(PlotData::MissionIsPass(1, 1));
     EXPECT_EQ(U().GetUserTicket(), 7);
     EXPECT_EQ(PlotData::MissionPassStatu(1, 1), 1);
@@ -244,7 +245,6 @@ TEST_F(HousePage, TheStepRunsItsPartsInOrderOnTheClock) {
     EXPECT_EQ(std::count(cloud->calls.begin(), cloud->calls.end(), "UpUserPlotInfo"), 1);
     // The tips of what is open now stand again.
     EXPECT_FALSE(Page().bClearuping);
-    EXPECT_FALSE(LobbyServices::Story().TakesBackKey());
     ASSERT_NE(Tip(2), nullptr);
     EXPECT_EQ(Tip(1), nullptr);
     EXPECT_TRUE(Tip(2)->gameObject()->activeSelf());

@@ -36,6 +36,12 @@ protected:
         return rt().RunUntil([this, i] { return Talk().CurrentLine() == i; }, 120);
     }
     void Next() { ClickAndWait(Page().objTalkBox()->Path(), 3); }
+    // The first game's opening picture, standing on the page.
+    void StandPicture() {
+        auto* picture = engine::GameObject::Create("bgFirst");
+        picture->transform()->SetParent(Page().transform(), false);
+        Page().bgFirst = engine::Ref<engine::GameObject>(picture);
+    }
     int overs = 0;
     bool onPage = false;
 };
@@ -93,36 +99,38 @@ TEST_F(MissionTalkPanel, PortraitsAndNamePlatesFollowTheSpeakerAndTheStoredDogNa
 
 TEST_F(MissionTalkPanel, SkipEndsTheTalkAndTheOpeningTalkRemovesItsPictureOnSkipOrAfterTheEighthLine) {
     // Skipped on its first line.
-    hooks->bgFirst = true;
+    OpenHousePage();
+    onPage = true;
+    StandPicture();
     Open("A2*A2*A2");
     ASSERT_TRUE(WaitLine(0));
     ClickAndWait(Page().objTalkBox()->Path() + "/Top/SkipBT", 3);
     rt().RunUntil([this] { return !Talk().Running(); }, 400);
     EXPECT_EQ(overs, 1);
-    EXPECT_TRUE(hooks->Has("destroyBgFirstEnd"));
+    EXPECT_FALSE(Page().bgFirst);
+    EXPECT_FALSE(Page().bgBlack()->activeSelf());  // the black cover opened and went
     // Read through: the picture goes after line 8 and the talk goes on.
-    hooks->calls.clear();
-    hooks->bgFirst = true;
+    StandPicture();
     Open("A2*A2*A2*A2*A2*A2*A2*A2*A2*A5");
     for (int i = 0; i < 8; ++i) {
         ASSERT_TRUE(WaitLine(i)) << i;
-        EXPECT_FALSE(hooks->Has("destroyBgFirstEnd")) << i;
+        EXPECT_TRUE(Page().bgFirst) << i;
         Next();
     }
     ASSERT_TRUE(rt().RunUntil([this] { return Talk().CurrentLine() == 8; }, 400));
-    EXPECT_TRUE(hooks->Has("destroyBgFirstEnd"));
+    EXPECT_FALSE(Page().bgFirst);
     EXPECT_TRUE(Talk().Running());
     // A talk that does not open with A1 never asks for the picture.
     Next();
     Next();
     rt().RunUntil([this] { return !Talk().Running(); }, 200);
-    hooks->calls.clear();
-    hooks->bgFirst = true;
+    StandPicture();
     Open("A6");
     ASSERT_TRUE(WaitLine(0));
     ClickAndWait(Page().objTalkBox()->Path() + "/Top/SkipBT", 3);
     rt().RunUntil([this] { return !Talk().Running(); }, 200);
-    EXPECT_FALSE(hooks->Has("destroyBgFirst"));
+    EXPECT_TRUE(Page().bgFirst);
+    EXPECT_FALSE(Page().bgBlack()->activeSelf());
     EXPECT_EQ(overs, 3);
 }
 

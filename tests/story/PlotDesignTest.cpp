@@ -129,7 +129,7 @@ TEST_F(FinishedRoom, TheDesignChangeTipPreviewsTheChosenDesignAndOpensThePanelOn
     ASSERT_TRUE(Page().dicFreshTipObj.contains(3));
     PressFresh();
     EXPECT_TRUE(Page().bClearuping);
-    EXPECT_FALSE(Page().contentScroll().enabled1);
+    EXPECT_FALSE(Page().contentScroll().enabled1());
     EXPECT_FALSE(Page().bCurUIState);
     EXPECT_FALSE(Page().freshshowflag);
     EXPECT_EQ(Names(Page().vecTipItemSelect), (std::vector<std::string>{"Rug1_new", "Curtain1"}));
@@ -177,7 +177,7 @@ TEST_F(FinishedRoom, ANewDesignPopsInWithItsFollowersIsStoredOnceAndComesBackAft
     EXPECT_EQ(Passes(), passes + 1);
     EXPECT_EQ(U().GetUserGold(), 700);
     EXPECT_EQ(std::count(cloud->calls.begin(), cloud->calls.end(), "UpUserPlotInfo"), 1);
-    EXPECT_TRUE(Page().contentScroll().enabled1);
+    EXPECT_TRUE(Page().contentScroll().enabled1());
     EXPECT_FALSE(Page().bClearuping);
     // The new pieces pop in, the old ones are gone.
     EXPECT_TRUE(Shown("Rug2"));
