@@ -1,9 +1,14 @@
 #include "social/DBManager.h"
 
 #include "data/UserData.h"
+#include "engine/Clock.h"
+
+#include <filesystem>
+#include <fstream>
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
+#include "engine/Settings.h"
 #include "framework/ApplicationManager.h"
 #include "framework/GameSettings.h"
 #include "framework/RecordManager.h"
@@ -32,6 +37,29 @@ bool Developing() { return ApplicationManager::appMode() == AppMode::Developing;
 
 // Hands `fn` to the main thread.
 void OnMain(const social::ActionQueuePtr& q, std::function<void()> fn) { q->Enqueue(std::move(fn)); }
+
+// The login the operator's script left in the data folder goes into the
+// settings store, and the file goes; nothing of it is logged.
+void ImportLogin() {
+    const auto file = engine::Paths::PersistentDataPath() / DBManager::LoginFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    try {
+        std::ifstream in(file);
+        const auto j = nlohmann::json::parse(in);
+        const std::string user = j.at("user"), password = j.at("password"), uid = j.at("uid");
+        if (!social::DbKey(uid, "login uid")) throw std::runtime_error("bad uid");
+        engine::Settings::SetString(DBManager::LoginUserSetting, user);
+        engine::Settings::SetString(DBManager::LoginPasswordSetting, password);
+        engine::Settings::SetString(DBManager::LoginUidSetting, uid);
+        engine::Settings::Save();
+    } catch (const std::exception&) {
+        engine::Log::Error("DBManager: the database login file is damaged; it is dropped");
+    }
+    std::filesystem::remove(file, ec);
+}
+
+std::string MonthNow() { return social::MonthKey(engine::Clock::Now()); }
 
 std::vector<Team> ReadTeams(const platform::DataSnapshot& snap) {
     std::vector<Team> list;
@@ -72,6 +100,11 @@ platform::DatabaseClient& DBManager::Client() {
         } else {
             o.address = GameSettings::Get(AddressSetting);
             o.storeFile = engine::Paths::PersistentDataPath() / StoreFileName;
+            ImportLogin();
+            if (!o.address.empty()) {
+                o.user = engine::Settings::GetString(LoginUserSetting);
+                o.password = engine::Settings::GetString(LoginPasswordSetting);
+            }
         }
         app = platform::DatabaseClient::Create(o);
     }
@@ -161,14 +194,37 @@ void DBManager::InitUser(const std::string& userid) {
 
 // ---- registration --------------------------------------------------------------------------------
 
-void DBManager::WriteUser(const User& user) {
+std::string DBManager::LoginUid() { return engine::Settings::GetString(LoginUidSetting); }
+
+void DBManager::Operate(const std::string& name, platform::DbJson args,
+                        std::function<void(const platform::DbOperationResult&)> done) {
     auto ref = GetDBReference();
-    auto uid = social::DbKey(user.uid, "player id");
-    if (!ref.IsValid() || !uid) return;
-    auto text = social::NodeText(user.ToJson());
-    if (!text) return;
-    ref.Child("Users").Child(*uid).SetRawJsonValue(*text);
-    ref.Child(social::UsersNode(user.region)).Child(*uid).SetRawJsonValue(*text);
+    TeamManager* tm = TeamManager::Instance();
+    const social::User* me = tm && tm->GetUer() ? &*tm->GetUer() : nullptr;
+    if (!args.contains("uid")) args["uid"] = me ? me->uid : std::string();
+    auto q = _actionQueue;
+    auto fail = [&](const std::string& why) {
+        platform::DbOperationResult r;
+        r.error = why;
+        if (done) OnMain(q, [done, r] { done(r); });
+    };
+    if (!ref.IsValid()) return fail("no database");
+    if (args["uid"].get<std::string>().empty()) return fail("no player");
+    ref.RunOperation(name, std::move(args), [q, name, done](const platform::DbOperationResult& r) {
+        if (!r.error.empty()) engine::Log::Warning("DBManager::" + name + " failed: " + r.error);
+        else if (!r.ok) engine::Log::Info("DBManager::" + name + " refused: " + r.refused);
+        if (done) OnMain(q, [done, r] { done(r); });
+    });
+}
+
+void DBManager::UpdateLevel(std::int32_t level, std::int32_t stageLevel) {
+    Operate("level", {{"level", level}, {"stageLevel", stageLevel}});
+}
+
+void DBManager::LeaveGoneTeam() {
+    auto ref = GetDBReference();
+    if (!ref.IsValid()) return;
+    Operate("leave", {{"messageId", ref.Push().Key()}, {"month", MonthNow()}});
 }
 
 void DBManager::CreateUser(const std::string& username) {
@@ -179,35 +235,31 @@ void DBManager::CreateUser(const std::string& username) {
         return;
     }
     User user;
-    user.uid = ref.Child("Users").Push().Key();
+    // On a server with a user per player the uid is the one its login was
+    // made for; else a fresh push key.
+    user.uid = LoginUid();
+    if (user.uid.empty() || Client().IsRedis() == false) user.uid = ref.Child("Users").Push().Key();
     user.name = username;
     user.region = RecordManager::GetStringRecord(UserData::c_table, "city", "");
     user.ip = RecordManager::GetStringRecord(UserData::c_table, "ip", "");
     user.level = UserData::Instance().GetUserLevel() + 1;
     user.stageLevel = UserData::Instance().GetUserStageLevel() + 1;
-    auto text = social::NodeText(user.ToJson());
-    if (!text) {
-        social::SocialServices::Veil().Close(veil);
-        return;
-    }
     const std::uint64_t call = NewBlockingCall();
-    auto q = _actionQueue;
     engine::Ref<DBManager> self(this);
-    ref.Child("Users").Child(user.uid).SetRawJsonValue(*text, [q, self, call, veil, user](const DbResult& r) {
-        OnMain(q, [self, call, veil, user, ok = r.ok, error = r.error] {
-            if (DBManager* db = self.Get()) db->Answered(call);
-            if (!ok) {
-                engine::Log::Warning("DBManager::CreateUser failed: " + error);
-                social::SocialServices::Veil().Close(veil);
-                return;
-            }
-            if (TeamManager* t = TeamManager::Instance()) return t->CreateUserEnd(user, veil);
-            // No team page now: the registration is still kept.
-            RecordManager::SaveRecord(TeamManager::RecordTable, TeamManager::UserIdKey, user.uid);
+    platform::DbJson record = platform::DbJson::parse(user.ToJson().dump());
+    Operate("register", {{"uid", user.uid}, {"user", record}}, [self, call, veil, user](const platform::DbOperationResult& r) {
+        if (DBManager* db = self.Get()) db->Answered(call);
+        std::optional<User> stored;
+        if (r.ok && r.answer.contains("user")) stored = User::FromJson(r.answer["user"].dump());
+        if (!stored) {
             social::SocialServices::Veil().Close(veil);
-        });
+            return;
+        }
+        if (TeamManager* t = TeamManager::Instance()) return t->CreateUserEnd(*stored, veil);
+        // No team page now: the registration is still kept.
+        RecordManager::SaveRecord(TeamManager::RecordTable, TeamManager::UserIdKey, stored->uid);
+        social::SocialServices::Veil().Close(veil);
     });
-    ref.Child(social::UsersNode(user.region)).Child(user.uid).SetRawJsonValue(*text);
     StartTimeout(call, veil);
 }
 
@@ -348,19 +400,11 @@ void DBManager::UpMyTeam() {
 
 void DBManager::OnSendMessage(std::int32_t type, const std::string& teamid, const std::string& userid,
                               const std::string& username, const std::string& message) {
+    (void)username;
+    (void)message;
+    if (type != 1) return;
     auto ref = GetDBReference();
-    auto team = social::DbKey(teamid, "team id");
-    if (!ref.IsValid() || !team) return;
-    auto entry = ref.Child("Messages").Child(*team).Push();
-    social::Message m;
-    m.messageid = entry.Key();
-    m.messageType = type;
-    m.text = message;
-    m.authorId = userid;
-    m.username = username;
-    auto text = social::NodeText(m.ToJson());
-    if (!text) return;
-    entry.SetRawJsonValue(*text, [](const DbResult& r) {
-        if (!r.ok) engine::Log::Warning("DBManager::OnSendMessage failed: " + r.error);
-    });
+    if (!ref.IsValid() || !social::DbKey(teamid, "team id")) return;
+    Operate("ask", {{"uid", userid}, {"messageId", ref.Child("Messages").Child(teamid).Push().Key()}},
+            [](const platform::DbOperationResult&) {});
 }
