@@ -12,7 +12,10 @@
 #include "framework/ApplicationManager.h"
 #include "framework/GameSettings.h"
 #include "framework/RecordManager.h"
+#include "framework/UIManager.h"
+#include "level/LevelServices.h"
 #include "social/SocialServices.h"
+#include "social/CreateTeamView.h"
 #include "social/TeamManager.h"
 
 namespace {
@@ -263,6 +266,93 @@ void DBManager::CreateUser(const std::string& username) {
     StartTimeout(call, veil);
 }
 
+// ---- team creation ------------------------------------------------------------------------------
+
+namespace {
+
+void EndPending(bool refund) {
+    RecordManager::WriteGroup([refund] {
+        if (refund) UserData::Instance().AddUserGold(CreateTeamView::kPrice);
+        RecordManager::SaveRecord(TeamManager::RecordTable, DBManager::PendingCreateKey, std::string());
+    });
+}
+
+}  // namespace
+
+void DBManager::CreateTeam(const std::string& teamname, const std::string& teamInfo, const std::string& badge,
+                           bool isOpen, std::int32_t openLevel) {
+    const std::uint64_t veil = social::SocialServices::Veil().Current();
+    TeamManager* tm = TeamManager::Instance();
+    auto ref = GetDBReference();
+    // Nothing to send: the veil the button opened goes again.
+    if (teamname.empty() || !tm || !tm->GetUer() || !ref.IsValid()) return social::SocialServices::Veil().Close(veil);
+    const std::string pending = RecordManager::GetStringRecord(TeamManager::RecordTable, PendingCreateKey, "");
+    if (!pending.empty()) {
+        engine::Log::Warning("DBManager::CreateTeam: an earlier creation is not settled yet");
+        return social::SocialServices::Veil().Close(veil);
+    }
+    const std::string teamId = ref.Child("Team").Push().Key() + "_" + teamname;
+    bool paid = false;
+    RecordManager::WriteGroup([&] {
+        // Looked at again here: the gold may have gone since the button.
+        if (UserData::Instance().GetUserGold() < CreateTeamView::kPrice) return;
+        UserData::Instance().DelUserGold(CreateTeamView::kPrice);
+        RecordManager::SaveRecord(TeamManager::RecordTable, PendingCreateKey, teamId);
+        paid = true;
+    });
+    if (!paid) {
+        social::SocialServices::Veil().Close(veil);
+        LevelServices::Shop().OpenGameShopWindow();
+        return;
+    }
+    platform::DbJson args{{"teamId", teamId}, {"name", teamname}, {"teamInfo", teamInfo}, {"badge", badge},
+                          {"isOpen", isOpen}, {"openLevel", openLevel}};
+    engine::Log::Info("====CreateTeam " + args.dump());
+    const std::uint64_t call = NewBlockingCall();
+    engine::Ref<DBManager> self(this);
+    Operate("create", std::move(args), [self, call, veil](const platform::DbOperationResult& r) {
+        if (DBManager* db = self.Get()) db->Answered(call);
+        std::optional<Team> team;
+        if (r.ok && r.answer.contains("team")) team = Team::FromJson(r.answer["team"].dump());
+        if (r.ok) {
+            EndPending(false);
+        } else if (r.error.empty()) {
+            // The server said no: nothing was made, the gold comes back.
+            EndPending(true);
+        }
+        // No answer (r.error): whether the team was made is settled at the next start.
+        if (!team) return social::SocialServices::Veil().Close(veil);
+        if (TeamManager* t = TeamManager::Instance(); t && t->GetUer()) {
+            social::User u = *t->GetUer();
+            u.teamID = team->teamId;
+            u.teamName = team->name;
+            u.badge = team->badge;
+            t->SetUser(u);
+        }
+        if (CreateTeamView* v = CreateTeamView::Instance()) v->CreateTeamEnd(*team, veil);
+        else social::SocialServices::Veil().Close(veil);
+    });
+    StartTimeout(call, veil);
+}
+
+void DBManager::SettlePendingCreation(const social::User& user) {
+    const std::string teamId = RecordManager::GetStringRecord(TeamManager::RecordTable, PendingCreateKey, "");
+    if (teamId.empty()) return;
+    // The server moves the creator in with the team, in one operation.
+    if (user.teamID == teamId) return EndPending(false);
+    auto ref = GetDBReference();
+    if (!ref.IsValid() || !social::DbKey(teamId, "pending team")) return;
+    auto q = _actionQueue;
+    ref.Child("Team").Child(teamId).GetValue([q, teamId](const DbResult& r) {
+        if (!r.ok) return;  // asked again at the next start
+        const bool made = r.snapshot.Exists();
+        OnMain(q, [teamId, made] {
+            if (RecordManager::GetStringRecord(TeamManager::RecordTable, PendingCreateKey, "") != teamId) return;
+            EndPending(!made);
+        });
+    });
+}
+
 // ---- the 15-second timer of blocking calls ---------------------------------------------------
 
 void DBManager::StartTimeout(std::uint64_t call, std::uint64_t veil) {
@@ -346,12 +436,12 @@ void DBManager::Search(const std::string& name, bool fromMyTeam) {
                     social::SocialServices::Veil().Close(veil);
                     return;
                 }
+                // The call's own veil, never one opened after it.
+                social::SocialServices::Veil().Close(veil);
                 if (db) {
                     auto& view = fromMyTeam ? db->myTeamSearchTeamCallBack : db->searchTeamCallBack;
-                    if (view) return view(list);
+                    if (view) view(list);
                 }
-                // No view to list them yet: the veil still closes.
-                social::SocialServices::Veil().Close(veil);
             });
         });
     StartTimeout(call, veil);

@@ -76,6 +76,15 @@ public:
     // for them this does nothing.
     void OnSendMessage(std::int32_t type, const std::string& teamid, const std::string& userid,
                        const std::string& username, const std::string& message);
+    // Team creation for CreateTeamView::kPrice gold. The gold goes first,
+    // in one write group with a pending-creation record ("Team" /
+    // PendingCreateKey: the team's key); a refusal gives it back, an answer
+    // that never came is settled at the next start by looking the team up.
+    static constexpr const char* PendingCreateKey = "PendingCreate";
+    void CreateTeam(const std::string& teamname, const std::string& teamInfo, const std::string& badge, bool isOpen,
+                    std::int32_t openLevel);
+    void SettlePendingCreation(const social::User& user);
+
     // The player's level in its records (and its team's score).
     void UpdateLevel(std::int32_t level, std::int32_t stageLevel);
     // The player's team is gone: the server drops it from the player's record.
