@@ -16,6 +16,9 @@
 #include "level/LevelServices.h"
 #include "social/SocialServices.h"
 #include "social/CreateTeamView.h"
+#include "social/MyTeamManager.h"
+#include "shop/AliyunLog.h"
+#include "framework/CountDownTimerManager.h"
 #include "social/TeamManager.h"
 
 namespace {
@@ -495,6 +498,112 @@ void DBManager::OnSendMessage(std::int32_t type, const std::string& teamid, cons
     if (type != 1) return;
     auto ref = GetDBReference();
     if (!ref.IsValid() || !social::DbKey(teamid, "team id")) return;
+    if (MyTeamManager::AskCoolingDown()) {
+        engine::Log::Info("DBManager::OnSendMessage: the request for lives waits for its countdown");
+        return;
+    }
     Operate("ask", {{"uid", userid}, {"messageId", ref.Child("Messages").Child(teamid).Push().Key()}},
-            [](const platform::DbOperationResult&) {});
+            [](const platform::DbOperationResult& r) {
+                if (!r.ok) return;
+                // Only this player's earlier requests went, by author.
+                if (r.answer.contains("removed") && r.answer["removed"].is_array()) {
+                    for (const auto& id : r.answer["removed"]) {
+                        MyTeamManager* m = MyTeamManager::Instance();
+                        if (!m || !id.is_string()) continue;
+                        if (m->removeMessageItem) m->removeMessageItem(id.get<std::string>());
+                        if (auto it = m->lines.find(id.get<std::string>()); it != m->lines.end()) {
+                            if (auto* row = it->second.Get()) engine::Destroy(row);
+                            m->lines.erase(it);
+                        }
+                    }
+                }
+                CountDownTimerManager* cd = CountDownTimerManager::Instance();
+                if (!cd) return;
+                if (CountDown* c = cd->GetCountDownTimer(MyTeamManager::AskCountDown)) c->RestarCurrentTime(true);
+                else cd->AddCountDownTimer(MyTeamManager::AskCountDown, MyTeamManager::kAskCoolDown);
+            });
+}
+
+// ---- membership ----------------------------------------------------------------------------------
+
+void DBManager::JoinTeam(const Team& team) {
+    const std::uint64_t veil = social::SocialServices::Veil().Current();
+    auto ref = GetDBReference();
+    auto key = social::DbKey(team.teamId, "team id");
+    if (!ref.IsValid() || !key) return social::SocialServices::Veil().Close(veil);
+    const std::uint64_t call = NewBlockingCall();
+    engine::Ref<DBManager> self(this);
+    Operate("join", {{"teamId", *key}, {"messageId", ref.Child("Messages").Child(*key).Push().Key()}},
+            [self, call, veil](const platform::DbOperationResult& r) {
+                if (DBManager* db = self.Get()) db->Answered(call);
+                std::optional<Team> joined;
+                if (r.ok && r.answer.contains("team")) joined = Team::FromJson(r.answer["team"].dump());
+                if (!joined) return social::SocialServices::Veil().Close(veil);
+                if (TeamManager* t = TeamManager::Instance(); t && t->GetUer()) {
+                    social::User u = *t->GetUer();
+                    u.badge = joined->badge;
+                    t->SetUser(u);
+                    t->JoinTeam(*joined);
+                }
+            });
+    StartTimeout(call, veil);
+}
+
+void DBManager::UserExitTeam(const User& user, const Team& team) {
+    (void)team;
+    const std::uint64_t veil = social::SocialServices::Veil().Current();
+    auto ref = GetDBReference();
+    if (user.teamID.empty() || !ref.IsValid()) return social::SocialServices::Veil().Close(veil);
+    engine::Ref<DBManager> self(this);
+    Operate("leave", {{"messageId", ref.Push().Key()}, {"month", MonthNow()}}, [self, veil](const platform::DbOperationResult& r) {
+        DBManager* db = self.Get();
+        if (!r.ok || !db) return social::SocialServices::Veil().Close(veil);
+        db->ExitTeamEnd();
+    });
+}
+
+void DBManager::ExitTeamEnd() {
+    TeamManager* tm = TeamManager::Instance();
+    if (tm) {
+        if (tm->GetUer()) {
+            social::User u = *tm->GetUer();
+            u.teamID.clear();
+            u.teamName.clear();
+            u.badge = "badge_0";
+            tm->SetUser(u);
+        }
+        tm->ForgetTeam();
+    }
+    if (MyTeamManager* m = MyTeamManager::Instance()) m->ExitTeam();
+    else if (tm && tm->GetUer()) tm->InitUserEnd(*tm->GetUer());
+    social::SocialServices::Veil().Close(social::SocialServices::Veil().Current());
+    if (UIManager::IsInit()) UIManager::CloseAllUI(false);
+    AliyunLog::Instance().TeamLog(EMTeamType::leave);
+}
+
+void DBManager::KickUser() {
+    TeamManager* tm = TeamManager::Instance();
+    if (!tm) return;
+    tm->CheckNetwrok([] {
+        DBManager* db = DBManager::Instance();
+        MyTeamManager* m = MyTeamManager::Instance();
+        auto ref = db ? db->GetDBReference() : platform::DatabaseReference();
+        if (!db || !m || !m->selectKickUser || !ref.IsValid()) return;
+        const std::uint64_t veil = social::SocialServices::Veil().Current();
+        if (m->selectKickUser->teamID.empty()) return social::SocialServices::Veil().Close(veil);
+        engine::Ref<DBManager> self(db);
+        db->Operate("kick", {{"victim", m->selectKickUser->uid}, {"messageId", ref.Push().Key()}, {"month", MonthNow()}},
+                    [self, veil](const platform::DbOperationResult& r) {
+                        DBManager* d = self.Get();
+                        if (!r.ok || !d) return social::SocialServices::Veil().Close(veil);
+                        d->KickUserEnd();
+                    });
+    });
+}
+
+void DBManager::KickUserEnd() {
+    social::SocialServices::Veil().Close(social::SocialServices::Veil().Current());
+    if (UIManager::IsInit()) UIManager::CloseAllUI(false);
+    if (MyTeamManager* m = MyTeamManager::Instance()) m->OnClickMyTeamBtn();
+    AliyunLog::Instance().TeamLog(EMTeamType::kick);
 }

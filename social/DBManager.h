@@ -85,6 +85,16 @@ public:
                     std::int32_t openLevel);
     void SettlePendingCreation(const social::User& user);
 
+    // Membership, each one operation of the server (which checks the rules,
+    // writes the notice and hands a team on when its leader goes). The
+    // player's records here change only once the server said yes.
+    void JoinTeam(const social::Team& team);
+    void UserExitTeam(const social::User& user, const social::Team& team);
+    void ExitTeamEnd();
+    // Kicks MyTeamManager's selectKickUser, behind the connectivity probe.
+    void KickUser();
+    void KickUserEnd();
+
     // The player's level in its records (and its team's score).
     void UpdateLevel(std::int32_t level, std::int32_t stageLevel);
     // The player's team is gone: the server drops it from the player's record.

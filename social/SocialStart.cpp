@@ -11,6 +11,7 @@
 #include "social/CreateTeamView.h"
 #include "social/DBManager.h"
 #include "social/SocialServices.h"
+#include "social/MyTeamManager.h"
 #include "social/TeamItem.h"
 #include "social/TeamManager.h"
 
@@ -78,6 +79,7 @@ void RegisterSocialComponents() {
     engine::ComponentRegistry::Register<CreateTeamManager>("CreateTeamManager");
     engine::ComponentRegistry::Register<CreateTeamView>("CreateTeamView");
     engine::ComponentRegistry::Register<TeamItem>("TeamItem");
+    engine::ComponentRegistry::Register<MyTeamManager>("MyTeamManager");
     engine::ComponentRegistry::Register<RandomTeamView>("RandomTeamView");
     engine::ComponentRegistry::Register<SearchTeamView>("SearchTeamView");
 }
