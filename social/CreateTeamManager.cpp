@@ -83,16 +83,10 @@ void CreateTeamManager::OnClickSearchTeam() {
 
 void CreateTeamManager::SetView(bool isShowRadom, bool isShowCreate, bool isShowSearch) {
     const bool shown[] = {isShowRadom, isShowCreate, isShowSearch};
-    engine::Ref<engine::GameObject>* views[] = {&randomTeamView, &createTeamView, &searchTeamView};
-    engine::Ref<engine::GameObject>* infos[] = {&randomTeamInfo, &createTeamInfo, &searchTeamInfo};
-    engine::Ref<engine::GameObject>* tabs[] = {&randomTeamObj, &createTeamObj, &searchTeamObj};
-    for (int i = 0; i < 3; ++i) {
-        levelui::SetActive(views[i]->Get(), shown[i]);
-        levelui::SetActive(infos[i]->Get(), shown[i]);
-        auto* image = tabs[i]->Get() ? tabs[i]->Get()->GetComponent<engine::Image>() : nullptr;
-        const std::size_t pick = shown[i] ? 0 : 1;
-        if (image && pick < selectImage.size()) image->SetSprite(selectImage[pick]);
-    }
+    social::ShowTabs({{randomTeamObj.Get(), randomTeamInfo.Get(), randomTeamView.Get()},
+                      {createTeamObj.Get(), createTeamInfo.Get(), createTeamView.Get()},
+                      {searchTeamObj.Get(), searchTeamInfo.Get(), searchTeamView.Get()}},
+                     shown, selectImage);
 }
 
 void CreateTeamManager::RemoveTransformObj(engine::GameObject* trs) {

@@ -123,16 +123,10 @@ void MyTeamManager::OnClickSearchTeamBtn() {
 
 void MyTeamManager::SetView(bool isChat, bool isMyTeam, bool isSearchTeam) {
     const bool shown[] = {isChat, isMyTeam, isSearchTeam};
-    engine::Ref<engine::GameObject>* views[] = {&chatView, &myTeamView, &searchTeamView};
-    engine::Ref<engine::GameObject>* infos[] = {&chatInfo, &myTeamInfo, &searchInfo};
-    engine::Ref<engine::GameObject>* tabs[] = {&chatObj, &myTeamObj, &searchTeamObj};
-    for (int i = 0; i < 3; ++i) {
-        levelui::SetActive(views[i]->Get(), shown[i]);
-        levelui::SetActive(infos[i]->Get(), shown[i]);
-        auto* image = tabs[i]->Get() ? tabs[i]->Get()->GetComponent<engine::Image>() : nullptr;
-        const std::size_t pick = shown[i] ? 0 : 1;
-        if (image && pick < selectImage.size()) image->SetSprite(selectImage[pick]);
-    }
+    social::ShowTabs({{chatObj.Get(), chatInfo.Get(), chatView.Get()},
+                      {myTeamObj.Get(), myTeamInfo.Get(), myTeamView.Get()},
+                      {searchTeamObj.Get(), searchInfo.Get(), searchTeamView.Get()}},
+                     shown, selectImage);
 }
 
 void MyTeamManager::LoadMessages() {

@@ -11,14 +11,6 @@ using platform::DbJson;
 
 namespace {
 
-enum class Backend { Embedded, Redis };
-
-std::string PathOf(engine::GameObject* go) {
-    std::string path;
-    for (engine::Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
-        path = t->gameObject()->name() + (path.empty() ? "" : "/" + path);
-    return path;
-}
 
 class MyTeamTest : public SocialTest, public ::testing::WithParamInterface<Backend> {
 protected:
