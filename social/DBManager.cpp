@@ -3,6 +3,7 @@
 #include "data/UserData.h"
 #include "engine/Clock.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include "engine/Log.h"
@@ -12,12 +13,15 @@
 #include "framework/ApplicationManager.h"
 #include "framework/GameSettings.h"
 #include "framework/RecordManager.h"
+#include "framework/StringUtils.h"
 #include "framework/UIManager.h"
 #include "level/LevelServices.h"
 #include "social/SocialServices.h"
 #include "social/CreateTeamView.h"
 #include "social/MyTeamManager.h"
 #include "shop/AliyunLog.h"
+#include "shop/OndelLog.h"
+#include "lobby/LevelSceneFX.h"
 #include "framework/CountDownTimerManager.h"
 #include "social/TeamManager.h"
 
@@ -522,6 +526,68 @@ void DBManager::OnSendMessage(std::int32_t type, const std::string& teamid, cons
                 if (CountDown* c = cd->GetCountDownTimer(MyTeamManager::AskCountDown)) c->RestarCurrentTime(true);
                 else cd->AddCountDownTimer(MyTeamManager::AskCountDown, MyTeamManager::kAskCoolDown);
             });
+}
+
+// ---- help ----------------------------------------------------------------------------------------
+
+namespace {
+
+// The helper's coin, written with the end of its pending record.
+void PayHelp() {
+    RecordManager::WriteGroup([] {
+        UserData::Instance().AddUserGold(1);
+        RecordManager::SaveRecord(TeamManager::RecordTable, DBManager::PendingHelpKey, std::string());
+    });
+    if (LevelSceneFX* fx = LevelSceneFX::Instance()) fx->AddGold2(1);
+    OndelLog::Instance().PropLog(shop::EMEvent::resget, ODResource::coin_get_teamhelp, 8, 1, true, ODPropType::Gold);
+}
+
+}  // namespace
+
+void DBManager::Help(const std::string& messageId) {
+    const std::uint64_t veil = social::SocialServices::Veil().Current();
+    auto ref = GetDBReference();
+    if (!ref.IsValid() || !social::DbKey(messageId, "message id")) return social::SocialServices::Veil().Close(veil);
+    if (!RecordManager::GetStringRecord(TeamManager::RecordTable, PendingHelpKey, "").empty()) {
+        engine::Log::Info("DBManager::Help: an earlier help is not settled yet");
+        return social::SocialServices::Veil().Close(veil);
+    }
+    RecordManager::SaveRecord(TeamManager::RecordTable, PendingHelpKey, messageId);
+    Operate("help", {{"messageId", messageId}, {"month", MonthNow()}}, [veil](const platform::DbOperationResult& r) {
+        if (r.ok) {
+            PayHelp();
+            if (MyTeamManager* m = MyTeamManager::Instance())
+                m->AddHelpCount(r.answer.value("userHelpCount", 0), r.answer.value("teamHelpCount", 0));
+        } else if (r.error.empty()) {
+            // Refused: nothing was helped, nothing is paid.
+            RecordManager::SaveRecord(TeamManager::RecordTable, PendingHelpKey, std::string());
+        }
+        social::SocialServices::Veil().Close(veil);
+        if (UIManager::IsInit()) UIManager::CloseAllUI(false);
+    });
+}
+
+void DBManager::SettlePendingHelp(const social::User& user) {
+    const std::string id = RecordManager::GetStringRecord(TeamManager::RecordTable, PendingHelpKey, "");
+    if (id.empty()) return;
+    auto ref = GetDBReference();
+    auto team = social::DbKey(user.teamID, "team id");
+    // Not in a team any more, or a stored id that is no key: nothing to show it.
+    if (!ref.IsValid() || !team || !social::DbKey(id, "message id"))
+        return RecordManager::SaveRecord(TeamManager::RecordTable, PendingHelpKey, std::string());
+    auto q = _actionQueue;
+    ref.Child("Messages").Child(*team).Child(id).Child("helpUser").GetValue([q, id, uid = user.uid](const DbResult& r) {
+        if (!r.ok) return;  // asked again at the next start
+        const auto parts = StringUtils::Split(r.snapshot.ValueText(), '#');
+        const bool helped = std::find(parts.begin(), parts.end(), uid) != parts.end();
+        OnMain(q, [id, helped] {
+            if (RecordManager::GetStringRecord(TeamManager::RecordTable, PendingHelpKey, "") != id) return;
+            // A request already finished and gone cannot show it: no coin
+            // is given that the server does not show.
+            if (helped) PayHelp();
+            else RecordManager::SaveRecord(TeamManager::RecordTable, PendingHelpKey, std::string());
+        });
+    });
 }
 
 // ---- membership ----------------------------------------------------------------------------------

@@ -95,6 +95,15 @@ public:
     void KickUser();
     void KickUserEnd();
 
+    // A help for another member's request for lives. The helper's gold and
+    // the help counts come only once the server took the help; a help it
+    // refuses (a second one, a sixth, a request gone) gives nothing. The
+    // request is kept in "Team" / PendingHelpKey meanwhile, so a help whose
+    // answer was lost is paid at the next start when the server shows it.
+    static constexpr const char* PendingHelpKey = "PendingHelp";
+    void Help(const std::string& messageId);
+    void SettlePendingHelp(const social::User& user);
+
     // The player's level in its records (and its team's score).
     void UpdateLevel(std::int32_t level, std::int32_t stageLevel);
     // The player's team is gone: the server drops it from the player's record.

@@ -6,6 +6,9 @@
 #include "engine/Resources.h"
 #include "framework/CountDownTimerManager.h"
 #include "framework/LanguageManager.h"
+#include "framework/RecordManager.h"
+#include "framework/StringUtils.h"
+#include "data/UserData.h"
 #include "shop/AliyunLog.h"
 #include "social/CreateTeamManager.h"
 #include "social/DBManager.h"
@@ -155,8 +158,51 @@ void MyTeamManager::StopListening() {
     if (messageQuery.Active()) messageQuery.Remove();
 }
 
+namespace {
+
+std::vector<std::string> Helpers(const social::Message& m) {
+    std::vector<std::string> out;
+    for (auto& h : StringUtils::Split(m.helpUser, '#'))
+        if (!h.empty()) out.push_back(h);
+    return out;
+}
+
+}  // namespace
+
+void MyTeamManager::CreditOwnRequest(const social::Message& m) {
+    DBManager* db = DBManager::Instance();
+    if (!db) return;
+    const auto helpers = Helpers(m);
+    const std::int32_t n = static_cast<std::int32_t>(std::min<std::size_t>(helpers.size(), 5));
+    const std::string key = CreditedPrefix + m.messageid;
+    const std::int32_t mine = RecordManager::GetIntRecord(TeamManager::RecordTable, key, 0);
+    const std::int32_t credited = std::max(m.receiveCount, mine);
+    if (n > credited) {
+        RecordManager::WriteGroup([&] {
+            UserData::Instance().AddUserLife(n - credited, "Team Life");
+            RecordManager::SaveRecord(TeamManager::RecordTable, key, n);
+        });
+    }
+    if (n >= 5) {
+        db->Operate("finish", {{"messageId", m.messageid}});
+        if (auto it = lines.find(m.messageid); it != lines.end()) {
+            if (auto* row = it->second.Get()) engine::Destroy(row);
+            lines.erase(it);
+        }
+        if (removeMessageItem) removeMessageItem(m.messageid);
+    } else if (n > m.receiveCount) {
+        db->Operate("receive", {{"messageId", m.messageid}, {"expected", m.receiveCount}, {"value", n}});
+    }
+}
+
 void MyTeamManager::Shown(const social::Message& m, bool added) {
     if (m.messageType == 4) OnKickedEntry(m);
+    TeamManager* tm = TeamManager::Instance();
+    const std::string uid = tm && tm->GetUer() ? tm->GetUer()->uid : std::string();
+    if (m.messageType == 1 && m.authorId == uid && !uid.empty()) {
+        CreditOwnRequest(m);
+        if (Helpers(m).size() >= 5) return;
+    }
     if (added && addMessage) return addMessage(m);
     if (!added && changeMessage) return changeMessage(m);
     if (m.messageType < 1 || m.messageType > 4) return;
@@ -175,11 +221,30 @@ void MyTeamManager::Shown(const social::Message& m, bool added) {
         if (!added || !chatParent) return;
         row = engine::Instantiate(ChatLineTemplate, chatParent->transform());
         if (!row) return;
+        row->SetName(m.messageid);  // one name per entry, so each is found
         lines[m.messageid] = engine::Ref<engine::GameObject>(row);
     }
     if (auto* t = levelui::Find<engine::Text>(row, "Text")) {
         t->SetSupportRichText(false);
         t->SetText(text);
+    }
+    // Another member's request: the help button while a help is wanted.
+    engine::GameObject* help = levelui::Resolve(row, "HelpBtn");
+    const auto helpers = Helpers(m);
+    const bool canHelp = m.messageType == 1 && m.authorId != uid && helpers.size() < 5 &&
+                         std::find(helpers.begin(), helpers.end(), uid) == helpers.end();
+    levelui::SetActive(help, canHelp);
+    if (m.messageType == 1 && m.authorId != uid && helpers.size() >= 5) {
+        engine::Destroy(row);
+        lines.erase(m.messageid);
+        return;
+    }
+    if (added && help) {
+        social::OnClick(help, "", [id = m.messageid] {
+            if (TeamManager* t = TeamManager::Instance()) t->CheckNetwrok([id] {
+                    if (DBManager* db = DBManager::Instance()) db->Help(id);
+                });
+        });
     }
 }
 

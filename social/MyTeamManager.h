@@ -63,6 +63,14 @@ public:
     // when the server's record says the player left that team.
     void OnKickedEntry(const social::Message& message);
 
+    // The player's own request, shown or changed: the lives for the helps
+    // not yet credited. Credited is the larger of the stored receiveCount and
+    // this device's own record for the request ("Team" / CreditedPrefix +
+    // messageid), which is written with the lives in one write group; at 5
+    // helps the rest is credited and then the request is taken off.
+    static constexpr const char* CreditedPrefix = "Credited_";
+    void CreditOwnRequest(const social::Message& m);
+
     void EnqueueAction(std::function<void()> action) { _actionQueue->Enqueue(std::move(action)); }
     void Load(const nlohmann::json& props) override;
 

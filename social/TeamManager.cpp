@@ -145,6 +145,7 @@ void TeamManager::InitUserEnd(const std::optional<social::User>& user) {
     firebaseUser = user;
     DBManager* db = DBManager::Instance();
     if (db) db->SettlePendingCreation(*user);
+    if (db) db->SettlePendingHelp(*user);
     const std::int32_t level = Level() + 1;
     firebaseUser->level = level;
     // The server writes the level in every copy and counts the team's score.

@@ -77,6 +77,19 @@ protected:
         return n;
     }
 
+    // Bob leads a team the game's player is in, and asks for lives; the
+    // player has 10 gold.
+    std::tuple<std::string, std::string, std::string> BobAsks() {
+        const std::string bob = Other("Bob", 30);
+        const std::string team = NewTeam(bob, "Bees");
+        GameJoins(team);
+        const std::string req = Root().Push().Key();
+        EXPECT_TRUE(As(bob, "ask", {{"messageId", req}}).ok);
+        Frames(5);
+        U().SetUserGold(10);
+        return {bob, team, req};
+    }
+
     std::string me;
     int others_ = 0;
 };
@@ -185,6 +198,101 @@ TEST_P(MyTeamTest, TheRequestForLivesWaitsFourHoursAndReplacesOnlyMine) {
     EXPECT_EQ(Requests(team, twin), 1);
     EXPECT_NE(Read("Messages/" + team), before);
     EXPECT_TRUE(MyTeamManager::AskCoolingDown());
+}
+
+TEST_P(MyTeamTest, AHelpIsPaidOnceTheServerTookIt) {
+    const auto [bob, team, req] = BobAsks();
+    ASSERT_TRUE(MyTeamManager::Instance()->lines.count(req));
+    const std::string help = PathOf(MyTeamManager::Instance()->lines[req].Get()) + "/HelpBtn";
+    // Pressed twice before any answer: one help, one coin.
+    ClickAndWait(help);
+    ClickAndWait(help);
+    Frames(20);
+    EXPECT_EQ(U().GetUserGold(), 11);
+    EXPECT_EQ(Read("Messages/" + team + "/" + req + "/helpUser"), me);
+    const std::string month = social::MonthKey(engine::Clock::Now());
+    EXPECT_EQ(Read("UserHelpCount/" + month + "/" + me), 1);
+    EXPECT_EQ(Read("TeamHelpCount/" + month + "/" + team), 1);
+    EXPECT_EQ(MyTeamManager::Instance()->userHelpCount, 1);
+    EXPECT_EQ(RecordManager::GetStringRecord(TeamManager::RecordTable, DBManager::PendingHelpKey, ""), "");
+    EXPECT_THROW(engine::Automation::Click(help), engine::AutomationError);  // no button once helped
+    // A request filled meanwhile: refused, and nothing paid.
+    const std::string req2 = Root().Push().Key();
+    ASSERT_TRUE(As(bob, "ask", {{"messageId", req2}}).ok);
+    Frames(5);
+    for (int i = 0; i < 5; ++i) {
+        const std::string h = Other("H" + std::to_string(i), 20);
+        JoinAs(h, team);
+        ASSERT_TRUE(As(h, "help", {{"messageId", req2}, {"month", month}}).ok);
+    }
+    veil->Open();
+    Db().Help(req2);
+    Frames(10);
+    EXPECT_EQ(U().GetUserGold(), 11);
+    EXPECT_EQ(RecordManager::GetStringRecord(TeamManager::RecordTable, DBManager::PendingHelpKey, ""), "");
+}
+
+TEST_P(MyTeamTest, AHelpWhoseAnswerWasLostIsPaidAtTheNextStart) {
+    const auto [bob, team, req] = BobAsks();
+    ClickAndWait(PathOf(MyTeamManager::Instance()->lines[req].Get()) + "/HelpBtn");
+    // The server takes the help; the game dies before the answer is used.
+    for (int i = 0; i < 20; ++i) Db().app->Pump(server ? 5 : 0);
+    EXPECT_EQ(Read("Messages/" + team + "/" + req + "/helpUser"), me);
+    EXPECT_EQ(U().GetUserGold(), 10);
+    Restart();
+    Boot();
+    OpenLobby(60);
+    EXPECT_EQ(U().GetUserGold(), 11);
+    EXPECT_EQ(RecordManager::GetStringRecord(TeamManager::RecordTable, DBManager::PendingHelpKey, ""), "");
+    Restart();
+    Boot();
+    OpenLobby(60);
+    EXPECT_EQ(U().GetUserGold(), 11);
+}
+
+TEST_P(MyTeamTest, TheAskerIsCreditedEachHelpOnce) {
+    const std::string bob = Other("Bob", 30);
+    const std::string team = NewTeam(bob, "Bees");
+    GameJoins(team);
+    ClickAndWait(Page() + "/ChatView/AskBtn");
+    Frames(15);
+    U().SetUserLife(0);
+    std::string req;
+    const DbJson all = Read("Messages/" + team);
+    for (const auto& [id, m] : all.items())
+        if (m.value("messageType", 0) == 1) req = id;
+    ASSERT_FALSE(req.empty());
+    const std::string month = social::MonthKey(engine::Clock::Now());
+    auto helpBy = [&](const std::string& name) {
+        const std::string h = Other(name, 20);
+        JoinAs(h, team);
+        ASSERT_TRUE(As(h, "help", {{"messageId", req}, {"month", month}}).ok);
+    };
+    helpBy("Cy");
+    helpBy("Dee");
+    Frames(10);
+    EXPECT_EQ(U().GetUserLife(), 2);
+    EXPECT_EQ(Read("Messages/" + team + "/" + req + "/receiveCount"), 2);
+    // The stored count is lost (a failed write): this device's own record
+    // keeps the two from being credited again.
+    Write("Messages/" + team + "/" + req + "/receiveCount", 0);
+    Frames(5);
+    EXPECT_EQ(U().GetUserLife(), 2);
+    helpBy("Eve");
+    Frames(10);
+    EXPECT_EQ(U().GetUserLife(), 3);
+    // The game stops and starts again: nothing twice.
+    Restart();
+    Boot();
+    OpenLobby(60);
+    ClickAndWait("LevelSceneCanvas/BottomBar/Cells/Cell3/Btn", 40);
+    Frames(10);
+    EXPECT_EQ(U().GetUserLife(), 3);
+    helpBy("Fay");
+    helpBy("Gus");
+    Frames(10);
+    EXPECT_EQ(U().GetUserLife(), 5);  // the rest, then the request goes
+    EXPECT_TRUE(Read("Messages/" + team + "/" + req).is_null());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MyTeamTest, ::testing::Values(Backend::Embedded, Backend::Redis),
