@@ -77,6 +77,9 @@ void MyTeamManager::Awake() {
         t->stopListening = [me] {
             if (auto* m = me.Get()) m->StopListening();
         };
+        t->chatGetOnline = [me] {
+            if (auto* m = me.Get()) m->GetOnline();
+        };
     }
 }
 
@@ -85,6 +88,7 @@ void MyTeamManager::OnDestroy() {
     if (TeamManager* t = TeamManager::Instance()) {
         t->initMyTeam = nullptr;
         t->stopListening = nullptr;
+        t->chatGetOnline = nullptr;
     }
 }
 
@@ -106,6 +110,65 @@ void MyTeamManager::InitMyTeam() {
     LoadMessages();
     OnClickChatBtn();
     InitHelpCount();
+    StopAllRoutines();
+    StartRoutine(Presence(true));
+    StartRoutine(Presence(false));
+}
+
+engine::Routine MyTeamManager::Presence(bool write) {
+    for (;;) {
+        if (write) UpdateOnline();
+        else GetOnline();
+        co_await engine::WaitForSeconds{kPresenceEvery};
+    }
+}
+
+void MyTeamManager::UpdateOnline() {
+    TeamManager* tm = TeamManager::Instance();
+    DBManager* db = DBManager::Instance();
+    if (!tm || !db || !tm->GetMyTeam()) return;
+    db->UpMyTeam();
+    db->Operate("presence", platform::DbJson::object());
+}
+
+void MyTeamManager::GetOnline() {
+    TeamManager* tm = TeamManager::Instance();
+    DBManager* db = DBManager::Instance();
+    auto ref = db ? db->GetDBReference() : platform::DatabaseReference();
+    if (!tm || !tm->GetMyTeam() || !ref.IsValid()) return;
+    auto key = social::DbKey(tm->GetMyTeam()->teamId, "team id");
+    if (!key) return;
+    auto q = _actionQueue;
+    engine::Ref<MyTeamManager> me(this);
+    ref.Child("TeamOnlineUsers").Child(*key).OrderByChild("timestamp").LimitToLast(60).GetValue([q, me](const platform::DbResult& r) {
+        if (!r.ok) return;
+        std::vector<social::UserOnline> list;
+        for (const auto& c : r.snapshot.Children())
+            if (auto u = social::UserOnline::FromJson(c.GetRawJsonValue())) list.push_back(*u);
+        q->Enqueue([me, list] {
+            if (auto* m = me.Get()) m->ShowUserOnline(list);
+        });
+    });
+}
+
+std::int32_t MyTeamManager::CountOnline(const std::vector<social::UserOnline>& list, const std::string& uid,
+                                        std::int32_t userNum) {
+    std::int64_t own = 0;
+    for (const auto& u : list)
+        if (u.userId == uid) own = u.timestamp;
+    std::int32_t n = 0;
+    for (const auto& u : list)
+        if (u.timestamp > own - kOnlineWindowMs) ++n;
+    return std::min(n, userNum);
+}
+
+void MyTeamManager::ShowUserOnline(const std::vector<social::UserOnline>& list) {
+    TeamManager* tm = TeamManager::Instance();
+    if (list.empty() || !tm || !tm->GetUer()) return;
+    const std::int32_t userNum = tm->GetMyTeam() ? tm->GetMyTeam()->userNum : 0;
+    onlineCount = CountOnline(list, tm->GetUer()->uid, userNum);
+    levelui::SetText(levelui::Find<engine::Text>(chatView.Get(), "OnlineText"),
+                     LanguageManager::GetTextByKey("Online") + std::to_string(onlineCount) + "/" + std::to_string(userNum));
 }
 
 void MyTeamManager::OnClickChatBtn() {

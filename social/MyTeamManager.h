@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Routine.h"
 #include "level/LevelUI.h"
 #include "platform/Database.h"
 #include "social/ActionQueue.h"
@@ -71,6 +72,17 @@ public:
     static constexpr const char* CreditedPrefix = "Credited_";
     void CreditOwnRequest(const social::Message& m);
 
+    // Presence: this member's time written every 180 s, and how many were
+    // there within 300000 ms of it (every listed member when there is no own
+    // entry yet), at most the team's userNum.
+    static constexpr float kPresenceEvery = 180.0f;
+    static constexpr std::int64_t kOnlineWindowMs = 300000;
+    void UpdateOnline();
+    void GetOnline();
+    void ShowUserOnline(const std::vector<social::UserOnline>& list);
+    static std::int32_t CountOnline(const std::vector<social::UserOnline>& list, const std::string& uid, std::int32_t userNum);
+    std::int32_t onlineCount = 0;
+
     void EnqueueAction(std::function<void()> action) { _actionQueue->Enqueue(std::move(action)); }
     void Load(const nlohmann::json& props) override;
 
@@ -83,6 +95,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    engine::Routine Presence(bool write);
     void Shown(const social::Message& m, bool added);
     std::vector<std::string> paths_;
     static inline StaticInstance<MyTeamManager> s_instance;

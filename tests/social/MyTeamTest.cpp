@@ -295,6 +295,34 @@ TEST_P(MyTeamTest, TheAskerIsCreditedEachHelpOnce) {
     EXPECT_TRUE(Read("Messages/" + team + "/" + req).is_null());
 }
 
+TEST(Presence, CountsWithinFiveMinutesOfMine) {
+    using U = social::UserOnline;
+    constexpr std::int64_t t = 1767258000000;
+    struct Case {
+        std::vector<U> list;
+        std::int32_t userNum;
+        std::int32_t online;
+    };
+    const Case cases[] = {
+        {{U{"me", t}, U{"b", t - 300000}}, 5, 1},      // exactly five minutes: gone
+        {{U{"me", t}, U{"b", t - 299999}}, 5, 2},      // one ms later: there
+        {{U{"b", t - 900000}, U{"c", t}}, 5, 2},       // no own entry yet: everyone
+        {{U{"b", t}, U{"c", t}, U{"d", t}}, 2, 2},     // never above the member count
+    };
+    for (const auto& c : cases) EXPECT_EQ(MyTeamManager::CountOnline(c.list, "me", c.userNum), c.online);
+}
+
+TEST_P(MyTeamTest, PresenceIsWrittenAndCounted) {
+    const std::string bob = Other("Bob", 30);
+    const std::string team = NewTeam(bob, "Bees");
+    ASSERT_TRUE(As(bob, "presence", DbJson::object()).ok);
+    GameJoins(team);
+    Frames(10);
+    EXPECT_EQ(Read("TeamOnlineUsers/" + team + "/" + me + "/userId"), me);
+    // The fresh copy of the team the write asks for reads the count again.
+    EXPECT_EQ(MyTeamManager::Instance()->onlineCount, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MyTeamTest, ::testing::Values(Backend::Embedded, Backend::Redis),
                          [](const auto& info) { return info.param == Backend::Redis ? "Redis" : "Embedded"; });
 
