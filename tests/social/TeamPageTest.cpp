@@ -1,7 +1,10 @@
 // The gateway and the team page controller on the embedded store: the
 // start-up chain to each panel, registration with its veil and timer, the
 // team lists, the hand-over queue.
+#include <fstream>
+
 #include "SocialFixture.h"
+#include "engine/Settings.h"
 
 #include "framework/UIManager.h"
 #include "framework/UIStackManager.h"
@@ -314,4 +317,23 @@ TEST_F(TeamPageTest, TheShopsVeilClosesOnlyForItsOwnTicket) {
     Frames(120);
     EXPECT_EQ(top(), "");
     EXPECT_EQ(veil.Current(), 0u);
+}
+
+// The login the operator's script leaves in the data folder goes into the
+// settings store at the next start, and the file goes.
+TEST_F(TeamPageTest, TheOperatorsLoginIsTakenInAndTheFileRemoved) {
+    OpenLobby(5);
+    const auto file = dataDir_ / DBManager::LoginFileName;
+    {
+        std::ofstream out(file);
+        out << R"({"user":"p_abc","password":"s3cret","uid":"abc"})";
+    }
+    Db().app.reset();
+    DBManager::SetClientOptions(std::nullopt);
+    Db().Client();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(engine::Settings::GetString(DBManager::LoginUserSetting), "p_abc");
+    EXPECT_EQ(engine::Settings::GetString(DBManager::LoginPasswordSetting), "s3cret");
+    EXPECT_EQ(DBManager::LoginUid(), "abc");
+    EXPECT_FALSE(log_->Contains("s3cret"));
 }
