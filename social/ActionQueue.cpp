@@ -41,4 +41,9 @@ std::size_t ActionQueue::Size() const {
     return actions_.size();
 }
 
+void ActionQueue::Clear() {
+    std::lock_guard lock(mutex_);
+    actions_.clear();
+}
+
 }  // namespace social

@@ -21,6 +21,8 @@ public:
     // Runs the waiting actions in order; returns how many ran.
     std::size_t Drain();
     std::size_t Size() const;
+    // Drops every waiting action.
+    void Clear();
 
 private:
     mutable std::mutex mutex_;

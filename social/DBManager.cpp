@@ -1,13 +1,28 @@
 #include "social/DBManager.h"
 
 #include "data/UserData.h"
+#include "engine/Clock.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
+#include "engine/Settings.h"
 #include "framework/ApplicationManager.h"
 #include "framework/GameSettings.h"
 #include "framework/RecordManager.h"
+#include "framework/StringUtils.h"
+#include "framework/UIManager.h"
+#include "level/LevelServices.h"
 #include "social/SocialServices.h"
+#include "social/CreateTeamView.h"
+#include "social/MyTeamManager.h"
+#include "shop/AliyunLog.h"
+#include "shop/OndelLog.h"
+#include "lobby/LevelSceneFX.h"
+#include "framework/CountDownTimerManager.h"
 #include "social/TeamManager.h"
 
 namespace {
@@ -32,6 +47,29 @@ bool Developing() { return ApplicationManager::appMode() == AppMode::Developing;
 
 // Hands `fn` to the main thread.
 void OnMain(const social::ActionQueuePtr& q, std::function<void()> fn) { q->Enqueue(std::move(fn)); }
+
+// The login the operator's script left in the data folder goes into the
+// settings store, and the file goes; nothing of it is logged.
+void ImportLogin() {
+    const auto file = engine::Paths::PersistentDataPath() / DBManager::LoginFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    try {
+        std::ifstream in(file);
+        const auto j = nlohmann::json::parse(in);
+        const std::string user = j.at("user"), password = j.at("password"), uid = j.at("uid");
+        if (!social::DbKey(uid, "login uid")) throw std::runtime_error("bad uid");
+        engine::Settings::SetString(DBManager::LoginUserSetting, user);
+        engine::Settings::SetString(DBManager::LoginPasswordSetting, password);
+        engine::Settings::SetString(DBManager::LoginUidSetting, uid);
+        engine::Settings::Save();
+    } catch (const std::exception&) {
+        engine::Log::Error("DBManager: the database login file is damaged; it is dropped");
+    }
+    std::filesystem::remove(file, ec);
+}
+
+std::string MonthNow() { return social::MonthKey(engine::Clock::Now()); }
 
 std::vector<Team> ReadTeams(const platform::DataSnapshot& snap) {
     std::vector<Team> list;
@@ -72,6 +110,11 @@ platform::DatabaseClient& DBManager::Client() {
         } else {
             o.address = GameSettings::Get(AddressSetting);
             o.storeFile = engine::Paths::PersistentDataPath() / StoreFileName;
+            ImportLogin();
+            if (!o.address.empty()) {
+                o.user = engine::Settings::GetString(LoginUserSetting);
+                o.password = engine::Settings::GetString(LoginPasswordSetting);
+            }
         }
         app = platform::DatabaseClient::Create(o);
     }
@@ -161,14 +204,37 @@ void DBManager::InitUser(const std::string& userid) {
 
 // ---- registration --------------------------------------------------------------------------------
 
-void DBManager::WriteUser(const User& user) {
+std::string DBManager::LoginUid() { return engine::Settings::GetString(LoginUidSetting); }
+
+void DBManager::Operate(const std::string& name, platform::DbJson args,
+                        std::function<void(const platform::DbOperationResult&)> done) {
     auto ref = GetDBReference();
-    auto uid = social::DbKey(user.uid, "player id");
-    if (!ref.IsValid() || !uid) return;
-    auto text = social::NodeText(user.ToJson());
-    if (!text) return;
-    ref.Child("Users").Child(*uid).SetRawJsonValue(*text);
-    ref.Child(social::UsersNode(user.region)).Child(*uid).SetRawJsonValue(*text);
+    TeamManager* tm = TeamManager::Instance();
+    const social::User* me = tm && tm->GetUer() ? &*tm->GetUer() : nullptr;
+    if (!args.contains("uid")) args["uid"] = me ? me->uid : std::string();
+    auto q = _actionQueue;
+    auto fail = [&](const std::string& why) {
+        platform::DbOperationResult r;
+        r.error = why;
+        if (done) OnMain(q, [done, r] { done(r); });
+    };
+    if (!ref.IsValid()) return fail("no database");
+    if (args["uid"].get<std::string>().empty()) return fail("no player");
+    ref.RunOperation(name, std::move(args), [q, name, done](const platform::DbOperationResult& r) {
+        if (!r.error.empty()) engine::Log::Warning("DBManager::" + name + " failed: " + r.error);
+        else if (!r.ok) engine::Log::Info("DBManager::" + name + " refused: " + r.refused);
+        if (done) OnMain(q, [done, r] { done(r); });
+    });
+}
+
+void DBManager::UpdateLevel(std::int32_t level, std::int32_t stageLevel) {
+    Operate("level", {{"level", level}, {"stageLevel", stageLevel}});
+}
+
+void DBManager::LeaveGoneTeam() {
+    auto ref = GetDBReference();
+    if (!ref.IsValid()) return;
+    Operate("leave", {{"messageId", ref.Push().Key()}, {"month", MonthNow()}});
 }
 
 void DBManager::CreateUser(const std::string& username) {
@@ -179,36 +245,119 @@ void DBManager::CreateUser(const std::string& username) {
         return;
     }
     User user;
-    user.uid = ref.Child("Users").Push().Key();
+    // On a server with a user per player the uid is the one its login was
+    // made for; else a fresh push key.
+    user.uid = LoginUid();
+    if (user.uid.empty() || Client().IsRedis() == false) user.uid = ref.Child("Users").Push().Key();
     user.name = username;
     user.region = RecordManager::GetStringRecord(UserData::c_table, "city", "");
     user.ip = RecordManager::GetStringRecord(UserData::c_table, "ip", "");
     user.level = UserData::Instance().GetUserLevel() + 1;
     user.stageLevel = UserData::Instance().GetUserStageLevel() + 1;
-    auto text = social::NodeText(user.ToJson());
-    if (!text) {
+    const std::uint64_t call = NewBlockingCall();
+    engine::Ref<DBManager> self(this);
+    platform::DbJson record = platform::DbJson::parse(user.ToJson().dump());
+    Operate("register", {{"uid", user.uid}, {"user", record}}, [self, call, veil, user](const platform::DbOperationResult& r) {
+        if (DBManager* db = self.Get()) db->Answered(call);
+        std::optional<User> stored;
+        if (r.ok && r.answer.contains("user")) stored = User::FromJson(r.answer["user"].dump());
+        if (!stored) {
+            social::SocialServices::Veil().Close(veil);
+            return;
+        }
+        if (TeamManager* t = TeamManager::Instance()) return t->CreateUserEnd(*stored, veil);
+        // No team page now: the registration is still kept.
+        RecordManager::SaveRecord(TeamManager::RecordTable, TeamManager::UserIdKey, stored->uid);
         social::SocialServices::Veil().Close(veil);
+    });
+    StartTimeout(call, veil);
+}
+
+// ---- team creation ------------------------------------------------------------------------------
+
+namespace {
+
+void EndPending(bool refund) {
+    RecordManager::WriteGroup([refund] {
+        if (refund) UserData::Instance().AddUserGold(CreateTeamView::kPrice);
+        RecordManager::SaveRecord(TeamManager::RecordTable, DBManager::PendingCreateKey, std::string());
+    });
+}
+
+}  // namespace
+
+void DBManager::CreateTeam(const std::string& teamname, const std::string& teamInfo, const std::string& badge,
+                           bool isOpen, std::int32_t openLevel) {
+    const std::uint64_t veil = social::SocialServices::Veil().Current();
+    TeamManager* tm = TeamManager::Instance();
+    auto ref = GetDBReference();
+    // Nothing to send: the veil the button opened goes again.
+    if (teamname.empty() || !tm || !tm->GetUer() || !ref.IsValid()) return social::SocialServices::Veil().Close(veil);
+    const std::string pending = RecordManager::GetStringRecord(TeamManager::RecordTable, PendingCreateKey, "");
+    if (!pending.empty()) {
+        engine::Log::Warning("DBManager::CreateTeam: an earlier creation is not settled yet");
+        return social::SocialServices::Veil().Close(veil);
+    }
+    const std::string teamId = ref.Child("Team").Push().Key() + "_" + teamname;
+    bool paid = false;
+    RecordManager::WriteGroup([&] {
+        // Looked at again here: the gold may have gone since the button.
+        if (UserData::Instance().GetUserGold() < CreateTeamView::kPrice) return;
+        UserData::Instance().DelUserGold(CreateTeamView::kPrice);
+        RecordManager::SaveRecord(TeamManager::RecordTable, PendingCreateKey, teamId);
+        paid = true;
+    });
+    if (!paid) {
+        social::SocialServices::Veil().Close(veil);
+        LevelServices::Shop().OpenGameShopWindow();
         return;
     }
+    platform::DbJson args{{"teamId", teamId}, {"name", teamname}, {"teamInfo", teamInfo}, {"badge", badge},
+                          {"isOpen", isOpen}, {"openLevel", openLevel}};
+    engine::Log::Info("====CreateTeam " + args.dump());
     const std::uint64_t call = NewBlockingCall();
-    auto q = _actionQueue;
     engine::Ref<DBManager> self(this);
-    ref.Child("Users").Child(user.uid).SetRawJsonValue(*text, [q, self, call, veil, user](const DbResult& r) {
-        OnMain(q, [self, call, veil, user, ok = r.ok, error = r.error] {
-            if (DBManager* db = self.Get()) db->Answered(call);
-            if (!ok) {
-                engine::Log::Warning("DBManager::CreateUser failed: " + error);
-                social::SocialServices::Veil().Close(veil);
-                return;
-            }
-            if (TeamManager* t = TeamManager::Instance()) return t->CreateUserEnd(user, veil);
-            // No team page now: the registration is still kept.
-            RecordManager::SaveRecord(TeamManager::RecordTable, TeamManager::UserIdKey, user.uid);
-            social::SocialServices::Veil().Close(veil);
+    Operate("create", std::move(args), [self, call, veil](const platform::DbOperationResult& r) {
+        if (DBManager* db = self.Get()) db->Answered(call);
+        std::optional<Team> team;
+        if (r.ok && r.answer.contains("team")) team = Team::FromJson(r.answer["team"].dump());
+        if (r.ok) {
+            EndPending(false);
+        } else if (r.error.empty()) {
+            // The server said no: nothing was made, the gold comes back.
+            EndPending(true);
+        }
+        // No answer (r.error): whether the team was made is settled at the next start.
+        if (!team) return social::SocialServices::Veil().Close(veil);
+        if (TeamManager* t = TeamManager::Instance(); t && t->GetUer()) {
+            social::User u = *t->GetUer();
+            u.teamID = team->teamId;
+            u.teamName = team->name;
+            u.badge = team->badge;
+            t->SetUser(u);
+        }
+        if (CreateTeamView* v = CreateTeamView::Instance()) v->CreateTeamEnd(*team, veil);
+        else social::SocialServices::Veil().Close(veil);
+    });
+    StartTimeout(call, veil);
+}
+
+void DBManager::SettlePendingCreation(const social::User& user) {
+    const std::string teamId = RecordManager::GetStringRecord(TeamManager::RecordTable, PendingCreateKey, "");
+    if (teamId.empty()) return;
+    // The server moves the creator in with the team, in one operation.
+    if (user.teamID == teamId) return EndPending(false);
+    auto ref = GetDBReference();
+    if (!ref.IsValid() || !social::DbKey(teamId, "pending team")) return;
+    auto q = _actionQueue;
+    ref.Child("Team").Child(teamId).GetValue([q, teamId](const DbResult& r) {
+        if (!r.ok) return;  // asked again at the next start
+        const bool made = r.snapshot.Exists();
+        OnMain(q, [teamId, made] {
+            if (RecordManager::GetStringRecord(TeamManager::RecordTable, PendingCreateKey, "") != teamId) return;
+            EndPending(!made);
         });
     });
-    ref.Child(social::UsersNode(user.region)).Child(user.uid).SetRawJsonValue(*text);
-    StartTimeout(call, veil);
 }
 
 // ---- the 15-second timer of blocking calls ---------------------------------------------------
@@ -294,12 +443,12 @@ void DBManager::Search(const std::string& name, bool fromMyTeam) {
                     social::SocialServices::Veil().Close(veil);
                     return;
                 }
+                // The call's own veil, never one opened after it.
+                social::SocialServices::Veil().Close(veil);
                 if (db) {
                     auto& view = fromMyTeam ? db->myTeamSearchTeamCallBack : db->searchTeamCallBack;
-                    if (view) return view(list);
+                    if (view) view(list);
                 }
-                // No view to list them yet: the veil still closes.
-                social::SocialServices::Veil().Close(veil);
             });
         });
     StartTimeout(call, veil);
@@ -348,19 +497,179 @@ void DBManager::UpMyTeam() {
 
 void DBManager::OnSendMessage(std::int32_t type, const std::string& teamid, const std::string& userid,
                               const std::string& username, const std::string& message) {
+    (void)username;
+    (void)message;
+    if (type != 1) return;
     auto ref = GetDBReference();
-    auto team = social::DbKey(teamid, "team id");
-    if (!ref.IsValid() || !team) return;
-    auto entry = ref.Child("Messages").Child(*team).Push();
-    social::Message m;
-    m.messageid = entry.Key();
-    m.messageType = type;
-    m.text = message;
-    m.authorId = userid;
-    m.username = username;
-    auto text = social::NodeText(m.ToJson());
-    if (!text) return;
-    entry.SetRawJsonValue(*text, [](const DbResult& r) {
-        if (!r.ok) engine::Log::Warning("DBManager::OnSendMessage failed: " + r.error);
+    if (!ref.IsValid() || !social::DbKey(teamid, "team id")) return;
+    if (MyTeamManager::AskCoolingDown()) {
+        engine::Log::Info("DBManager::OnSendMessage: the request for lives waits for its countdown");
+        return;
+    }
+    Operate("ask", {{"uid", userid}, {"messageId", ref.Child("Messages").Child(teamid).Push().Key()}},
+            [](const platform::DbOperationResult& r) {
+                if (!r.ok) return;
+                // Only this player's earlier requests went, by author.
+                if (r.answer.contains("removed") && r.answer["removed"].is_array()) {
+                    for (const auto& id : r.answer["removed"]) {
+                        MyTeamManager* m = MyTeamManager::Instance();
+                        if (!m || !id.is_string()) continue;
+                        if (m->removeMessageItem) m->removeMessageItem(id.get<std::string>());
+                        if (auto it = m->lines.find(id.get<std::string>()); it != m->lines.end()) {
+                            if (auto* row = it->second.Get()) engine::Destroy(row);
+                            m->lines.erase(it);
+                        }
+                    }
+                }
+                CountDownTimerManager* cd = CountDownTimerManager::Instance();
+                if (!cd) return;
+                if (CountDown* c = cd->GetCountDownTimer(MyTeamManager::AskCountDown)) c->RestarCurrentTime(true);
+                else cd->AddCountDownTimer(MyTeamManager::AskCountDown, MyTeamManager::kAskCoolDown);
+            });
+}
+
+// ---- help ----------------------------------------------------------------------------------------
+
+namespace {
+
+// The helper's coin, written with the end of its pending record.
+void PayHelp() {
+    RecordManager::WriteGroup([] {
+        UserData::Instance().AddUserGold(1);
+        RecordManager::SaveRecord(TeamManager::RecordTable, DBManager::PendingHelpKey, std::string());
     });
+    if (LevelSceneFX* fx = LevelSceneFX::Instance()) fx->AddGold2(1);
+    OndelLog::Instance().PropLog(shop::EMEvent::resget, ODResource::coin_get_teamhelp, 8, 1, true, ODPropType::Gold);
+}
+
+}  // namespace
+
+void DBManager::Help(const std::string& messageId) {
+    const std::uint64_t veil = social::SocialServices::Veil().Current();
+    auto ref = GetDBReference();
+    if (!ref.IsValid() || !social::DbKey(messageId, "message id")) return social::SocialServices::Veil().Close(veil);
+    if (!RecordManager::GetStringRecord(TeamManager::RecordTable, PendingHelpKey, "").empty()) {
+        engine::Log::Info("DBManager::Help: an earlier help is not settled yet");
+        return social::SocialServices::Veil().Close(veil);
+    }
+    RecordManager::SaveRecord(TeamManager::RecordTable, PendingHelpKey, messageId);
+    Operate("help", {{"messageId", messageId}, {"month", MonthNow()}}, [veil](const platform::DbOperationResult& r) {
+        if (r.ok) {
+            PayHelp();
+            if (MyTeamManager* m = MyTeamManager::Instance())
+                m->AddHelpCount(r.answer.value("userHelpCount", 0), r.answer.value("teamHelpCount", 0));
+        } else if (r.error.empty()) {
+            // Refused: nothing was helped, nothing is paid.
+            RecordManager::SaveRecord(TeamManager::RecordTable, PendingHelpKey, std::string());
+        }
+        social::SocialServices::Veil().Close(veil);
+        if (UIManager::IsInit()) UIManager::CloseAllUI(false);
+    });
+}
+
+void DBManager::SettlePendingHelp(const social::User& user) {
+    const std::string id = RecordManager::GetStringRecord(TeamManager::RecordTable, PendingHelpKey, "");
+    if (id.empty()) return;
+    auto ref = GetDBReference();
+    auto team = social::DbKey(user.teamID, "team id");
+    // Not in a team any more, or a stored id that is no key: nothing to show it.
+    if (!ref.IsValid() || !team || !social::DbKey(id, "message id"))
+        return RecordManager::SaveRecord(TeamManager::RecordTable, PendingHelpKey, std::string());
+    auto q = _actionQueue;
+    ref.Child("Messages").Child(*team).Child(id).Child("helpUser").GetValue([q, id, uid = user.uid](const DbResult& r) {
+        if (!r.ok) return;  // asked again at the next start
+        const auto parts = StringUtils::Split(r.snapshot.ValueText(), '#');
+        const bool helped = std::find(parts.begin(), parts.end(), uid) != parts.end();
+        OnMain(q, [id, helped] {
+            if (RecordManager::GetStringRecord(TeamManager::RecordTable, PendingHelpKey, "") != id) return;
+            // A request already finished and gone cannot show it: no coin
+            // is given that the server does not show.
+            if (helped) PayHelp();
+            else RecordManager::SaveRecord(TeamManager::RecordTable, PendingHelpKey, std::string());
+        });
+    });
+}
+
+// ---- membership ----------------------------------------------------------------------------------
+
+void DBManager::JoinTeam(const Team& team) {
+    const std::uint64_t veil = social::SocialServices::Veil().Current();
+    auto ref = GetDBReference();
+    auto key = social::DbKey(team.teamId, "team id");
+    if (!ref.IsValid() || !key) return social::SocialServices::Veil().Close(veil);
+    const std::uint64_t call = NewBlockingCall();
+    engine::Ref<DBManager> self(this);
+    Operate("join", {{"teamId", *key}, {"messageId", ref.Child("Messages").Child(*key).Push().Key()}},
+            [self, call, veil](const platform::DbOperationResult& r) {
+                if (DBManager* db = self.Get()) db->Answered(call);
+                std::optional<Team> joined;
+                if (r.ok && r.answer.contains("team")) joined = Team::FromJson(r.answer["team"].dump());
+                if (!joined) return social::SocialServices::Veil().Close(veil);
+                if (TeamManager* t = TeamManager::Instance(); t && t->GetUer()) {
+                    social::User u = *t->GetUer();
+                    u.badge = joined->badge;
+                    t->SetUser(u);
+                    t->JoinTeam(*joined);
+                }
+            });
+    StartTimeout(call, veil);
+}
+
+void DBManager::UserExitTeam(const User& user, const Team& team) {
+    (void)team;
+    const std::uint64_t veil = social::SocialServices::Veil().Current();
+    auto ref = GetDBReference();
+    if (user.teamID.empty() || !ref.IsValid()) return social::SocialServices::Veil().Close(veil);
+    engine::Ref<DBManager> self(this);
+    Operate("leave", {{"messageId", ref.Push().Key()}, {"month", MonthNow()}}, [self, veil](const platform::DbOperationResult& r) {
+        DBManager* db = self.Get();
+        if (!r.ok || !db) return social::SocialServices::Veil().Close(veil);
+        db->ExitTeamEnd();
+    });
+}
+
+void DBManager::ExitTeamEnd() {
+    TeamManager* tm = TeamManager::Instance();
+    if (tm) {
+        if (tm->GetUer()) {
+            social::User u = *tm->GetUer();
+            u.teamID.clear();
+            u.teamName.clear();
+            u.badge = "badge_0";
+            tm->SetUser(u);
+        }
+        tm->ForgetTeam();
+    }
+    if (MyTeamManager* m = MyTeamManager::Instance()) m->ExitTeam();
+    else if (tm && tm->GetUer()) tm->InitUserEnd(*tm->GetUer());
+    social::SocialServices::Veil().Close(social::SocialServices::Veil().Current());
+    if (UIManager::IsInit()) UIManager::CloseAllUI(false);
+    AliyunLog::Instance().TeamLog(EMTeamType::leave);
+}
+
+void DBManager::KickUser() {
+    TeamManager* tm = TeamManager::Instance();
+    if (!tm) return;
+    tm->CheckNetwrok([] {
+        DBManager* db = DBManager::Instance();
+        MyTeamManager* m = MyTeamManager::Instance();
+        auto ref = db ? db->GetDBReference() : platform::DatabaseReference();
+        if (!db || !m || !m->selectKickUser || !ref.IsValid()) return;
+        const std::uint64_t veil = social::SocialServices::Veil().Current();
+        if (m->selectKickUser->teamID.empty()) return social::SocialServices::Veil().Close(veil);
+        engine::Ref<DBManager> self(db);
+        db->Operate("kick", {{"victim", m->selectKickUser->uid}, {"messageId", ref.Push().Key()}, {"month", MonthNow()}},
+                    [self, veil](const platform::DbOperationResult& r) {
+                        DBManager* d = self.Get();
+                        if (!r.ok || !d) return social::SocialServices::Veil().Close(veil);
+                        d->KickUserEnd();
+                    });
+    });
+}
+
+void DBManager::KickUserEnd() {
+    social::SocialServices::Veil().Close(social::SocialServices::Veil().Current());
+    if (UIManager::IsInit()) UIManager::CloseAllUI(false);
+    if (MyTeamManager* m = MyTeamManager::Instance()) m->OnClickMyTeamBtn();
+    AliyunLog::Instance().TeamLog(EMTeamType::kick);
 }

@@ -31,6 +31,14 @@ public:
     // Setting: the Redis server ("host:port"); empty: the embedded store.
     static constexpr const char* AddressSetting = "databaseAddress";
     static constexpr const char* StoreFileName = "realtime.json";
+    // Settings store: this player's own database user on a server with a
+    // user per player, its password and the uid it was made for.
+    static constexpr const char* LoginUserSetting = "databaseUser";
+    static constexpr const char* LoginPasswordSetting = "databasePassword";
+    static constexpr const char* LoginUidSetting = "databaseUid";
+    // Left in the data folder by scripts/redis-users; taken into the
+    // settings store and deleted at the first start after.
+    static constexpr const char* LoginFileName = "database-login.json";
     static constexpr float kBlockingTimeout = 15.0f;
     static constexpr std::uint32_t kRandomTeams = 70;
     static constexpr std::uint32_t kSearchTeams = 50;
@@ -61,12 +69,52 @@ public:
     void MyTeamSearchTeam(const std::string& name);
     void GetTeam(const std::string& teamid, bool isCreate);
     void UpMyTeam();
-    // Posts a team notice or chat entry: a new push key under "Messages" /
-    // teamid, written whole with the server time.
+    // A chat entry. Kind 1, the request for lives, is the server's "ask"
+    // operation (it removes the player's earlier requests, by author). The
+    // notices of kinds 2 to 4 are written by the join, leave and kick
+    // operations themselves, so nobody posts one in another's name; asked
+    // for them this does nothing.
     void OnSendMessage(std::int32_t type, const std::string& teamid, const std::string& userid,
                        const std::string& username, const std::string& message);
-    // Writes the player's record whole at the world and regional nodes.
-    void WriteUser(const social::User& user);
+    // Team creation for CreateTeamView::kPrice gold. The gold goes first,
+    // in one write group with a pending-creation record ("Team" /
+    // PendingCreateKey: the team's key); a refusal gives it back, an answer
+    // that never came is settled at the next start by looking the team up.
+    static constexpr const char* PendingCreateKey = "PendingCreate";
+    void CreateTeam(const std::string& teamname, const std::string& teamInfo, const std::string& badge, bool isOpen,
+                    std::int32_t openLevel);
+    void SettlePendingCreation(const social::User& user);
+
+    // Membership, each one operation of the server (which checks the rules,
+    // writes the notice and hands a team on when its leader goes). The
+    // player's records here change only once the server said yes.
+    void JoinTeam(const social::Team& team);
+    void UserExitTeam(const social::User& user, const social::Team& team);
+    void ExitTeamEnd();
+    // Kicks MyTeamManager's selectKickUser, behind the connectivity probe.
+    void KickUser();
+    void KickUserEnd();
+
+    // A help for another member's request for lives. The helper's gold and
+    // the help counts come only once the server took the help; a help it
+    // refuses (a second one, a sixth, a request gone) gives nothing. The
+    // request is kept in "Team" / PendingHelpKey meanwhile, so a help whose
+    // answer was lost is paid at the next start when the server shows it.
+    static constexpr const char* PendingHelpKey = "PendingHelp";
+    void Help(const std::string& messageId);
+    void SettlePendingHelp(const social::User& user);
+
+    // The player's level in its records (and its team's score).
+    void UpdateLevel(std::int32_t level, std::int32_t stageLevel);
+    // The player's team is gone: the server drops it from the player's record.
+    void LeaveGoneTeam();
+
+    // One of the database's team operations for this player (the caller's
+    // uid is added); the answer comes on the main thread.
+    void Operate(const std::string& name, platform::DbJson args, std::function<void(const platform::DbOperationResult&)> done = {});
+    // The player's uid, given by the server's operator with its login; "" when
+    // the server has no user per player.
+    static std::string LoginUid();
 
     // The root reference; invalid until the client is ready.
     platform::DatabaseReference GetDBReference() const;

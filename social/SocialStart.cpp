@@ -7,8 +7,12 @@
 #include "lobby/LobbyServices.h"
 #include "shop/AndroidManager.h"
 #include "shop/ShopLoadingWindow.h"
+#include "social/CreateTeamManager.h"
+#include "social/CreateTeamView.h"
 #include "social/DBManager.h"
 #include "social/SocialServices.h"
+#include "social/MyTeamManager.h"
+#include "social/TeamItem.h"
 #include "social/TeamManager.h"
 
 namespace social {
@@ -72,6 +76,12 @@ private:
 void RegisterSocialComponents() {
     engine::ComponentRegistry::Register<DBManager>("DBManager");
     engine::ComponentRegistry::Register<TeamManager>("TeamManager");
+    engine::ComponentRegistry::Register<CreateTeamManager>("CreateTeamManager");
+    engine::ComponentRegistry::Register<CreateTeamView>("CreateTeamView");
+    engine::ComponentRegistry::Register<TeamItem>("TeamItem");
+    engine::ComponentRegistry::Register<MyTeamManager>("MyTeamManager");
+    engine::ComponentRegistry::Register<RandomTeamView>("RandomTeamView");
+    engine::ComponentRegistry::Register<SearchTeamView>("SearchTeamView");
 }
 
 void RegisterServices() {

@@ -144,18 +144,14 @@ void TeamManager::InitUserEnd(const std::optional<social::User>& user) {
     }
     firebaseUser = user;
     DBManager* db = DBManager::Instance();
-    auto ref = db ? db->GetDBReference() : platform::DatabaseReference();
+    if (db) db->SettlePendingCreation(*user);
+    if (db) db->SettlePendingHelp(*user);
     const std::int32_t level = Level() + 1;
-    firebaseUser->level = level;  // so a later whole write keeps it
-    auto uid = social::DbKey(user->uid, "player id");
-    if (ref.IsValid() && uid) {
-        ref.Child("Users").Child(*uid).Child("level").SetValue(level);
-        ref.Child(social::UsersNode(user->region)).Child(*uid).Child("level").SetValue(level);
-    }
+    firebaseUser->level = level;
+    // The server writes the level in every copy and counts the team's score.
+    if (db) db->UpdateLevel(level, UserData::Instance().GetUserStageLevel() + 1);
     if (!user->teamID.empty()) {
         if (db) db->GetTeam(user->teamID, true);
-        auto team = social::DbKey(user->teamID, "team id");
-        if (ref.IsValid() && uid && team) ref.Child("TeamUsers").Child(*team).Child(*uid).Child("level").SetValue(level);
     } else if (initCreateTeam) {
         initCreateTeam();
     } else {
@@ -179,7 +175,7 @@ void TeamManager::TeamGone(const std::string& teamid) {
         firebaseUser->teamID.clear();
         firebaseUser->teamName.clear();
         firebaseUser->badge = "badge_0";
-        if (DBManager* db = DBManager::Instance()) db->WriteUser(*firebaseUser);
+        if (DBManager* db = DBManager::Instance()) db->LeaveGoneTeam();
     }
     if (initCreateTeam) initCreateTeam();
     else ShowCreateTeam();

@@ -73,6 +73,7 @@ public:
     const std::optional<social::User>& GetUer() const { return firebaseUser; }
     const std::optional<social::Team>& GetMyTeam() const { return firebaseTeam; }
     void SetMyTeam(const social::Team& team);
+    void ForgetTeam() { firebaseTeam.reset(); }
     void OnSendJoinedMessage(const std::string& teamid, const social::User& user);
     void OnSendLeftMessage(const std::string& teamid, const social::User& user);
     void OnSendkickMessage(const std::string& teamid, const social::User& user);

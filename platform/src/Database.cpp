@@ -745,4 +745,44 @@ void DatabaseReference::RunTransaction(std::function<TransactionOutcome(MutableD
     });
 }
 
+void DatabaseReference::RunOperation(const std::string& name, DbJson args,
+                                     std::function<void(const DbOperationResult&)> done) const {
+    auto finish = [done](DbOperationResult r) {
+        if (done) done(r);
+    };
+    DbOperationResult r;
+    if (!core_) {
+        r.error = "no database client";
+        return finish(r);
+    }
+    try {
+        (void)args.dump();  // texts must be UTF-8
+    } catch (const std::exception& e) {
+        r.error = e.what();
+        return finish(r);
+    }
+    const std::int64_t issued = IssueTime();
+    core_->Post([name, args = std::move(args), issued, finish](DatabaseBackend* b) {
+        DbOperationResult r;
+        if (!b) {
+            r.error = "the database client is not running";
+            return finish(r);
+        }
+        try {
+            DbJson answer;
+            r.error = b->Operate(name, args, issued, answer);
+            if (r.error.empty()) {
+                r.answer = std::move(answer);
+                r.ok = r.answer.is_object() && r.answer.value("ok", false);
+                if (!r.ok) r.refused = r.answer.is_object() ? r.answer.value("why", std::string("refused")) : "refused";
+            }
+        } catch (const std::exception& e) {
+            r.error = e.what();
+        }
+        // What the operation wrote reaches our own listeners at once.
+        if (r.error.empty() && b->notify) b->notify("");
+        finish(r);
+    });
+}
+
 }  // namespace platform

@@ -45,6 +45,9 @@ public:
     virtual std::string CompareAndSet(const DbPath& path, const std::string& expected, const DbJson& value,
                                       std::int64_t issueMs, bool& swapped, std::string& current) = 0;
 
+    // A team operation; `answer` gets its JSON answer.
+    virtual std::string Operate(const std::string& name, const DbJson& args, std::int64_t issueMs, DbJson& answer) = 0;
+
     // Change reports: the back end calls `notify` with the path of each
     // write it learns of. `Watch` asks for the writes under a path.
     std::function<void(const std::string&)> notify;
@@ -59,6 +62,16 @@ public:
     // Milliseconds until Maintain has something to do; -1: nothing.
     virtual int NextMaintainMs() { return -1; }
 };
+
+// The embedded tree: the node at a path (null when none), and setting or
+// (with null) removing one, parents that end empty going too.
+const DbJson* FindNode(const DbJson& root, const DbPath& path);
+void PlaceNode(DbJson& root, const DbPath& path, const DbJson& value);
+
+// The team operations over a tree in hand (the embedded store); `touched`
+// gets every path written.
+DbJson RunTeamOperation(DbJson& root, const std::string& name, const DbJson& args, std::int64_t nowMs,
+                        std::vector<std::string>& touched);
 
 std::unique_ptr<DatabaseBackend> MakeEmbeddedBackend(const DatabaseOptions& options, std::string& error);
 std::unique_ptr<DatabaseBackend> MakeRedisBackend(const DatabaseOptions& options, std::string& error);

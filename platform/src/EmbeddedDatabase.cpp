@@ -121,7 +121,9 @@ std::shared_ptr<EmbeddedStore> OpenStore(const std::filesystem::path& file) {
     return s;
 }
 
-const DbJson* Find(const DbJson& root, const DbPath& path) {
+}  // namespace
+
+const DbJson* FindNode(const DbJson& root, const DbPath& path) {
     const DbJson* node = &root;
     for (const auto& part : path) {
         if (!node->is_object()) return nullptr;
@@ -132,8 +134,7 @@ const DbJson* Find(const DbJson& root, const DbPath& path) {
     return node;
 }
 
-// Sets or (with null) removes the node; parents that end empty go too.
-void Place(DbJson& root, const DbPath& path, const DbJson& value) {
+void PlaceNode(DbJson& root, const DbPath& path, const DbJson& value) {
     if (path.empty()) {
         root = value.is_null() ? DbJson::object() : value;
         if (!root.is_object()) root = DbJson::object();  // the root stays a tree
@@ -165,6 +166,8 @@ void Place(DbJson& root, const DbPath& path, const DbJson& value) {
     (*node)[path.back()] = value;
 }
 
+namespace {
+
 class EmbeddedBackend : public DatabaseBackend {
 public:
     explicit EmbeddedBackend(const DatabaseOptions& o) : store_(OpenStore(o.storeFile)), clock_(o.embeddedClockMs) {
@@ -180,7 +183,7 @@ public:
         std::string error;
         {
             std::lock_guard lock(store_->mutex);
-            Place(store_->root, path, NormalizeValue(value, ServerTime(issueMs)));
+            PlaceNode(store_->root, path, NormalizeValue(value, ServerTime(issueMs)));
             error = store_->Save();
         }
         store_->Tell(JoinPath(path));
@@ -189,7 +192,7 @@ public:
 
     std::string Read(const DbPath& path, std::optional<DbJson>& out) override {
         std::lock_guard lock(store_->mutex);
-        const DbJson* node = Find(store_->root, path);
+        const DbJson* node = FindNode(store_->root, path);
         if (node && !(node->is_object() && node->empty())) out = *node;
         else out.reset();
         return {};
@@ -204,7 +207,7 @@ public:
 
     std::string Query(const DbPath& path, const DatabaseQuery::Bounds& bounds, DbRows& out) override {
         std::lock_guard lock(store_->mutex);
-        const DbJson* node = Find(store_->root, path);
+        const DbJson* node = FindNode(store_->root, path);
         out = node ? RunQueryOn(*node, bounds) : DbRows{};
         return {};
     }
@@ -214,18 +217,34 @@ public:
         std::string error;
         {
             std::lock_guard lock(store_->mutex);
-            const DbJson* node = Find(store_->root, path);
+            const DbJson* node = FindNode(store_->root, path);
             const std::string now = node && !(node->is_object() && node->empty()) ? node->dump() : "null";
             if (now != expected) {
                 swapped = false;
                 current = now;
                 return {};
             }
-            Place(store_->root, path, NormalizeValue(value, ServerTime(issueMs)));
+            PlaceNode(store_->root, path, NormalizeValue(value, ServerTime(issueMs)));
             error = store_->Save();
             swapped = true;
         }
         store_->Tell(JoinPath(path));
+        return error;
+    }
+
+    std::string Operate(const std::string& name, const DbJson& args, std::int64_t issueMs, DbJson& answer) override {
+        std::string error;
+        std::vector<std::string> touched;
+        {
+            std::lock_guard lock(store_->mutex);
+            // On a copy: an operation that fails half-way leaves nothing.
+            DbJson root = store_->root;
+            answer = RunTeamOperation(root, name, args, ServerTime(issueMs), touched);
+            if (touched.empty()) return {};
+            store_->root = std::move(root);
+            error = store_->Save();
+        }
+        for (const auto& p : touched) store_->Tell(p);
         return error;
     }
 

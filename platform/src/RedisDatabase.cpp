@@ -16,10 +16,13 @@
 // "TeamHelpCount" below a team id), else the first two parts of the path
 // (one player's records), else the path itself.
 //
-// Every operation is one call of one Lua script, so a write, its index
-// changes and its reports happen together or not at all; the server's own
-// clock gives the server time. Indexes are made the first time a query asks
-// for them and kept by every write after that.
+// Every operation is one call of one function of the library in
+// RedisDatabase.lua, so a write, its index changes and its reports happen
+// together or not at all; the server's own clock gives the server time.
+// Indexes are made the first time a query asks for them and kept by every
+// write after that. With a database user per player (options.user) the
+// library was loaded by whoever provisioned the server, with a secret part
+// in every data key's name; without users the client loads it itself.
 #include <poll.h>
 #include <sys/time.h>
 
@@ -28,245 +31,25 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "DatabaseBackend.h"
+#include "RedisLibrary.h"
 #include "engine/Log.h"
 
 namespace platform {
 namespace {
 
-const char* const kScript = R"LUA(
-local SV = '{".sv":"timestamp"}'
-local TEAM = {Team=true, TeamUsers=true, Messages=true, TeamOnlineUsers=true, TeamBlacklist=true}
+constexpr const char* kLibrary = "swapstead1";
 
-local function split(p)
-  local t = {}
-  for s in string.gmatch(p, '[^/]+') do t[#t + 1] = s end
-  return t
-end
-local function sub(parts, n)
-  local t = {}
-  for i = 1, n do t[i] = parts[i] end
-  return t
-end
-local function with(parts, name)
-  local t = sub(parts, #parts)
-  t[#t + 1] = name
-  return t
-end
-local function tag(parts)
-  local n = #parts
-  local t
-  if n >= 2 and TEAM[parts[1]] then t = parts[2]
-  elseif n >= 3 and parts[1] == 'TeamHelpCount' then t = parts[3]
-  elseif n >= 2 then t = parts[1] .. '/' .. parts[2]
-  else t = parts[1] or '' end
-  return (string.gsub(t, '[{}]', '_'))
-end
-local function K(kind, parts)
-  return '{' .. tag(parts) .. '}' .. kind .. ':' .. table.concat(parts, '/')
-end
-
-local function jsonName(s)
-  s = string.gsub(s, '\\', '\\\\')
-  s = string.gsub(s, '"', '\\"')
-  return '"' .. s .. '"'
-end
-
-local function exists(parts)
-  return redis.call('EXISTS', K('n', parts)) == 1 or redis.call('EXISTS', K('c', parts)) == 1
-end
-
-local function text(parts)
-  local v = redis.call('GET', K('n', parts))
-  if v then return v end
-  local kids = redis.call('ZRANGE', K('c', parts), 0, -1)
-  if #kids == 0 then return nil end
-  local out = {}
-  for _, name in ipairs(kids) do
-    local t = text(with(parts, name))
-    if t then out[#out + 1] = jsonName(name) .. ':' .. t end
-  end
-  if #out == 0 then return nil end
-  return '{' .. table.concat(out, ',') .. '}'
-end
-
-local function esc(s)
-  s = string.gsub(s, '\1', '\1\2')
-  s = string.gsub(s, '%z', '\1\1')
-  return s
-end
-local function numEnc(x)
-  local b = {string.byte(struct.pack('>d', x), 1, 8)}
-  if b[1] >= 128 then
-    for i = 1, 8 do b[i] = 255 - b[i] end
-  else
-    b[1] = b[1] + 128
-  end
-  return string.char(unpack(b))
-end
--- The sort form of a stored value (its JSON text, '{' for an object, nil).
-local function sortForm(t)
-  if t == nil then return '0' end
-  if t == 'false' then return '1' end
-  if t == 'true' then return '2' end
-  local c = string.sub(t, 1, 1)
-  if c == '"' then return '4' .. esc(cjson.decode(t)) .. '\0' end
-  if c == '{' then return '5' end
-  return '3' .. numEnc(tonumber(t))
-end
-local function keyOf(m)
-  local c = string.sub(m, 1, 1)
-  if c == '3' then return string.sub(m, 10) end
-  if c == '4' then
-    local z = string.find(m, '%z', 2)
-    return string.sub(m, z + 1)
-  end
-  return string.sub(m, 2)
-end
-
-local function memberValue(parts)
-  local v = redis.call('GET', K('n', parts))
-  if v then return v end
-  if redis.call('EXISTS', K('c', parts)) == 1 then return '{' end
-  return nil
-end
-
-local function reindexOne(g, r, c)
-  local ik = K('i', g) .. '|' .. c
-  local mk = K('m', g) .. '|' .. c
-  local old = redis.call('HGET', mk, r)
-  local rp = with(g, r)
-  local new = nil
-  if exists(rp) then new = sortForm(memberValue(with(rp, c))) .. r end
-  if old == new then return end
-  if old then redis.call('ZREM', ik, old) end
-  if new then
-    redis.call('ZADD', ik, 0, new)
-    redis.call('HSET', mk, r, new)
-  else
-    redis.call('HDEL', mk, r)
-  end
-end
-local function reindex(g, r)
-  for _, c in ipairs(redis.call('SMEMBERS', K('x', g))) do reindexOne(g, r, c) end
-end
-
-local function delTree(parts)
-  redis.call('DEL', K('n', parts))
-  local ck = K('c', parts)
-  for _, name in ipairs(redis.call('ZRANGE', ck, 0, -1)) do delTree(with(parts, name)) end
-  redis.call('DEL', ck)
-  local xk = K('x', parts)
-  for _, c in ipairs(redis.call('SMEMBERS', xk)) do
-    redis.call('DEL', K('i', parts) .. '|' .. c, K('m', parts) .. '|' .. c)
-  end
-  redis.call('DEL', xk)
-end
-
--- Replaces the node at `parts` with the leaves (relative path, JSON text).
-local function write(parts, leaves, now)
-  delTree(parts)
-  local n = #parts
-  for i = 1, #leaves, 2 do
-    local rel = split(leaves[i])
-    local t = leaves[i + 1]
-    if t == SV then t = tostring(now) end
-    local node = sub(parts, n)
-    for _, name in ipairs(rel) do
-      redis.call('ZADD', K('c', node), 0, name)
-      node = with(node, name)
-    end
-    redis.call('SET', K('n', node), t)
-  end
-  local present = #leaves > 0
-  for i = n, 1, -1 do
-    local parent = sub(parts, i - 1)
-    local child = parts[i]
-    if present then
-      -- A single value above a new child gives way to it.
-      redis.call('DEL', K('n', parent))
-      redis.call('ZADD', K('c', parent), 0, child)
-    elseif not exists(sub(parts, i)) then
-      redis.call('ZREM', K('c', parent), child)
-    end
-    reindex(parent, child)
-  end
-  for i = 0, n do redis.call('PUBLISH', K('ev', sub(parts, i)), table.concat(parts, '/')) end
-end
-
-local function ensureIndex(g, c)
-  if redis.call('SISMEMBER', K('x', g), c) == 1 then return end
-  redis.call('SADD', K('x', g), c)
-  for _, r in ipairs(redis.call('ZRANGE', K('c', g), 0, -1)) do reindexOne(g, r, c) end
-end
-
-local function leavesFrom(argv, from)
-  local l = {}
-  for i = from, #argv do l[#l + 1] = argv[i] end
-  return l
-end
-
-local function serverNow()
-  local t = redis.call('TIME')
-  return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
-end
-
-local op = ARGV[1]
-local parts = split(ARGV[2])
-if op == 'set' then
-  write(parts, leavesFrom(ARGV, 3), serverNow())
-  return 1
-elseif op == 'get' then
-  return text(parts) or false
-elseif op == 'cas' then
-  local cur = text(parts) or 'null'
-  if cur ~= ARGV[3] then return {0, cur} end
-  write(parts, leavesFrom(ARGV, 4), serverNow())
-  return {1}
-elseif op == 'query' then
-  -- ARGV: op, path, order ('key' or child), start sort text or '', end or '', first, last
-  local order = ARGV[3]
-  local first = tonumber(ARGV[6])
-  local last = tonumber(ARGV[7])
-  local zk
-  local lo, hi = '-', '+'
-  if order == '' then
-    zk = K('c', parts)
-    if ARGV[4] ~= '' then lo = '[' .. string.sub(ARGV[4], 2) end
-    if ARGV[5] ~= '' then hi = '[' .. string.sub(ARGV[5], 2) end
-  else
-    ensureIndex(parts, order)
-    zk = K('i', parts) .. '|' .. order
-    if ARGV[4] ~= '' then lo = '[' .. sortForm(string.sub(ARGV[4], 2)) end
-    if ARGV[5] ~= '' then hi = '[' .. sortForm(string.sub(ARGV[5], 2)) .. '\255' end
-  end
-  local ms
-  if last > 0 then
-    ms = redis.call('ZREVRANGEBYLEX', zk, hi, lo, 'LIMIT', 0, last)
-    local r = {}
-    for i = #ms, 1, -1 do r[#r + 1] = ms[i] end
-    ms = r
-  elseif first > 0 then
-    ms = redis.call('ZRANGEBYLEX', zk, lo, hi, 'LIMIT', 0, first)
-  else
-    ms = redis.call('ZRANGEBYLEX', zk, lo, hi)
-  end
-  local out = {}
-  for _, m in ipairs(ms) do
-    local k = m
-    if order ~= '' then k = keyOf(m) end
-    local t = text(with(parts, k))
-    if t then
-      out[#out + 1] = k
-      out[#out + 1] = t
-    end
-  end
-  return out
-end
-return redis.error_reply('unknown operation')
-)LUA";
+std::string LibraryWithPrefix(const std::string& prefix) {
+    std::string lib = detail::kRedisLibrary;
+    const std::string from = "local PREFIX = ''";
+    const auto at = lib.find(from);
+    if (at != std::string::npos) lib.replace(at, from.size(), "local PREFIX = '" + prefix + "'");
+    return lib;
+}
 
 struct ReplyDeleter {
     void operator()(redisReply* r) const {
@@ -393,6 +176,15 @@ public:
         return {};
     }
 
+    std::string Operate(const std::string& name, const DbJson& args, std::int64_t, DbJson& answer) override {
+        Reply r;
+        std::string err = Eval({"op", name, args.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict)}, r);
+        if (!err.empty()) return err;
+        if (r->type != REDIS_REPLY_STRING) return "unexpected answer to an operation";
+        answer = DbJson::parse(std::string(r->str, r->len));
+        return {};
+    }
+
     void Watch(const DbPath& path) override {
         const std::string channel = Channel(path);
         if (!watched_.insert(channel).second) return;
@@ -462,16 +254,33 @@ private:
         }
         redisSetTimeout(c, Tv(o_.commandTimeoutMs));
         redisEnableKeepAlive(c);
-        if (!subscriber) {
-            Reply r(static_cast<redisReply*>(redisCommand(c, "SCRIPT LOAD %s", kScript)));
-            if (!r || r->type != REDIS_REPLY_STRING) {
-                if (r && r->type == REDIS_REPLY_ERROR) engine::Log::Error(std::string("database script: ") + r->str);
+        if (!o_.user.empty()) {
+            Reply r(static_cast<redisReply*>(redisCommand(c, "AUTH %b %b", o_.user.data(), o_.user.size(),
+                                                          o_.password.data(), o_.password.size())));
+            if (!r || r->type == REDIS_REPLY_ERROR) {
+                // The user's name may be told; its password never is.
+                if (!loggedAuth_) engine::Log::Error("database: the server refused the login of user " + o_.user);
+                loggedAuth_ = true;
                 redisFree(c);
                 return nullptr;
             }
-            sha_.assign(r->str, r->len);
+            loggedAuth_ = false;
+        } else if (!subscriber && !LoadLibrary(c)) {
+            redisFree(c);
+            return nullptr;
         }
         return c;
+    }
+
+    // Loads the library unless the server has it (a provisioned one keeps
+    // its own, with its secret).
+    static bool LoadLibrary(redisContext* c) {
+        const std::string lib = LibraryWithPrefix("");
+        Reply r(static_cast<redisReply*>(redisCommand(c, "FUNCTION LOAD %b", lib.data(), lib.size())));
+        if (r && r->type == REDIS_REPLY_STRING) return true;
+        if (r && r->type == REDIS_REPLY_ERROR && std::strstr(r->str, "already exists")) return true;
+        if (r && r->type == REDIS_REPLY_ERROR) engine::Log::Error(std::string("database library: ") + r->str);
+        return false;
     }
 
     void Drop() {
@@ -511,8 +320,8 @@ private:
     std::string Eval(const std::vector<std::string>& args, Reply& out) {
         if (!cmd_ && SteadyMs() >= nextAttempt_) Connect();
         if (!cmd_) return "no connection to the database";
-        std::vector<const char*> argv{"EVALSHA", sha_.c_str(), "0"};
-        std::vector<size_t> lens{7, sha_.size(), 1};
+        std::vector<const char*> argv{"FCALL", kLibrary, "0"};
+        std::vector<size_t> lens{5, std::strlen(kLibrary), 1};
         for (const auto& a : args) {
             argv.push_back(a.data());
             lens.push_back(a.size());
@@ -530,10 +339,9 @@ private:
                 nextAttempt_ = 0;
                 return "database connection lost: " + why;
             }
-            if (out->type == REDIS_REPLY_ERROR && std::strncmp(out->str, "NOSCRIPT", 8) == 0) {
-                // An emptied server forgot the script.
-                Reply load(static_cast<redisReply*>(redisCommand(cmd_, "SCRIPT LOAD %s", kScript)));
-                if (!load || load->type != REDIS_REPLY_STRING) return "the database script could not be loaded";
+            if (out->type == REDIS_REPLY_ERROR && std::strstr(out->str, "Function not found") && o_.user.empty()) {
+                // An emptied server forgot the library.
+                if (!LoadLibrary(cmd_)) return "the database library could not be loaded";
                 continue;
             }
             if (out->type == REDIS_REPLY_ERROR) return std::string("database error: ") + out->str;
@@ -547,7 +355,7 @@ private:
     int port_ = 6379;
     redisContext* cmd_ = nullptr;
     redisContext* sub_ = nullptr;
-    std::string sha_;
+    bool loggedAuth_ = false;
     std::set<std::string> watched_;
     int backoff_ = 0;
     std::int64_t nextAttempt_ = 0;
@@ -556,6 +364,12 @@ private:
 };
 
 }  // namespace
+
+std::string RedisLibrarySource(const std::string& prefix) {
+    for (char c : prefix)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) throw std::invalid_argument("a key prefix is letters and digits");
+    return LibraryWithPrefix(prefix);
+}
 
 std::unique_ptr<DatabaseBackend> MakeRedisBackend(const DatabaseOptions& options, std::string& error) {
     error.clear();

@@ -18,6 +18,16 @@
 
 namespace socialtest {
 
+// The path of an object from its root, as a click names it.
+inline std::string PathOf(engine::GameObject* go) {
+    std::string path;
+    for (engine::Transform* t = go ? go->transform() : nullptr; t; t = t->parent())
+        path = t->gameObject()->name() + (path.empty() ? "" : "/" + path);
+    return path;
+}
+
+enum class Backend { Embedded, Redis };
+
 class SocialTest : public lobbytest::LobbyTest {
 protected:
     void Prepare() override {

@@ -82,8 +82,8 @@ protected:
     }
     // Real answers come from the worker thread: waits (bounded) until one is
     // handed over.
-    bool AwaitHandOver() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool AwaitHandOver(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        const auto until = std::chrono::steady_clock::now() + limit;
         while (Db()._actionQueue->Size() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
         return Db()._actionQueue->Size() > 0;
     }
@@ -98,6 +98,8 @@ TEST_F(TeamPageStoppedServerTest, StoppedPastTheTimeoutTheLateAnswerActsOnce) {
         rt().Step(1);
     }
     ASSERT_EQ(Panels(), kNoTeam);
+    // The finder's list of teams is asked for too; its answer goes first.
+    if (AwaitHandOver(std::chrono::milliseconds(500))) rt().Step(1);
     server->Pause();
     veil->Open();
     Db().CreateUser("Bob");

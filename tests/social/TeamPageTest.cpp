@@ -1,7 +1,10 @@
 // The gateway and the team page controller on the embedded store: the
 // start-up chain to each panel, registration with its veil and timer, the
 // team lists, the hand-over queue.
+#include <fstream>
+
 #include "SocialFixture.h"
+#include "engine/Settings.h"
 
 #include "framework/UIManager.h"
 #include "framework/UIStackManager.h"
@@ -156,11 +159,13 @@ TEST_F(TeamPageTest, StoredTeamThatIsGoneSendsThePlayerToTheFinder) {
         return nlohmann::json::parse(t.ToJsonText());
     }());
     Write("Users/-Nu1/teamID", "-Nt2_Cats");
+    Write("TeamUsers/-Nt2_Cats/-Nu1", DbJson{{"uid", "-Nu1"}, {"name", "Ann"}, {"level", 3}});
     OpenLobby(30);
     EXPECT_EQ(Panels(), kMyTeam);
     EXPECT_EQ(Tm()->GetMyTeam()->name, "Cats");
     EXPECT_EQ(Read("TeamUsers/-Nt2_Cats/-Nu1/level"), 31);
     EXPECT_EQ(Read("UsersUS/-Nu1/level"), 31);
+    EXPECT_EQ(Read("Team/-Nt2_Cats/score"), 31);  // counted by the server
 }
 
 TEST_F(TeamPageTest, RandomListAndSearch) {
@@ -256,19 +261,16 @@ TEST_F(TeamPageTest, HostileNodesAreRefused) {
     EXPECT_TRUE(Read("TeamUsers").is_null());
 }
 
-TEST_F(TeamPageTest, TeamNoticesGoBehindTheProbe) {
+// Notices of joins, leaves and kicks are written by those operations on the
+// server; the page asking for one in someone's name writes nothing.
+TEST_F(TeamPageTest, NoNoticeInAnothersName) {
     OpenLobby(30);
     social::User u;
     u.uid = "-Nu3";
     u.name = "Cy";
     Tm()->OnSendLeftMessage("-Nt9_Owls", u);
     Frames(10);
-    DbJson msgs = Read("Messages/-Nt9_Owls");
-    ASSERT_EQ(msgs.size(), 1u);
-    const DbJson& m = msgs.begin().value();
-    EXPECT_EQ(m["messageType"], 3);
-    EXPECT_EQ(m["authorId"], "-Nu3");
-    EXPECT_TRUE(m["timestamp"].is_number_integer());
+    EXPECT_TRUE(Read("Messages").is_null());
     EXPECT_FALSE(veil->Showing());
 }
 
@@ -315,4 +317,23 @@ TEST_F(TeamPageTest, TheShopsVeilClosesOnlyForItsOwnTicket) {
     Frames(120);
     EXPECT_EQ(top(), "");
     EXPECT_EQ(veil.Current(), 0u);
+}
+
+// The login the operator's script leaves in the data folder goes into the
+// settings store at the next start, and the file goes.
+TEST_F(TeamPageTest, TheOperatorsLoginIsTakenInAndTheFileRemoved) {
+    OpenLobby(5);
+    const auto file = dataDir_ / DBManager::LoginFileName;
+    {
+        std::ofstream out(file);
+        out << R"({"user":"p_abc","password":"s3cret","uid":"abc"})";
+    }
+    Db().app.reset();
+    DBManager::SetClientOptions(std::nullopt);
+    Db().Client();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(engine::Settings::GetString(DBManager::LoginUserSetting), "p_abc");
+    EXPECT_EQ(engine::Settings::GetString(DBManager::LoginPasswordSetting), "s3cret");
+    EXPECT_EQ(DBManager::LoginUid(), "abc");
+    EXPECT_FALSE(log_->Contains("s3cret"));
 }

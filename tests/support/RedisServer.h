@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +44,12 @@ public:
         ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
-    void Pause() { ::kill(pid_, SIGSTOP); }
+    // Returns once the server is stopped: the signal lands a moment after
+    // kill() returns, and a command sent in between would still be answered.
+    void Pause() {
+        ::kill(pid_, SIGSTOP);
+        for (int i = 0; i < 500 && !Stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     void Resume() { ::kill(pid_, SIGCONT); }
     // Starts again on the same port; `empty` drops what it had kept.
     void Restart(bool empty = false) {
@@ -55,6 +62,13 @@ public:
     }
 
 private:
+    bool Stopped() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
+    }
+
     static int FreePort() {
         const int s = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};

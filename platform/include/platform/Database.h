@@ -66,6 +66,10 @@ struct DatabaseOptions {
     int backoffMaxMs = 5000;
     // The embedded store's server time; the engine's clock by default.
     std::function<std::int64_t()> embeddedClockMs;
+    // Redis: the player's own database user and password ("" for a server
+    // without users). Never logged.
+    std::string user;
+    std::string password;
 };
 
 // What a read found at one node.
@@ -117,6 +121,15 @@ struct TransactionResult {
     bool committed = false;   // the new value was written
     std::string error;        // "" when aborted or committed
     DataSnapshot snapshot;    // the value after the transaction
+};
+
+// What a team operation answered: ok, refused with the data's reason, or
+// failed (no connection, a caller the server does not believe).
+struct DbOperationResult {
+    bool ok = false;
+    std::string refused;  // why the data did not allow it ("full", "closed"...)
+    std::string error;    // why it did not run
+    DbJson answer;        // the operation's answer when ok (or refused)
 };
 
 enum class DependencyStatus { Available, UnavailableOther };
@@ -209,6 +222,13 @@ public:
     void RunTransaction(std::function<TransactionOutcome(MutableData&)> handler,
                         std::function<void(const TransactionResult&)> done = {}) const;
 
+    // One of the shared writes of the teams, run whole on the server (see
+    // RedisDatabase.lua; the embedded store runs the same ones). `args`
+    // holds "uid", the caller, which the server proves rather than believes.
+    // Operations: register, level, create, join, change, leave, kick, edit,
+    // ask, help, receive, finish, presence.
+    void RunOperation(const std::string& name, DbJson args, std::function<void(const DbOperationResult&)> done = {}) const;
+
 private:
     friend class DatabaseClient;
 };
@@ -237,6 +257,10 @@ private:
     explicit DatabaseClient(std::shared_ptr<DatabaseCore> core) : core_(std::move(core)) {}
     std::shared_ptr<DatabaseCore> core_;
 };
+
+// The Redis function library with `prefix` in its data keys' names, for
+// whoever provisions a server with a database user per player.
+std::string RedisLibrarySource(const std::string& prefix);
 
 // Push keys: 20 characters, the first 8 the time in milliseconds, the rest
 // random from the generator's own source; keys made in the same millisecond

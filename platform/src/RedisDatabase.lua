@@ -1,0 +1,589 @@
+#!lua name=swapstead1
+-- The database's one library of functions (Redis 7). The C++ side calls
+-- FCALL swapstead1 0 <operation> ...; see RedisDatabase.cpp for the keys.
+--
+-- PREFIX is part of every data key's name. A local server without users
+-- keeps it empty. A server with a database user per player is provisioned
+-- with a random PREFIX (scripts/redis-users): the players' users may write
+-- only keys whose names hold it, and they cannot learn it (no FUNCTION,
+-- ACL, KEYS or SCAN for them), so the only way they have to change shared
+-- data is to call the operations below, which check who calls and what the
+-- data allow.
+local PREFIX = ''
+local SV = '{".sv":"timestamp"}'
+
+local TEAM = {Team=true, TeamUsers=true, Messages=true, TeamOnlineUsers=true, TeamBlacklist=true}
+
+local function split(p)
+  local t = {}
+  for s in string.gmatch(p, '[^/]+') do t[#t + 1] = s end
+  return t
+end
+local function sub(parts, n)
+  local t = {}
+  for i = 1, n do t[i] = parts[i] end
+  return t
+end
+local function with(parts, name)
+  local t = sub(parts, #parts)
+  t[#t + 1] = name
+  return t
+end
+local function tag(parts)
+  local n = #parts
+  local t
+  if n >= 2 and TEAM[parts[1]] then t = parts[2]
+  elseif n >= 3 and parts[1] == 'TeamHelpCount' then t = parts[3]
+  elseif n >= 2 then t = parts[1] .. '/' .. parts[2]
+  else t = parts[1] or '' end
+  return (string.gsub(t, '[{}]', '_'))
+end
+local function K(kind, parts)
+  return '{' .. tag(parts) .. '}' .. PREFIX .. kind .. ':' .. table.concat(parts, '/')
+end
+
+local function jsonName(s)
+  s = string.gsub(s, '\\', '\\\\')
+  s = string.gsub(s, '"', '\\"')
+  return '"' .. s .. '"'
+end
+
+local function exists(parts)
+  return redis.call('EXISTS', K('n', parts)) == 1 or redis.call('EXISTS', K('c', parts)) == 1
+end
+
+local function text(parts)
+  local v = redis.call('GET', K('n', parts))
+  if v then return v end
+  local kids = redis.call('ZRANGE', K('c', parts), 0, -1)
+  if #kids == 0 then return nil end
+  local out = {}
+  for _, name in ipairs(kids) do
+    local t = text(with(parts, name))
+    if t then out[#out + 1] = jsonName(name) .. ':' .. t end
+  end
+  if #out == 0 then return nil end
+  return '{' .. table.concat(out, ',') .. '}'
+end
+
+local function esc(s)
+  s = string.gsub(s, '\1', '\1\2')
+  s = string.gsub(s, '%z', '\1\1')
+  return s
+end
+local function numEnc(x)
+  local b = {string.byte(struct.pack('>d', x), 1, 8)}
+  if b[1] >= 128 then
+    for i = 1, 8 do b[i] = 255 - b[i] end
+  else
+    b[1] = b[1] + 128
+  end
+  return string.char(unpack(b))
+end
+-- The sort form of a stored value (its JSON text, '{' for an object, nil).
+local function sortForm(t)
+  if t == nil then return '0' end
+  if t == 'false' then return '1' end
+  if t == 'true' then return '2' end
+  local c = string.sub(t, 1, 1)
+  if c == '"' then return '4' .. esc(cjson.decode(t)) .. '\0' end
+  if c == '{' then return '5' end
+  return '3' .. numEnc(tonumber(t))
+end
+local function keyOf(m)
+  local c = string.sub(m, 1, 1)
+  if c == '3' then return string.sub(m, 10) end
+  if c == '4' then
+    local z = string.find(m, '%z', 2)
+    return string.sub(m, z + 1)
+  end
+  return string.sub(m, 2)
+end
+
+local function memberValue(parts)
+  local v = redis.call('GET', K('n', parts))
+  if v then return v end
+  if redis.call('EXISTS', K('c', parts)) == 1 then return '{' end
+  return nil
+end
+
+local function reindexOne(g, r, c)
+  local ik = K('i', g) .. '|' .. c
+  local mk = K('m', g) .. '|' .. c
+  local old = redis.call('HGET', mk, r)
+  local rp = with(g, r)
+  local new = nil
+  if exists(rp) then new = sortForm(memberValue(with(rp, c))) .. r end
+  if old == new then return end
+  if old then redis.call('ZREM', ik, old) end
+  if new then
+    redis.call('ZADD', ik, 0, new)
+    redis.call('HSET', mk, r, new)
+  else
+    redis.call('HDEL', mk, r)
+  end
+end
+local function reindex(g, r)
+  for _, c in ipairs(redis.call('SMEMBERS', K('x', g))) do reindexOne(g, r, c) end
+end
+
+local function delTree(parts)
+  redis.call('DEL', K('n', parts))
+  local ck = K('c', parts)
+  for _, name in ipairs(redis.call('ZRANGE', ck, 0, -1)) do delTree(with(parts, name)) end
+  redis.call('DEL', ck)
+  local xk = K('x', parts)
+  for _, c in ipairs(redis.call('SMEMBERS', xk)) do
+    redis.call('DEL', K('i', parts) .. '|' .. c, K('m', parts) .. '|' .. c)
+  end
+  redis.call('DEL', xk)
+end
+
+-- Replaces the node at `parts` with the leaves (relative path, JSON text).
+local function write(parts, leaves, now)
+  delTree(parts)
+  local n = #parts
+  for i = 1, #leaves, 2 do
+    local rel = split(leaves[i])
+    local t = leaves[i + 1]
+    if t == SV then t = tostring(now) end
+    local node = sub(parts, n)
+    for _, name in ipairs(rel) do
+      redis.call('ZADD', K('c', node), 0, name)
+      node = with(node, name)
+    end
+    redis.call('SET', K('n', node), t)
+  end
+  local present = #leaves > 0
+  for i = n, 1, -1 do
+    local parent = sub(parts, i - 1)
+    local child = parts[i]
+    if present then
+      -- A single value above a new child gives way to it.
+      redis.call('DEL', K('n', parent))
+      redis.call('ZADD', K('c', parent), 0, child)
+    elseif not exists(sub(parts, i)) then
+      redis.call('ZREM', K('c', parent), child)
+    end
+    reindex(parent, child)
+  end
+  for i = 0, n do redis.call('PUBLISH', K('ev', sub(parts, i)), table.concat(parts, '/')) end
+end
+
+local function ensureIndex(g, c)
+  if redis.call('SISMEMBER', K('x', g), c) == 1 then return end
+  redis.call('SADD', K('x', g), c)
+  for _, r in ipairs(redis.call('ZRANGE', K('c', g), 0, -1)) do reindexOne(g, r, c) end
+end
+
+local function leavesFrom(argv, from)
+  local l = {}
+  for i = from, #argv do l[#l + 1] = argv[i] end
+  return l
+end
+
+local function serverNow()
+  local t = redis.call('TIME')
+  return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+end
+
+
+-- ---- the team operations ------------------------------------------------------------------
+-- Every shared write of the teams is one of these. Each first proves its
+-- caller: it writes "proof:" and the uid it was given, a key only that
+-- player's database user may write, so a uid named by someone else stops
+-- the operation before anything is written. Then it checks what the data
+-- say and answers {"ok":false,"why":...} for what is not allowed.
+local MAXMEMBERS = 50
+local MAXHELPS = 5
+
+local function prove(uid)
+  if type(uid) ~= 'string' or not string.match(uid, '^[%w_%-]+$') or #uid > 64 then
+    error('not a player id')
+  end
+  redis.call('SET', 'proof:' .. uid, '1')
+end
+
+local function P(path) return split(path) end
+local function get(path)
+  local t = text(P(path))
+  if t then return cjson.decode(t) end
+  return nil
+end
+local function enc(v)
+  local ty = type(v)
+  if ty == 'string' then return cjson.encode(v) end
+  if ty == 'boolean' then return v and 'true' or 'false' end
+  if v == math.floor(v) and math.abs(v) < 2^53 then return string.format('%d', v) end
+  return cjson.encode(v)
+end
+local function flat(v, prefix, out)
+  if type(v) == 'table' then
+    for k, x in pairs(v) do flat(x, prefix == '' and k or (prefix .. '/' .. k), out) end
+  else
+    out[#out + 1] = prefix
+    out[#out + 1] = enc(v)
+  end
+  return out
+end
+local NOW
+local function put(path, v)
+  if v == nil then write(P(path), {}, NOW) else write(P(path), flat(v, '', {}), NOW) end
+end
+local function children(path)
+  return redis.call('ZRANGE', K('c', P(path)), 0, -1)
+end
+local function str(v) if type(v) == 'string' then return v end return '' end
+local function num(v)
+  if type(v) == 'number' then return v end
+  if type(v) == 'string' then return tonumber(v) or 0 end
+  return 0
+end
+local function validKey(k)
+  return type(k) == 'string' and #k > 0 and #k <= 768 and not string.find(k, '[%c%.#%$%[%]/\127]')
+end
+local function refuse(why) return cjson.encode({ok = false, why = why}) end
+local function okay(t)
+  t = t or {}
+  t.ok = true
+  return cjson.encode(t)
+end
+
+local function usersNode(region) return 'Users' .. str(region) end
+-- The player's record in both copies: only the members given change.
+local function setUserMembers(uid, user, members)
+  for _, node in ipairs({'Users', usersNode(user.region)}) do
+    for k, v in pairs(members) do put(node .. '/' .. uid .. '/' .. k, v) end
+  end
+end
+local function userRecord(u)
+  return {uid = str(u.uid), name = str(u.name), teamID = str(u.teamID), teamName = str(u.teamName),
+          facebookID = str(u.facebookID), region = str(u.region), badge = str(u.badge), ip = str(u.ip),
+          level = num(u.level), stageLevel = num(u.stageLevel), helps = num(u.helps)}
+end
+-- userNum and score are counted here, from the member list, whenever it changes.
+local function recount(teamId)
+  if not exists(P('Team/' .. teamId)) then return end
+  local n, score = 0, 0
+  for _, uid in ipairs(children('TeamUsers/' .. teamId)) do
+    n = n + 1
+    score = score + num(get('TeamUsers/' .. teamId .. '/' .. uid .. '/level'))
+  end
+  put('Team/' .. teamId .. '/userNum', n)
+  put('Team/' .. teamId .. '/score', score)
+end
+local function message(teamId, id, kind, author, username)
+  if not validKey(id) then error('not a message id') end
+  if get('Messages/' .. teamId .. '/' .. id) then error('message id in use') end
+  put('Messages/' .. teamId .. '/' .. id, {messageid = id, messageType = kind, text = '', authorId = author,
+      username = username, helpUser = '', receiveCount = 0, special = '', timestamp = NOW})
+end
+local function monthKey(m)
+  if type(m) ~= 'string' or not string.match(m, '^%d%d%d%d_%d%d$') then error('not a month key') end
+  return m
+end
+
+-- The join rules, in the order the player is told of them.
+local function joinRefusal(me, user, teamId)
+  if not validKey(teamId) then return 'noTeam' end
+  local team = get('Team/' .. teamId)
+  if type(team) ~= 'table' then return 'noTeam' end
+  if team.isOpen == false then return 'closed' end
+  if #children('TeamUsers/' .. teamId) >= MAXMEMBERS then return 'full' end
+  if num(user.level) < num(team.openLevel) then return 'level' end
+  if get('TeamBlacklist/' .. teamId .. '/' .. me) ~= nil then return 'kicked' end
+  return nil, team
+end
+local function moveIn(me, user, teamId, team, messageId)
+  user.teamID, user.teamName, user.badge = teamId, str(team.name), str(team.badge)
+  setUserMembers(me, user, {teamID = user.teamID, teamName = user.teamName, badge = user.badge})
+  put('TeamUsers/' .. teamId .. '/' .. me, userRecord(user))
+  recount(teamId)
+  if messageId then message(teamId, messageId, 2, me, str(user.name)) end
+end
+-- The leader goes: the highest level left leads (the last by key among
+-- equals); with nobody left the team record goes.
+local function handOver(teamId)
+  local best, bestLevel
+  for _, uid in ipairs(children('TeamUsers/' .. teamId)) do
+    local l = num(get('TeamUsers/' .. teamId .. '/' .. uid .. '/level'))
+    if not best or l >= bestLevel then best, bestLevel = uid, l end
+  end
+  if not best then
+    put('Team/' .. teamId, nil)
+    return
+  end
+  put('Team/' .. teamId .. '/createUserID', best)
+  put('Team/' .. teamId .. '/createUserName', str(get('TeamUsers/' .. teamId .. '/' .. best .. '/name')))
+end
+local function moveOut(me, user, messageId, month)
+  local teamId = str(user.teamID)
+  setUserMembers(me, user, {teamID = '', teamName = '', badge = 'badge_0'})
+  put('UserHelpCount/' .. month .. '/' .. me, '0')
+  if not validKey(teamId) then return end
+  put('TeamUsers/' .. teamId .. '/' .. me, nil)
+  if get('Team/' .. teamId .. '/createUserID') == me then handOver(teamId) end
+  recount(teamId)
+  if messageId and exists(P('Team/' .. teamId)) then message(teamId, messageId, 3, me, str(user.name)) end
+end
+-- A script that stops half-way keeps what it wrote, so what could stop it
+-- is looked at before anything is written.
+local function idFree(teamId, id)
+  return validKey(id) and validKey(teamId) and not exists(P('Messages/' .. teamId .. '/' .. id))
+end
+local function member(teamId, uid)
+  return validKey(teamId) and redis.call('ZSCORE', K('c', P('TeamUsers/' .. teamId)), uid) ~= false
+end
+
+local OPS = {}
+function OPS.register(me, a)
+  local old = get('Users/' .. me)
+  local u = userRecord(a.user or {})
+  u.uid, u.teamID, u.teamName, u.badge, u.facebookID, u.helps = me, '', '', 'badge_0', '', 0
+  if type(old) == 'table' then
+    -- Registered again: the server keeps what it knows of the team.
+    u.teamID, u.teamName, u.badge, u.facebookID = str(old.teamID), str(old.teamName), str(old.badge), str(old.facebookID)
+    if u.badge == '' then u.badge = 'badge_0' end
+  end
+  if #u.name == 0 or #u.name > 64 then return refuse('name') end
+  if #u.region > 8 or not string.match(u.region, '^%a*$') then return refuse('region') end
+  if type(old) == 'table' and str(old.region) ~= u.region then put(usersNode(old.region) .. '/' .. me, nil) end
+  put('Users/' .. me, u)
+  if usersNode(u.region) ~= 'Users' then put(usersNode(u.region) .. '/' .. me, u) end
+  return okay({user = u})
+end
+function OPS.level(me, a, user)
+  local members = {level = num(a.level), stageLevel = num(a.stageLevel)}
+  setUserMembers(me, user, members)
+  if member(str(user.teamID), me) then
+    for k, v in pairs(members) do put('TeamUsers/' .. user.teamID .. '/' .. me .. '/' .. k, v) end
+    recount(user.teamID)
+  end
+  return okay()
+end
+function OPS.create(me, a, user)
+  if str(user.teamID) ~= '' then return refuse('inTeam') end
+  local id, name = a.teamId, str(a.name)
+  if #name == 0 or #name > 64 or not validKey(id) or string.sub(id, -#name - 1) ~= '_' .. name then return refuse('name') end
+  if get('Team/' .. id) ~= nil then return refuse('exists') end
+  if type(a.badge) ~= 'string' or not string.match(a.badge, '^badge_[1-8]$') then return refuse('badge') end
+  local openLevel = num(a.openLevel)
+  if openLevel < 0 or openLevel % 50 ~= 0 or openLevel > 100000 then return refuse('openLevel') end
+  if #str(a.teamInfo) > 600 then return refuse('teamInfo') end
+  local region = str(user.region)
+  if region == '' then region = 'hk' end
+  local team = {teamId = id, name = name, createUserID = me, createUserName = str(user.name), teamInfo = str(a.teamInfo),
+                badge = a.badge, region = region, score = 0, isOpen = a.isOpen ~= false, userNum = 0, openLevel = openLevel}
+  put('Team/' .. id, team)
+  moveIn(me, user, id, team, nil)
+  return okay({team = get('Team/' .. id)})
+end
+function OPS.join(me, a, user)
+  if str(user.teamID) ~= '' then return refuse('inTeam') end
+  local why, team = joinRefusal(me, user, a.teamId)
+  if why then return refuse(why) end
+  if not idFree(a.teamId, a.messageId) then return refuse('messageId') end
+  moveIn(me, user, a.teamId, team, a.messageId)
+  return okay({team = get('Team/' .. a.teamId)})
+end
+function OPS.change(me, a, user)
+  if str(user.teamID) == '' then return refuse('noTeam') end
+  if user.teamID == a.teamId then return refuse('inTeam') end
+  local why, team = joinRefusal(me, user, a.teamId)
+  if why then return refuse(why) end
+  if not idFree(a.teamId, a.messageId) or not idFree(user.teamID, a.leaveMessageId) then return refuse('messageId') end
+  moveOut(me, user, a.leaveMessageId, monthKey(a.month))
+  moveIn(me, user, a.teamId, team, a.messageId)
+  return okay({team = get('Team/' .. a.teamId)})
+end
+function OPS.leave(me, a, user)
+  if str(user.teamID) == '' then return refuse('noTeam') end
+  -- A team id that is no key (a damaged record) is dropped all the same.
+  if validKey(user.teamID) and not idFree(user.teamID, a.messageId) then return refuse('messageId') end
+  moveOut(me, user, a.messageId, monthKey(a.month))
+  return okay()
+end
+function OPS.kick(me, a, user)
+  local teamId, victim = str(user.teamID), a.victim
+  if not member(teamId, me) or get('Team/' .. teamId .. '/createUserID') ~= me then return refuse('notLeader') end
+  if type(victim) ~= 'string' or victim == me or not member(teamId, victim) then return refuse('notMember') end
+  if not idFree(teamId, a.messageId) then return refuse('messageId') end
+  local vu = get('Users/' .. victim)
+  local month = monthKey(a.month)
+  put('TeamUsers/' .. teamId .. '/' .. victim, nil)
+  if type(vu) == 'table' and vu.teamID == teamId then
+    setUserMembers(victim, vu, {teamID = '', teamName = '', badge = 'badge_0'})
+  end
+  put('TeamBlacklist/' .. teamId .. '/' .. victim, '1')
+  put('UserHelpCount/' .. month .. '/' .. victim, '0')
+  recount(teamId)
+  local vname = type(vu) == 'table' and str(vu.name) or ''
+  message(teamId, a.messageId, 4, victim, vname)
+  return okay()
+end
+function OPS.edit(me, a, user)
+  local teamId = str(user.teamID)
+  if a.teamId ~= teamId or not member(teamId, me) or get('Team/' .. teamId .. '/createUserID') ~= me then
+    return refuse('notLeader')
+  end
+  local openLevel = num(a.openLevel)
+  if openLevel < 0 or openLevel % 50 ~= 0 or openLevel > 100000 then return refuse('openLevel') end
+  if #str(a.teamInfo) > 600 then return refuse('teamInfo') end
+  put('Team/' .. teamId .. '/isOpen', a.isOpen ~= false)
+  put('Team/' .. teamId .. '/openLevel', openLevel)
+  put('Team/' .. teamId .. '/teamInfo', str(a.teamInfo))
+  return okay({team = get('Team/' .. teamId)})
+end
+function OPS.ask(me, a, user)
+  local teamId = str(user.teamID)
+  if not member(teamId, me) then return refuse('notMember') end
+  if not idFree(teamId, a.messageId) then return refuse('messageId') end
+  local removed = {}
+  for _, id in ipairs(children('Messages/' .. teamId)) do
+    local m = get('Messages/' .. teamId .. '/' .. id)
+    if type(m) == 'table' and num(m.messageType) == 1 and m.authorId == me then
+      put('Messages/' .. teamId .. '/' .. id, nil)
+      removed[#removed + 1] = id
+    end
+  end
+  message(teamId, a.messageId, 1, me, str(user.name))
+  return okay({removed = removed})
+end
+local function helpers(m)
+  local t = {}
+  for s in string.gmatch(str(m.helpUser), '[^#]+') do t[#t + 1] = s end
+  return t
+end
+local function request(teamId, id)
+  if not validKey(id) then return nil end
+  local m = get('Messages/' .. teamId .. '/' .. id)
+  if type(m) ~= 'table' or num(m.messageType) ~= 1 then return nil end
+  return m
+end
+local function bump(path)
+  local n = num(get(path)) + 1
+  put(path, n)
+  return n
+end
+function OPS.help(me, a, user)
+  local teamId = str(user.teamID)
+  if not member(teamId, me) then return refuse('notMember') end
+  local m = request(teamId, a.messageId)
+  if not m then return refuse('gone') end
+  if m.authorId == me then return refuse('own') end
+  local h = helpers(m)
+  if #h >= MAXHELPS then return refuse('full') end
+  for _, x in ipairs(h) do if x == me then return refuse('twice') end end
+  h[#h + 1] = me
+  local month = monthKey(a.month)
+  put('Messages/' .. teamId .. '/' .. a.messageId .. '/helpUser', table.concat(h, '#'))
+  local mine = bump('UserHelpCount/' .. month .. '/' .. me)
+  local team = bump('TeamHelpCount/' .. month .. '/' .. teamId)
+  return okay({helpUser = table.concat(h, '#'), userHelpCount = mine, teamHelpCount = team})
+end
+function OPS.receive(me, a, user)
+  local teamId = str(user.teamID)
+  local m = request(teamId, a.messageId)
+  if not m then return refuse('gone') end
+  if m.authorId ~= me then return refuse('notAuthor') end
+  local cur, want = num(m.receiveCount), num(a.value)
+  if cur ~= num(a.expected) then return cjson.encode({ok = false, why = 'changed', receiveCount = cur}) end
+  if want < cur or want > #helpers(m) then return refuse('count') end
+  put('Messages/' .. teamId .. '/' .. a.messageId .. '/receiveCount', want)
+  return okay({receiveCount = want})
+end
+function OPS.finish(me, a, user)
+  local teamId = str(user.teamID)
+  local m = request(teamId, a.messageId)
+  if not m then return refuse('gone') end
+  if m.authorId ~= me then return refuse('notAuthor') end
+  if #helpers(m) < MAXHELPS then return refuse('count') end
+  put('Messages/' .. teamId .. '/' .. a.messageId, nil)
+  return okay()
+end
+function OPS.presence(me, a, user)
+  local teamId = str(user.teamID)
+  if not member(teamId, me) then return refuse('notMember') end
+  put('TeamOnlineUsers/' .. teamId .. '/' .. me, {userId = me, timestamp = NOW})
+  return okay()
+end
+
+local function operate(name, argsText)
+  local f = OPS[name]
+  if not f then return redis.error_reply('unknown operation ' .. tostring(name)) end
+  local a = cjson.decode(argsText)
+  local me = a.uid
+  prove(me)
+  NOW = serverNow()
+  if name == 'register' then return f(me, a) end
+  local user = get('Users/' .. me)
+  if type(user) ~= 'table' then return refuse('notRegistered') end
+  return f(me, a, user)
+end
+
+-- ---- the entry ------------------------------------------------------------------------------
+
+local function primitive(ARGV)
+  local op = ARGV[1]
+  local parts = split(ARGV[2] or '')
+  if op == 'set' or op == 'cas' then
+    -- Writes of raw nodes are the operator's: a player's user may not write this.
+    redis.call('SET', 'proof!admin', '1')
+  end
+  if op == 'set' then
+    write(parts, leavesFrom(ARGV, 3), serverNow())
+    return 1
+  elseif op == 'get' then
+    return text(parts) or false
+  elseif op == 'cas' then
+    local cur = text(parts) or 'null'
+    if cur ~= ARGV[3] then return {0, cur} end
+    write(parts, leavesFrom(ARGV, 4), serverNow())
+    return {1}
+  elseif op == 'query' then
+    -- ARGV: op, path, order ('key' or child), start sort text or '', end or '', first, last
+    local order = ARGV[3]
+    local first = tonumber(ARGV[6])
+    local last = tonumber(ARGV[7])
+    local zk
+    local lo, hi = '-', '+'
+    if order == '' then
+      zk = K('c', parts)
+      if ARGV[4] ~= '' then lo = '[' .. string.sub(ARGV[4], 2) end
+      if ARGV[5] ~= '' then hi = '[' .. string.sub(ARGV[5], 2) end
+    else
+      ensureIndex(parts, order)
+      zk = K('i', parts) .. '|' .. order
+      if ARGV[4] ~= '' then lo = '[' .. sortForm(string.sub(ARGV[4], 2)) end
+      if ARGV[5] ~= '' then hi = '[' .. sortForm(string.sub(ARGV[5], 2)) .. '\255' end
+    end
+    local ms
+    if last > 0 then
+      ms = redis.call('ZREVRANGEBYLEX', zk, hi, lo, 'LIMIT', 0, last)
+      local r = {}
+      for i = #ms, 1, -1 do r[#r + 1] = ms[i] end
+      ms = r
+    elseif first > 0 then
+      ms = redis.call('ZRANGEBYLEX', zk, lo, hi, 'LIMIT', 0, first)
+    else
+      ms = redis.call('ZRANGEBYLEX', zk, lo, hi)
+    end
+    local out = {}
+    for _, m in ipairs(ms) do
+      local k = m
+      if order ~= '' then k = keyOf(m) end
+      local t = text(with(parts, k))
+      if t then
+        out[#out + 1] = k
+        out[#out + 1] = t
+      end
+    end
+    return out
+  end
+  return redis.error_reply('unknown operation')
+end
+
+redis.register_function('swapstead1', function(_, ARGV)
+  if ARGV[1] == 'op' then return operate(ARGV[2], ARGV[3]) end
+  return primitive(ARGV)
+end)

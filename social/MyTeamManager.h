@@ -1,0 +1,102 @@
+#pragma once
+// The own team page: chat, members and search tabs. It opens the page for
+// the player's team, listens to the team's chat (the last 30 entries), keeps
+// this month's help counts, sends the request for lives with its 4-hour
+// cooldown and takes the page back to the finder after a leave or a kick.
+//
+// Every change of membership is one operation of the server, which also
+// writes its notice into the chat and hands a team on when its leader goes;
+// nothing here writes another player's record.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+#include "level/LevelUI.h"
+#include "platform/Database.h"
+#include "social/ActionQueue.h"
+#include "social/Records.h"
+
+class MyTeamManager : public engine::Behaviour {
+public:
+    static constexpr const char* AskCountDown = "askCountDown";
+    static constexpr std::int32_t kAskCoolDown = 14400;
+    static constexpr std::uint32_t kChatEntries = 30;
+    static constexpr const char* ChatLineTemplate = "UI/Team/ChatLine";
+
+    static MyTeamManager* Instance() { return s_instance.Get(); }
+
+    engine::Ref<engine::GameObject> chatObj, myTeamObj, searchTeamObj;
+    engine::Ref<engine::GameObject> chatInfo, myTeamInfo, searchInfo;
+    engine::Ref<engine::GameObject> chatView, myTeamView, searchTeamView;
+    engine::Ref<engine::GameObject> chatParent, myTeamParent, searchTeamParent;
+    std::vector<std::string> selectImage;
+    std::optional<social::Team> myTeam;
+    std::int32_t userHelpCount = 0, teamHelpCount = 0;
+    std::optional<social::User> selectKickUser;
+    platform::ListenerRegistration messageQuery;
+    social::ActionQueuePtr _actionQueue = std::make_shared<social::ActionQueue>();
+
+    // The chat view's side: each added and changed entry, and each request
+    // taken off. Without a chat view the page lists one plain line per entry.
+    std::function<void(const social::Message&)> addMessage, changeMessage;
+    std::function<void(const std::string& messageid)> removeMessageItem;
+
+    void InitMyTeam();
+    void OnClickChatBtn();
+    void OnClickMyTeamBtn();
+    void OnClickSearchTeamBtn();
+    void SetView(bool isChat, bool isMyTeam, bool isSearchTeam);
+    void LoadMessages();
+    void StopListening();
+    void InitHelpCount();
+    // The counts the server answered a help with.
+    void AddHelpCount(std::int32_t user, std::int32_t team);
+    void ExitTeam();
+    // The ask button: refused while the cooldown runs.
+    void OnSendHelpMessage();
+    static bool AskCoolingDown();
+    // A kind-4 entry naming the player: the page goes back to the finder only
+    // when the server's record says the player left that team.
+    void OnKickedEntry(const social::Message& message);
+
+    // The player's own request, shown or changed: the lives for the helps
+    // not yet credited. Credited is the larger of the stored receiveCount and
+    // this device's own record for the request ("Team" / CreditedPrefix +
+    // messageid), which is written with the lives in one write group; at 5
+    // helps the rest is credited and then the request is taken off.
+    static constexpr const char* CreditedPrefix = "Credited_";
+    void CreditOwnRequest(const social::Message& m);
+
+    // Presence: this member's time written every 180 s, and how many were
+    // there within 300000 ms of it (every listed member when there is no own
+    // entry yet), at most the team's userNum.
+    static constexpr float kPresenceEvery = 180.0f;
+    static constexpr std::int64_t kOnlineWindowMs = 300000;
+    void UpdateOnline();
+    void GetOnline();
+    void ShowUserOnline(const std::vector<social::UserOnline>& list);
+    static std::int32_t CountOnline(const std::vector<social::UserOnline>& list, const std::string& uid, std::int32_t userNum);
+    std::int32_t onlineCount = 0;
+
+    void EnqueueAction(std::function<void()> action) { _actionQueue->Enqueue(std::move(action)); }
+    void Load(const nlohmann::json& props) override;
+
+    // The plain lines shown without a chat view, by entry.
+    std::map<std::string, engine::Ref<engine::GameObject>> lines;
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    engine::Routine Presence(bool write);
+    void Shown(const social::Message& m, bool added);
+    std::vector<std::string> paths_;
+    static inline StaticInstance<MyTeamManager> s_instance;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// Players of a redis-server of the test's own, each its own database user,
+// made by the same provisioning script as a local server's
+// (scripts/redis-users).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "RedisServer.h"
+
+extern char** environ;
+
+namespace testsupport {
+
+struct RedisLogin {
+    std::string uid, user, password;
+};
+
+// Runs the script for one more player; its login file lands in `dir`.
+inline RedisLogin ProvisionRedisPlayer(const RedisServer& server, const std::filesystem::path& dir) {
+    const std::string address = server.Address();
+    const std::string port = address.substr(address.rfind(':') + 1);
+    const std::string script = std::string(SWAPSTEAD_SOURCE_DIR) + "/scripts/redis-users";
+    std::vector<std::string> args = {script, "--port", port, "--data-dir", dir.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    RedisLogin login;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    const int spawned = ::posix_spawn(&pid, script.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (spawned != 0) {
+        ADD_FAILURE() << "could not run " << script;
+        return login;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << script << " failed";
+        return login;
+    }
+    std::ifstream in(dir / "database-login.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto j = nlohmann::json::parse(text.str());
+    login.uid = j.at("uid");
+    login.user = j.at("user");
+    login.password = j.at("password");
+    std::filesystem::remove(dir / "database-login.json");
+    return login;
+}
+
+}  // namespace testsupport

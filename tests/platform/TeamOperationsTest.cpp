@@ -1,0 +1,519 @@
+// The shared writes of the teams, on both back ends with several players:
+// each operation refuses what the data say is not allowed, writes only the
+// nodes it may (a write audit over the whole tree around every operation),
+// and on Redis, where each player is a database user of its own, nobody can
+// act in another's name or write a shared record directly.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "EngineFixture.h"
+#include "RedisPlayers.h"
+#include "RedisServer.h"
+#include "platform/Database.h"
+
+using platform::DatabaseClient;
+using platform::DatabaseOptions;
+using platform::DbJson;
+using platform::DbOperationResult;
+
+namespace {
+
+enum class Backend { Embedded, Redis };
+
+constexpr const char* kMonth = "2026_01";
+
+struct Player {
+    std::string uid;
+    std::string name;
+    std::shared_ptr<DatabaseClient> client;
+};
+
+void Flatten(const DbJson& v, const std::string& path, std::map<std::string, std::string>& out) {
+    if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) Flatten(it.value(), path.empty() ? it.key() : path + "/" + it.key(), out);
+    } else if (!v.is_null()) {
+        out[path] = v.dump();
+    }
+}
+
+// "*" stands for one whole part of a path, "**" for the rest of it.
+bool Matches(const std::string& path, const std::string& pattern) {
+    std::vector<std::string> p, q;
+    auto split = [](const std::string& s, std::vector<std::string>& out) {
+        std::size_t from = 0;
+        for (;;) {
+            auto slash = s.find('/', from);
+            out.push_back(s.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+            if (slash == std::string::npos) return;
+            from = slash + 1;
+        }
+    };
+    split(path, p);
+    split(pattern, q);
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        if (q[i] == "**") return true;
+        if (i >= p.size() || (q[i] != "*" && q[i] != p[i])) return false;
+    }
+    return p.size() == q.size();
+}
+
+class TeamOperations : public testsupport::EngineTest, public ::testing::WithParamInterface<Backend> {
+public:  // the cases' tables call in
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (Redis()) {
+            server_ = std::make_unique<testsupport::RedisServer>();
+            // The server is provisioned before the operator's client looks
+            // at it, so that client finds the library with its secret.
+            testsupport::ProvisionRedisPlayer(*server_, dataDir_ / "spare");
+        }
+        admin_ = Make({});
+    }
+    void TearDown() override {
+        for (auto& p : players_) p->client->Shutdown();
+        players_.clear();
+        if (admin_) admin_->Shutdown();
+        admin_.reset();
+        server_.reset();
+        EngineTest::TearDown();
+    }
+    bool Redis() const { return GetParam() == Backend::Redis; }
+
+    std::shared_ptr<DatabaseClient> Make(const testsupport::RedisLogin& login) {
+        DatabaseOptions o;
+        o.deterministic = true;
+        o.storeFile = dataDir_ / "realtime.json";
+        if (server_) o.address = server_->Address();
+        o.user = login.user;
+        o.password = login.password;
+        o.commandTimeoutMs = 2000;
+        return DatabaseClient::Create(o);
+    }
+
+    // A registered player of `level`.
+    Player& Add(const std::string& name, int level) {
+        auto p = std::make_unique<Player>();
+        p->name = name;
+        testsupport::RedisLogin login;
+        if (Redis()) {
+            login = testsupport::ProvisionRedisPlayer(*server_, dataDir_ / ("p" + std::to_string(players_.size())));
+            p->uid = login.uid;
+        } else {
+            p->uid = "u" + std::to_string(10 + players_.size());
+        }
+        p->client = Make(login);
+        players_.push_back(std::move(p));
+        Player& me = *players_.back();
+        EXPECT_TRUE(Op(me, "register", {{"user", {{"name", name}, {"level", level}, {"stageLevel", 1}}}}).ok);
+        return me;
+    }
+
+    DbOperationResult Op(Player& p, const std::string& name, DbJson args) {
+        if (!args.contains("uid")) args["uid"] = p.uid;
+        std::optional<DbOperationResult> got;
+        p.client->Root().RunOperation(name, std::move(args), [&](const DbOperationResult& r) { got = r; });
+        for (int i = 0; i < 100 && !got; ++i) p.client->Pump();
+        EXPECT_TRUE(got.has_value());
+        return got.value_or(DbOperationResult{});
+    }
+
+    DbJson Tree() {
+        std::optional<DbJson> got;
+        admin_->Root().GetValue([&](const platform::DbResult& r) {
+            EXPECT_TRUE(r.ok) << r.error;
+            got = r.snapshot.Value();
+        });
+        for (int i = 0; i < 100 && !got; ++i) admin_->Pump();
+        return got.value_or(DbJson());
+    }
+    DbJson At(const std::string& path) {
+        DbJson t = Tree();
+        const DbJson* n = &t;
+        std::size_t from = 0;
+        while (from <= path.size()) {
+            auto slash = path.find('/', from);
+            const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+            if (!n->is_object() || !n->contains(part)) return DbJson();
+            n = &(*n)[part];
+            if (slash == std::string::npos) break;
+            from = slash + 1;
+        }
+        return *n;
+    }
+    void AdminSet(const std::string& path, DbJson v) {
+        std::optional<bool> ok;
+        admin_->Root().Child(path).SetValue(std::move(v), [&](const platform::DbResult& r) { ok = r.ok; });
+        for (int i = 0; i < 100 && !ok; ++i) admin_->Pump();
+        EXPECT_TRUE(ok.value_or(false)) << path;
+    }
+    std::string NewId() { return admin_->Root().Push().Key(); }
+
+    // The paths an operation changed, leaves of the whole tree.
+    std::set<std::string> Changed(const DbJson& before, const DbJson& after) {
+        std::map<std::string, std::string> a, b;
+        Flatten(before, "", a);
+        Flatten(after, "", b);
+        std::set<std::string> out;
+        for (const auto& [k, v] : a)
+            if (!b.count(k) || b[k] != v) out.insert(k);
+        for (const auto& [k, v] : b)
+            if (!a.count(k)) out.insert(k);
+        return out;
+    }
+    // Runs the operation and checks that every node it changed is one it
+    // may change.
+    DbOperationResult Audited(Player& p, const std::string& name, DbJson args, const std::vector<std::string>& allowed) {
+        const DbJson before = Tree();
+        DbOperationResult r = Op(p, name, std::move(args));
+        for (const auto& path : Changed(before, Tree())) {
+            const bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const std::string& a) { return Matches(path, a); });
+            EXPECT_TRUE(ok) << name << " by " << p.name << " wrote " << path;
+        }
+        return r;
+    }
+    std::vector<std::string> UserTeamFields(const Player& p) {
+        return {"Users/" + p.uid + "/teamID", "Users/" + p.uid + "/teamName", "Users/" + p.uid + "/badge"};
+    }
+    std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    std::string Create(Player& leader, const std::string& name, DbJson extra = DbJson::object()) {
+        const std::string id = NewId() + "_" + name;
+        DbJson args{{"teamId", id}, {"name", name}, {"badge", "badge_3"}, {"isOpen", true}, {"openLevel", 0}, {"teamInfo", "hi"}};
+        args.update(extra);
+        const auto r = Audited(leader, "create", args,
+                               Plus(UserTeamFields(leader), {"Team/" + id + "/*", "TeamUsers/" + id + "/" + leader.uid + "/*"}));
+        EXPECT_TRUE(r.ok) << r.refused << r.error;
+        return id;
+    }
+    DbOperationResult Join(Player& p, const std::string& team) {
+        const std::string msg = NewId();
+        return Audited(p, "join", {{"teamId", team}, {"messageId", msg}},
+                       Plus(UserTeamFields(p), {"TeamUsers/" + team + "/" + p.uid + "/*", "Team/" + team + "/userNum",
+                                                "Team/" + team + "/score", "Messages/" + team + "/" + msg + "/*"}));
+    }
+    DbOperationResult Leave(Player& p, const std::string& team) {
+        const std::string msg = NewId();
+        return Audited(p, "leave", {{"messageId", msg}, {"month", kMonth}},
+                       Plus(UserTeamFields(p),
+                            {"TeamUsers/" + team + "/" + p.uid + "/*", "Team/" + team + "/userNum", "Team/" + team + "/score",
+                             "Team/" + team + "/createUserID", "Team/" + team + "/createUserName",
+                             std::string("UserHelpCount/") + kMonth + "/" + p.uid, "Messages/" + team + "/" + msg + "/*",
+                             "Team/" + team + "/**" /* only when the last member goes; checked below */}));
+    }
+    DbJson Team(const std::string& id) { return At("Team/" + id); }
+
+    std::unique_ptr<testsupport::RedisServer> server_;
+    std::shared_ptr<DatabaseClient> admin_;
+    std::vector<std::unique_ptr<Player>> players_;
+};
+
+TEST_P(TeamOperations, JoinUnderEveryRule) {
+    struct Case {
+        const char* what;
+        std::function<void(TeamOperations&, Player& joiner, const std::string& team, const std::string& other)> prepare;
+        const char* refused;  // "" joins
+    };
+    const std::vector<Case> cases = {
+        {"open, level met", nullptr, ""},
+        {"closed", [](TeamOperations& t, Player&, const std::string& team, const std::string&) { t.AdminSet("Team/" + team + "/isOpen", false); }, "closed"},
+        {"50 members",
+         [](TeamOperations& t, Player&, const std::string& team, const std::string&) {
+             for (int i = 0; i < 49; ++i) t.AdminSet("TeamUsers/" + team + "/m" + std::to_string(100 + i), DbJson{{"name", "m"}, {"level", 1}});
+         },
+         "full"},
+        {"49 members", [](TeamOperations& t, Player&, const std::string& team, const std::string&) {
+             for (int i = 0; i < 48; ++i) t.AdminSet("TeamUsers/" + team + "/m" + std::to_string(100 + i), DbJson{{"name", "m"}, {"level", 1}});
+         }, ""},
+        {"required level above the player's", [](TeamOperations& t, Player&, const std::string& team, const std::string&) { t.AdminSet("Team/" + team + "/openLevel", 50); }, "level"},
+        {"required level equal to the player's", [](TeamOperations& t, Player&, const std::string& team, const std::string&) { t.AdminSet("Team/" + team + "/openLevel", 40); }, ""},
+        {"on the kick list", [](TeamOperations& t, Player& j, const std::string& team, const std::string&) { t.AdminSet("TeamBlacklist/" + team + "/" + j.uid, "1"); }, "kicked"},
+        {"in another team", [](TeamOperations& t, Player& j, const std::string&, const std::string& other) { EXPECT_TRUE(t.Join(j, other).ok); }, "inTeam"},
+        {"no such team", [](TeamOperations& t, Player&, const std::string& team, const std::string&) { t.AdminSet("Team/" + team, DbJson()); }, "noTeam"},
+    };
+    Player& lead = Add("Lead", 100);
+    Player& lead2 = Add("Other", 100);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player& joiner = Add("J" + std::to_string(n++), 40);
+        // A fresh team each time; the leaders hand theirs over by leaving.
+        const std::string team = Create(lead, "Bees" + std::to_string(n));
+        const std::string other = Create(lead2, "Ants" + std::to_string(n));
+        if (c.prepare) c.prepare(*this, joiner, team, other);
+        const DbJson before = At("Users/" + joiner.uid);
+        const auto r = Join(joiner, team);
+        EXPECT_EQ(r.ok, std::string(c.refused).empty()) << r.refused << r.error;
+        EXPECT_EQ(r.refused, c.refused);
+        if (r.ok) {
+            EXPECT_EQ(At("Users/" + joiner.uid + "/teamID"), team);
+            EXPECT_EQ(At("TeamUsers/" + team + "/" + joiner.uid + "/level"), 40);
+            const DbJson t = Team(team);
+            EXPECT_EQ(t["userNum"], static_cast<int>(At("TeamUsers/" + team).size()));
+            EXPECT_GE(t["score"].get<int>(), 140);
+        } else {
+            EXPECT_EQ(At("Users/" + joiner.uid), before);
+            EXPECT_TRUE(At("TeamUsers/" + team + "/" + joiner.uid).is_null());
+        }
+        // Leaders leave as the last... or not: their teams stay for the next
+        // rounds' players, only the leaders move on.
+        const std::string was = At("Users/" + lead.uid + "/teamID").get<std::string>();
+        EXPECT_TRUE(Leave(lead, was).ok);
+        const std::string was2 = At("Users/" + lead2.uid + "/teamID").get<std::string>();
+        EXPECT_TRUE(Leave(lead2, was2).ok);
+    }
+}
+
+TEST_P(TeamOperations, LeaderLeavingHandsOnToTheHighestLevelLastByKey) {
+    Player& lead = Add("Lead", 90);
+    Player& a = Add("A", 12);
+    Player& b = Add("B", 40);
+    Player& c = Add("C", 40);
+    const std::string team = Create(lead, "Bees");
+    for (Player* p : {&a, &b, &c}) ASSERT_TRUE(Join(*p, team).ok);
+    EXPECT_EQ(Team(team)["userNum"], 4);
+    EXPECT_EQ(Team(team)["score"], 182);
+    ASSERT_TRUE(Leave(lead, team).ok);
+    const Player& heir = b.uid > c.uid ? b : c;
+    EXPECT_EQ(Team(team)["createUserID"], heir.uid);
+    EXPECT_EQ(Team(team)["createUserName"], heir.name);
+    EXPECT_EQ(Team(team)["userNum"], 3);
+    EXPECT_EQ(Team(team)["score"], 92);
+    EXPECT_EQ(At(std::string("UserHelpCount/") + kMonth + "/" + lead.uid), "0");
+    // A member who is not the leader hands nothing on.
+    ASSERT_TRUE(Leave(a, team).ok);
+    EXPECT_EQ(Team(team)["createUserID"], heir.uid);
+    // The last member out removes the team; its chat stays.
+    ASSERT_TRUE(Leave(b, team).ok);
+    ASSERT_TRUE(Leave(c, team).ok);
+    EXPECT_TRUE(Team(team).is_null());
+    EXPECT_FALSE(At("Messages/" + team).is_null());
+    EXPECT_EQ(Op(c, "leave", {{"messageId", NewId()}, {"month", kMonth}}).refused, "noTeam");
+}
+
+TEST_P(TeamOperations, KicksByTheLeaderOnly) {
+    Player& lead = Add("Lead", 90);
+    Player& b = Add("B", 40);
+    Player& c = Add("C", 30);
+    const std::string team = Create(lead, "Bees");
+    ASSERT_TRUE(Join(b, team).ok);
+    ASSERT_TRUE(Join(c, team).ok);
+    struct Case {
+        Player* kicker;
+        Player* victim;
+        const char* refused;
+    };
+    for (const Case& k : {Case{&c, &b, "notLeader"}, Case{&lead, &lead, "notMember"}}) {
+        const DbJson before = Tree();
+        EXPECT_EQ(Op(*k.kicker, "kick", {{"victim", k.victim->uid}, {"messageId", NewId()}, {"month", kMonth}}).refused, k.refused);
+        EXPECT_EQ(Tree(), before);
+    }
+    // The kicked player's name moved on meanwhile: only the team members change.
+    AdminSet("Users/" + b.uid + "/name", "Bea");
+    const std::string msg = NewId();
+    const auto r = Audited(lead, "kick", {{"victim", b.uid}, {"messageId", msg}, {"month", kMonth}},
+                           Plus(UserTeamFields(b), {"TeamUsers/" + team + "/" + b.uid + "/*", "TeamBlacklist/" + team + "/" + b.uid,
+                                                    std::string("UserHelpCount/") + kMonth + "/" + b.uid, "Team/" + team + "/userNum",
+                                                    "Team/" + team + "/score", "Messages/" + team + "/" + msg + "/*"}));
+    ASSERT_TRUE(r.ok) << r.refused << r.error;
+    EXPECT_EQ(At("Users/" + b.uid + "/name"), "Bea");
+    EXPECT_EQ(At("Users/" + b.uid + "/teamID"), "");
+    EXPECT_EQ(At("Users/" + b.uid + "/badge"), "badge_0");
+    EXPECT_EQ(At("TeamBlacklist/" + team + "/" + b.uid), "1");
+    EXPECT_EQ(At("Messages/" + team + "/" + msg + "/messageType"), 4);
+    EXPECT_EQ(At("Messages/" + team + "/" + msg + "/authorId"), b.uid);
+    EXPECT_EQ(Team(team)["userNum"], 2);
+    // Kicked: no way back in, and a second kick finds no member.
+    EXPECT_EQ(Join(b, team).refused, "kicked");
+    EXPECT_EQ(Op(lead, "kick", {{"victim", b.uid}, {"messageId", NewId()}, {"month", kMonth}}).refused, "notMember");
+}
+
+TEST_P(TeamOperations, ChangeOfTeamIsOneMove) {
+    Player& lead = Add("Lead", 90);
+    Player& b = Add("B", 40);
+    Player& other = Add("Other", 50);
+    const std::string bees = Create(lead, "Bees");
+    const std::string ants = Create(other, "Ants", {{"isOpen", false}});
+    ASSERT_TRUE(Join(b, bees).ok);
+    // Refused by the new team's rules: still in the old one, untouched.
+    const DbJson before = Tree();
+    auto r = Op(lead, "change", {{"teamId", ants}, {"messageId", NewId()}, {"leaveMessageId", NewId()}, {"month", kMonth}});
+    EXPECT_EQ(r.refused, "closed");
+    EXPECT_EQ(Tree(), before);
+    AdminSet("Team/" + ants + "/isOpen", true);
+    r = Op(lead, "change", {{"teamId", ants}, {"messageId", NewId()}, {"leaveMessageId", NewId()}, {"month", kMonth}});
+    ASSERT_TRUE(r.ok) << r.refused << r.error;
+    EXPECT_EQ(At("Users/" + lead.uid + "/teamID"), ants);
+    EXPECT_TRUE(At("TeamUsers/" + bees + "/" + lead.uid).is_null());
+    EXPECT_EQ(Team(bees)["createUserID"], b.uid);  // the creator's move hands the old team on
+    EXPECT_EQ(Team(bees)["userNum"], 1);
+    EXPECT_EQ(Team(ants)["userNum"], 2);
+    EXPECT_EQ(Team(ants)["createUserID"], other.uid);
+}
+
+TEST_P(TeamOperations, EditWritesItsThreeMembersByTheLeader) {
+    Player& lead = Add("Lead", 90);
+    Player& b = Add("B", 40);
+    const std::string team = Create(lead, "Bees");
+    ASSERT_TRUE(Join(b, team).ok);
+    const std::vector<std::string> three = {"Team/" + team + "/isOpen", "Team/" + team + "/openLevel", "Team/" + team + "/teamInfo"};
+    EXPECT_EQ(Audited(b, "edit", {{"teamId", team}, {"isOpen", false}, {"openLevel", 50}, {"teamInfo", "x"}}, {}).refused, "notLeader");
+    EXPECT_EQ(Audited(lead, "edit", {{"teamId", team}, {"isOpen", false}, {"openLevel", 33}, {"teamInfo", "x"}}, {}).refused, "openLevel");
+    const auto r = Audited(lead, "edit", {{"teamId", team}, {"isOpen", false}, {"openLevel", 100}, {"teamInfo", "new"},
+                                          {"name", "Hijack"}, {"userNum", 1}, {"createUserID", b.uid}}, three);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(Team(team)["isOpen"], false);
+    EXPECT_EQ(Team(team)["openLevel"], 100);
+    EXPECT_EQ(Team(team)["teamInfo"], "new");
+    EXPECT_EQ(Team(team)["name"], "Bees");
+}
+
+TEST_P(TeamOperations, HelpRacesAndCounts) {
+    Player& asker = Add("Asker", 40);
+    std::vector<Player*> helpers;
+    for (int i = 0; i < 6; ++i) helpers.push_back(&Add("H" + std::to_string(i), 20));
+    const std::string team = Create(asker, "Bees");
+    for (Player* h : helpers) ASSERT_TRUE(Join(*h, team).ok);
+    const std::string req = NewId();
+    ASSERT_TRUE(Op(asker, "ask", {{"messageId", req}}).ok);
+    auto help = [&](Player& p, const std::string& id) {
+        return Audited(p, "help", {{"messageId", id}, {"month", kMonth}},
+                       {"Messages/" + team + "/" + id + "/helpUser", std::string("UserHelpCount/") + kMonth + "/" + p.uid,
+                        std::string("TeamHelpCount/") + kMonth + "/" + team});
+    };
+    // Two helpers at once: both asked before either answer is read.
+    std::optional<DbOperationResult> r0, r1;
+    helpers[0]->client->Root().RunOperation("help", {{"uid", helpers[0]->uid}, {"messageId", req}, {"month", kMonth}},
+                                            [&](const DbOperationResult& r) { r0 = r; });
+    helpers[1]->client->Root().RunOperation("help", {{"uid", helpers[1]->uid}, {"messageId", req}, {"month", kMonth}},
+                                            [&](const DbOperationResult& r) { r1 = r; });
+    for (int i = 0; i < 100 && !(r0 && r1); ++i) {
+        helpers[0]->client->Pump();
+        helpers[1]->client->Pump();
+    }
+    ASSERT_TRUE(r0 && r1);
+    EXPECT_TRUE(r0->ok && r1->ok);
+    EXPECT_EQ(At(std::string("TeamHelpCount/") + kMonth + "/" + team), 2);
+    EXPECT_EQ(help(*helpers[0], req).refused, "twice");
+    EXPECT_EQ(help(asker, req).refused, "own");
+    for (int i = 2; i < 5; ++i) EXPECT_TRUE(help(*helpers[i], req).ok);
+    EXPECT_EQ(help(*helpers[5], req).refused, "full");
+    const std::string joined = At("Messages/" + team + "/" + req + "/helpUser").get<std::string>();
+    EXPECT_EQ(std::count(joined.begin(), joined.end(), '#'), 4);
+    EXPECT_EQ(At(std::string("UserHelpCount/") + kMonth + "/" + helpers[0]->uid), 1);
+    EXPECT_EQ(At(std::string("TeamHelpCount/") + kMonth + "/" + team), 5);
+    // A count reset to the text "0" at a leave counts on from 0.
+    AdminSet(std::string("UserHelpCount/") + kMonth + "/" + helpers[5]->uid, "0");
+
+    // What the asker was credited: compare-and-set, never past the helps.
+    auto receive = [&](int expected, int value) {
+        return Audited(asker, "receive", {{"messageId", req}, {"expected", expected}, {"value", value}},
+                       {"Messages/" + team + "/" + req + "/receiveCount"});
+    };
+    EXPECT_TRUE(receive(0, 3).ok);
+    const auto stale = receive(0, 5);
+    EXPECT_EQ(stale.refused, "changed");
+    EXPECT_EQ(stale.answer["receiveCount"], 3);
+    EXPECT_EQ(receive(3, 6).refused, "count");
+    EXPECT_EQ(Op(*helpers[0], "receive", {{"messageId", req}, {"expected", 3}, {"value", 5}}).refused, "notAuthor");
+    EXPECT_EQ(Op(*helpers[0], "finish", {{"messageId", req}}).refused, "notAuthor");
+    EXPECT_TRUE(Op(asker, "finish", {{"messageId", req}}).ok);
+    EXPECT_TRUE(At("Messages/" + team + "/" + req).is_null());
+    EXPECT_EQ(help(*helpers[5], req).refused, "gone");
+
+    // A new request removes only the asker's own earlier ones, by author.
+    const std::string mine = NewId(), theirs = NewId(), again = NewId();
+    AdminSet("Users/" + helpers[0]->uid + "/name", "Asker");  // same name, another member
+    ASSERT_TRUE(Op(asker, "ask", {{"messageId", mine}}).ok);
+    ASSERT_TRUE(Op(*helpers[0], "ask", {{"messageId", theirs}}).ok);
+    const auto asked = Op(asker, "ask", {{"messageId", again}});
+    ASSERT_TRUE(asked.ok);
+    EXPECT_EQ(asked.answer["removed"], DbJson::array({mine}));
+    EXPECT_TRUE(At("Messages/" + team + "/" + mine).is_null());
+    EXPECT_FALSE(At("Messages/" + team + "/" + theirs).is_null());
+    EXPECT_EQ(help(*helpers[5], mine).refused, "gone");
+    EXPECT_TRUE(help(*helpers[5], again).ok);
+    EXPECT_EQ(At(std::string("UserHelpCount/") + kMonth + "/" + helpers[5]->uid), 1);
+}
+
+TEST_P(TeamOperations, MembersOnlyForPresenceAndRequests) {
+    Player& lead = Add("Lead", 40);
+    Player& outsider = Add("Out", 40);
+    const std::string team = Create(lead, "Bees");
+    EXPECT_EQ(Op(outsider, "presence", {}).refused, "notMember");
+    EXPECT_EQ(Op(outsider, "ask", {{"messageId", NewId()}}).refused, "notMember");
+    EXPECT_TRUE(Audited(lead, "presence", {}, {"TeamOnlineUsers/" + team + "/" + lead.uid + "/*"}).ok);
+    EXPECT_EQ(At("TeamOnlineUsers/" + team + "/" + lead.uid + "/userId"), lead.uid);
+    EXPECT_TRUE(At("TeamOnlineUsers/" + team + "/" + lead.uid + "/timestamp").is_number());
+    // A level change moves the score with it.
+    EXPECT_TRUE(Op(lead, "level", {{"level", 55}, {"stageLevel", 2}}).ok);
+    EXPECT_EQ(Team(team)["score"], 55);
+    EXPECT_EQ(At("TeamUsers/" + team + "/" + lead.uid + "/level"), 55);
+    EXPECT_EQ(Op(lead, "create", {{"teamId", NewId() + "_Two"}, {"name", "Two"}, {"badge", "badge_1"}, {"openLevel", 0}}).refused, "inTeam");
+    EXPECT_EQ(Op(outsider, "create", {{"teamId", NewId() + "_Two"}, {"name", "Two"}, {"badge", "badge_9"}, {"openLevel", 0}}).refused, "badge");
+    EXPECT_EQ(Op(outsider, "create", {{"teamId", NewId() + "_Two"}, {"name", "Other"}, {"badge", "badge_1"}, {"openLevel", 0}}).refused, "name");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TeamOperations, ::testing::Values(Backend::Embedded, Backend::Redis),
+                         [](const auto& info) { return info.param == Backend::Redis ? "Redis" : "Embedded"; });
+
+// Redis only: two players, each its own database user.
+class TeamOperationsRedis : public TeamOperations {};
+
+TEST_P(TeamOperationsRedis, NobodyActsInAnothersName) {
+    Player& ann = Add("Ann", 90);
+    Player& bob = Add("Bob", 40);
+    const std::string team = Create(ann, "Bees");
+    ASSERT_TRUE(Join(bob, team).ok);
+    const std::string req = NewId();
+    ASSERT_TRUE(Op(bob, "ask", {{"messageId", req}}).ok);
+    const DbJson before = Tree();
+    struct Case {
+        const char* op;
+        DbJson args;
+    };
+    const std::vector<Case> forged = {
+        {"register", {{"user", {{"name", "Ann2"}, {"level", 1}}}}},
+        {"level", {{"level", 1}}},
+        {"leave", {{"messageId", NewId()}, {"month", kMonth}}},
+        {"kick", {{"victim", bob.uid}, {"messageId", NewId()}, {"month", kMonth}}},
+        {"edit", {{"teamId", team}, {"isOpen", false}, {"openLevel", 0}, {"teamInfo", "mine"}}},
+        {"join", {{"teamId", team}, {"messageId", NewId()}}},
+        {"help", {{"messageId", req}, {"month", kMonth}}},
+        {"ask", {{"messageId", NewId()}}},
+        {"presence", DbJson::object()},
+    };
+    for (const auto& c : forged) {
+        SCOPED_TRACE(c.op);
+        DbJson args = c.args;
+        args["uid"] = ann.uid;  // Bob names Ann
+        const auto r = Op(bob, c.op, args);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+    }
+    // Nor straight writes, of a shared record or of anyone's own.
+    for (const std::string& path : {"Team/" + team + "/createUserID", "Users/" + ann.uid + "/name", "Users/" + bob.uid + "/level",
+                                   "TeamUsers/" + team + "/" + bob.uid, "Messages/" + team + "/" + req + "/helpUser", std::string("TeamState")}) {
+        std::optional<platform::DbResult> got;
+        bob.client->Root().Child(path).SetValue("x", [&](const platform::DbResult& r) { got = r; });
+        for (int i = 0; i < 100 && !got; ++i) bob.client->Pump();
+        ASSERT_TRUE(got);
+        EXPECT_FALSE(got->ok) << path;
+    }
+    EXPECT_EQ(Tree(), before);
+    // What the game reads, both may read.
+    std::optional<platform::DbResult> read;
+    bob.client->Root().Child("Team").OrderByChild("userNum").LimitToFirst(70).GetValue([&](const platform::DbResult& r) { read = r; });
+    for (int i = 0; i < 100 && !read; ++i) bob.client->Pump();
+    ASSERT_TRUE(read && read->ok);
+    EXPECT_EQ(read->snapshot.ChildrenCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, TeamOperationsRedis, ::testing::Values(Backend::Redis),
+                         [](const auto&) { return "Redis"; });
+
+}  // namespace
