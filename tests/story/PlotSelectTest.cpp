@@ -15,6 +15,9 @@
 using namespace housetest;
 
 TEST_F(DesignPanel, OpensAfterTheDropWithDesignOneStoredAndGrowsWhileItsCardsIgnoreTaps) {
+    // A player who has seen the opening starts with the guides done; this one
+    // has not yet seen the panel's hint.
+    RecordManager::SaveRecord(UserData::c_table, PlotSelect::kGuideKey, false);
     DropOnRug();
     // The pass with design 1 is stored as the tool lands; the page waits.
     EXPECT_TRUE(PlotData::MissionIsPass(1, 3));
