@@ -4,6 +4,9 @@
 #include <string>
 
 #include "engine/ComponentRegistry.h"
+#include "events/ChallengeWindow.h"
+#include "events/DifficultLevelWindow.h"
+#include "events/DifficultReward.h"
 #include "events/TicketTipWindow.h"
 #include "framework/UIManager.h"
 #include "lobby/LobbyServices.h"
@@ -20,6 +23,14 @@ public:
             UIManager::OpenUIWindow<TicketTipWindow>();
             return;
         }
+        if (windowName == "DifficultLevelWindow") {
+            UIManager::OpenUIWindow<DifficultLevelWindow>();
+            return;
+        }
+        if (windowName == "ChallengeWindow") {
+            UIManager::OpenUIWindow<ChallengeWindow>();
+            return;
+        }
         LobbyWindows::Open(windowName);
     }
 };
@@ -28,6 +39,9 @@ public:
 
 void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<TicketTipWindow>("TicketTipWindow");
+    engine::ComponentRegistry::Register<DifficultLevelWindow>("DifficultLevelWindow");
+    engine::ComponentRegistry::Register<DifficultReward>("DifficultReward");
+    engine::ComponentRegistry::Register<ChallengeWindow>("ChallengeWindow");
 }
 
 void RegisterEvents() { LobbyServices::SetWindows(std::make_shared<EventsWindows>()); }
