@@ -6,6 +6,7 @@
 #include "engine/ComponentRegistry.h"
 #include "events/ChallengeWindow.h"
 #include "events/DifficultLevelWindow.h"
+#include "events/DailyTaskWindow.h"
 #include "events/DifficultReward.h"
 #include "events/TicketTipWindow.h"
 #include "framework/UIManager.h"
@@ -27,6 +28,10 @@ public:
             UIManager::OpenUIWindow<DifficultLevelWindow>();
             return;
         }
+        if (windowName == "DailyTaskWindow") {
+            UIManager::OpenUIWindow<DailyTaskWindow>();
+            return;
+        }
         if (windowName == "ChallengeWindow") {
             UIManager::OpenUIWindow<ChallengeWindow>();
             return;
@@ -42,6 +47,7 @@ void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<DifficultLevelWindow>("DifficultLevelWindow");
     engine::ComponentRegistry::Register<DifficultReward>("DifficultReward");
     engine::ComponentRegistry::Register<ChallengeWindow>("ChallengeWindow");
+    engine::ComponentRegistry::Register<DailyTaskWindow>("DailyTaskWindow");
 }
 
 void RegisterEvents() { LobbyServices::SetWindows(std::make_shared<EventsWindows>()); }
