@@ -8,6 +8,8 @@
 #include "events/DifficultLevelWindow.h"
 #include "events/DailyTaskWindow.h"
 #include "events/DifficultReward.h"
+#include "events/MyKitchenRewardWindow.h"
+#include "events/MysteriouskitchenWindow.h"
 #include "events/TicketTipWindow.h"
 #include "framework/UIManager.h"
 #include "lobby/LobbyServices.h"
@@ -32,6 +34,10 @@ public:
             UIManager::OpenUIWindow<DailyTaskWindow>();
             return;
         }
+        if (windowName == "MysteriouskitchenWindow") {
+            UIManager::OpenUIWindow<MysteriouskitchenWindow>();
+            return;
+        }
         if (windowName == "ChallengeWindow") {
             UIManager::OpenUIWindow<ChallengeWindow>();
             return;
@@ -48,6 +54,8 @@ void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<DifficultReward>("DifficultReward");
     engine::ComponentRegistry::Register<ChallengeWindow>("ChallengeWindow");
     engine::ComponentRegistry::Register<DailyTaskWindow>("DailyTaskWindow");
+    engine::ComponentRegistry::Register<MysteriouskitchenWindow>("MysteriouskitchenWindow");
+    engine::ComponentRegistry::Register<MyKitchenRewardWindow>("MyKitchenRewardWindow");
 }
 
 void RegisterEvents() { LobbyServices::SetWindows(std::make_shared<EventsWindows>()); }
