@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "data/DatedKeys.h"
 #include "engine/ComponentRegistry.h"
 #include "events/ChallengeWindow.h"
 #include "events/DifficultLevelWindow.h"
@@ -58,6 +59,14 @@ void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<MyKitchenRewardWindow>("MyKitchenRewardWindow");
 }
 
-void RegisterEvents() { LobbyServices::SetWindows(std::make_shared<EventsWindows>()); }
+void RegisterEvents() {
+    LobbyServices::SetWindows(std::make_shared<EventsWindows>());
+    // The kitchen's own keys of one week or day: what was held this week,
+    // and whether today's video ingredient was taken.
+    auto& dated = data::DatedKeys::Instance();
+    const std::string date(data::DatedKeys::kDate), any(data::DatedKeys::kAny);
+    dated.Register({MysteriouskitchenWindow::kTable, date + "isGet_" + any, data::DateForm::YearWeek});
+    dated.Register({MysteriouskitchenWindow::kTable, date + "_adReward", data::DateForm::YearMonthDay});
+}
 
 }  // namespace events

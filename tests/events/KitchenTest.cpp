@@ -299,3 +299,21 @@ TEST_F(KitchenTest, TheRewardWindowOpensEmptyAndCloses) {
     Press("MyKitchenRewardWindow/Panel/CloseBtn", 30);
     EXPECT_EQ(UIManager::GetUI<MyKitchenRewardWindow>(), nullptr);
 }
+
+TEST_F(KitchenTest, LastWeeksAndYesterdaysKitchenKeysAreSweptAway) {
+    Lobby();
+    const std::string week = std::to_string(UserData::GetCurrentWeek());
+    RecordManager::SaveRecord(kTable, week + "isGet_3", true);
+    RecordManager::SaveRecord(kTable, "20261isGet_3", true);
+    RecordManager::SaveRecord(kTable, "202552isGet_16", true);
+    RecordManager::SaveRecord(kTable, MysteriouskitchenWindow::TodayKey(), true);
+    RecordManager::SaveRecord(kTable, "2025_12_31_adReward", true);
+    // The next day's sweep, as a game left running past midnight has it.
+    engine::Clock::Advance(kDay);
+    rt().Step(2);
+    EXPECT_TRUE(RecordManager::GetData(kTable).Contains(week + "isGet_3")) << "the same week";
+    EXPECT_FALSE(RecordManager::GetData(kTable).Contains("202552isGet_16"));
+    EXPECT_FALSE(RecordManager::GetData(kTable).Contains("2025_12_31_adReward"));
+    EXPECT_FALSE(RecordManager::GetData(kTable).Contains("2026_1_1_adReward")) << "yesterday's video";
+    EXPECT_TRUE(RecordManager::GetData(kTable).Contains("GuideKitchenIsOpen"));
+}
