@@ -106,40 +106,21 @@ std::string MysteriouskitchenWindow::TodayKey() {
 // ---- opening and the pantry -------------------------------------------------------------------
 
 engine::GameObject* MysteriouskitchenWindow::FindNamed(const std::string& name) const {
-    std::vector<engine::Transform*> open{gameObject()->transform()};
-    while (!open.empty()) {
-        engine::Transform* t = open.back();
-        open.pop_back();
-        if (t->gameObject()->name() == name) return t->gameObject();
-        for (int i = t->childCount() - 1; i >= 0; --i) open.push_back(t->GetChild(i));
-    }
-    return nullptr;
+    return WeeklyGuide::FindNamed(gameObject(), name);
 }
 
 void MysteriouskitchenWindow::OnInit() {
     const auto obj = [this](const std::string& n) { return engine::Ref<engine::GameObject>(FindNamed(n)); };
-    const auto image = [this](const std::string& n) {
-        engine::GameObject* go = FindNamed(n);
-        return engine::Ref<engine::Image>(go ? go->GetComponent<engine::Image>() : nullptr);
-    };
     const auto text = [this](const std::string& n) {
         engine::GameObject* go = FindNamed(n);
         return engine::Ref<engine::Text>(go ? go->GetComponent<engine::Text>() : nullptr);
     };
-    guideObj = obj("guideObj");
-    row1 = obj("row1");
-    row2 = obj("row2");
-    continueObj = obj("continueObj");
-    guideButtonObj = obj("guideButtonObj");
-    closeBtn = obj("CloseBtn");
+    guide.Find(gameObject());
     rewardObjs = obj("rewardObjs");
     adEndGameObj = obj("adEndGameObj");
     giftContinueObj = obj("giftContinueObj");
     UIMask = obj("UIMask");
     adButtonObj = obj("adButtonObj");
-    guideImg = image("guideImg");
-    guideImg2 = image("guideImg2");
-    guideImg3 = image("guideImg3");
     tipText = text("tipText");
     paintCountTimeText = text("paintCountTimeText");
     for (std::int32_t k = 1; k <= kDishes; ++k) {
@@ -180,7 +161,7 @@ void MysteriouskitchenWindow::OnInit() {
 void MysteriouskitchenWindow::OnOpen() {
     s_instance.Set(this);
     currentWeek = UserData::GetCurrentWeek();
-    levelui::SetActive(continueObj.Get(), false);
+    levelui::SetActive(guide.continueObj.Get(), false);
     levelui::SetActive(UIMask.Get(), false);
 
     Time = data::DatedKeys::Today(data::DateForm::YearMonthDay);
@@ -440,7 +421,7 @@ void MysteriouskitchenWindow::GiftLibaoDone() {
         if (!self) return;
         if (engine::GameObject* mark = self->giftContinueObj.Get()) {
             mark->SetActive(true);
-            Pulse(mark, 0.05f, 1.5f);
+            WeeklyGuide::Pulse(mark, 0.05f, 1.5f);
         }
         levelui::SetActive(self->UIMask.Get(), false);
     });
@@ -459,7 +440,7 @@ void MysteriouskitchenWindow::OnClickShowLibao() {
 engine::Routine MysteriouskitchenWindow::GiftOpened() {
     Kill(libaoGrowObj);
     Kill(animlibao);
-    levelui::SetActive(continueObj.Get(), false);
+    levelui::SetActive(guide.continueObj.Get(), false);
     levelui::SetActive(giftContinueObj.Get(), false);
     co_await engine::WaitForSeconds{0.15f};
     levelui::SetActive(UIMask.Get(), true);
@@ -498,13 +479,6 @@ engine::Routine MysteriouskitchenWindow::Fireworks() {
     levelui::SetActive(UIMask.Get(), false);
     co_await engine::WaitForSeconds{0.5f};
     isCanClickColse = true;
-}
-
-void MysteriouskitchenWindow::Pulse(engine::GameObject* go, float by, float seconds) {
-    engine::Transform* t = go->transform();
-    const engine::Vec3 s = t->localScale();
-    if (s.x != 1 || s.y != 1 || s.z != 1) return;
-    T::Scale(t, engine::Vec3{s.x + by, s.y + by, s.z + by}, seconds).SetLoops(-1, engine::LoopType::Yoyo);
 }
 
 void MysteriouskitchenWindow::ShowTip() {
@@ -569,62 +543,9 @@ bool MysteriouskitchenWindow::PayVideo() {
 
 // ---- the guide, the play button, the countdown ----------------------------------------------------
 
-void MysteriouskitchenWindow::OnClickShowGuide() {
-    if (!isHidenGuiden) return;
-    for (auto& row : {row1, row2})
-        if (engine::GameObject* r = row.Get()) r->transform()->SetLocalScale({1, 1, 1});
-    engine::GameObject* panel = guideObj.Get();
-    if (!panel) return;
-    panel->SetActive(true);
-    isHidenGuiden = false;
-    for (auto& img : {guideImg, guideImg2, guideImg3})
-        if (engine::Image* i = img.Get()) i->gameObject()->SetActive(false);
-    levelui::SetActive(continueObj.Get(), false);
-    if (auto* rt = dynamic_cast<engine::RectTransform*>(panel->transform())) T::AnchorPos(rt, engine::Vec2{0, 0}, 0.2f);
-    StartRoutine(Guide());
-}
+void MysteriouskitchenWindow::OnClickShowGuide() { guide.Show(*this); }
 
-engine::Routine MysteriouskitchenWindow::Guide() {
-    const auto grow = [](engine::Image* img) {
-        if (!img) return;
-        img->gameObject()->SetActive(true);
-        img->transform()->SetLocalScale({0, 0, 0});
-        T::Scale(img->transform(), 1.0f, 0.8f).SetEase(engine::Ease::OutBounce);
-    };
-    grow(guideImg.Get());
-    co_await engine::WaitForSeconds{0.85f};
-    if (isHidenGuiden) co_return;
-    grow(guideImg2.Get());
-    if (engine::GameObject* r = row1.Get()) Pulse(r, 0.5f, 1.0f);
-    co_await engine::WaitForSeconds{0.85f};
-    if (isHidenGuiden) co_return;
-    grow(guideImg3.Get());
-    if (engine::GameObject* r = row2.Get()) Pulse(r, 0.5f, 1.0f);
-    co_await engine::WaitForSeconds{0.8f};
-    if (isHidenGuiden) co_return;
-    if (engine::GameObject* mark = continueObj.Get()) {
-        mark->SetActive(true);
-        Pulse(mark, 0.05f, 1.5f);
-    }
-}
-
-void MysteriouskitchenWindow::OnClicCloseGuide() {
-    engine::GameObject* panel = guideObj.Get();
-    if (!panel || isHidenGuiden) return;
-    const engine::Ref<MysteriouskitchenWindow> self(this);
-    T::LocalMoveX(panel->transform(), -1280, 1.0f).OnComplete([self] {
-        if (!self) return;
-        self->isHidenGuiden = true;
-        levelui::SetActive(self->guideButtonObj.Get(), true);
-        levelui::SetActive(self->closeBtn.Get(), true);
-        levelui::SetActive(self->guideObj.Get(), false);
-        for (auto& row : {self->row1, self->row2})
-            if (engine::GameObject* r = row.Get()) {
-                T::Kill(r->transform());
-                r->transform()->SetLocalScale({1, 1, 1});
-            }
-    });
-}
+void MysteriouskitchenWindow::OnClicCloseGuide() { guide.Close(); }
 
 void MysteriouskitchenWindow::OnClickPlay() { UIManager::OpenUIWindow<PlayWindow>(); }
 
@@ -643,5 +564,5 @@ void MysteriouskitchenWindow::OnClose() {
 
 bool MysteriouskitchenWindow::OnLobbyBackKey() {
     // Neither the guide nor a dish being served can be left by the back key.
-    return (guideObj && guideObj->activeSelf()) || !isCanClickColse;
+    return guide.Showing() || !isCanClickColse;
 }

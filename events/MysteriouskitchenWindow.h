@@ -30,6 +30,7 @@
 #include "framework/Timer.h"
 #include "framework/UIWindowBase.h"
 #include "level/LevelUI.h"
+#include "events/WeeklyGuide.h"
 #include "lobby/LobbyServices.h"
 
 class MysteriouskitchenWindow : public UIWindowBase, public LobbyBackKeyHandler {
@@ -63,9 +64,9 @@ public:
     // was paid.
     static bool PayVideo();
 
-    engine::Ref<engine::GameObject> guideObj, row1, row2, continueObj, guideButtonObj, closeBtn, rewardObjs,
-        adEndGameObj, giftContinueObj, UIMask, adButtonObj;
-    engine::Ref<engine::Image> guideImg, guideImg2, guideImg3;
+    // guideObj, guideImg..3, row1, row2, continueObj, guideButtonObj, the close button.
+    WeeklyGuide guide;
+    engine::Ref<engine::GameObject> rewardObjs, adEndGameObj, giftContinueObj, UIMask, adButtonObj;
     std::array<engine::Ref<engine::GameObject>, kDishes> rewardObj{}, tipObj{};
     std::array<engine::Ref<engine::SkeletonBehaviour>, kDishes> btnSkes{};
     engine::Ref<engine::Text> tipText, paintCountTimeText;
@@ -76,7 +77,6 @@ public:
 
     std::int32_t currentWeek = 0;
     std::string Time;
-    bool isHidenGuiden = true;
     bool isCanClickColse = true;
     bool isComposing = false;
     std::int32_t rewardIndex = 1;
@@ -125,9 +125,7 @@ private:
     engine::Routine GiftOpened();
     engine::Routine RewardPicture();
     engine::Routine Fireworks();
-    engine::Routine Guide();
     void GiftLibaoDone();
-    static void Pulse(engine::GameObject* go, float by, float seconds);
     engine::GameObject* FindNamed(const std::string& name) const;
     TimerHandle tipTimer_;
     bool giftTapped_ = false;

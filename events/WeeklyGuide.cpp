@@ -1,0 +1,104 @@
+#include "events/WeeklyGuide.h"
+
+#include <vector>
+
+#include "engine/RectTransform.h"
+#include "engine/Tween.h"
+#include "level/LevelUI.h"
+
+namespace T = engine::Tweens;
+
+engine::GameObject* WeeklyGuide::FindNamed(engine::GameObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    std::vector<engine::Transform*> open{root->transform()};
+    while (!open.empty()) {
+        engine::Transform* t = open.back();
+        open.pop_back();
+        if (t->gameObject()->name() == name) return t->gameObject();
+        for (int i = t->childCount() - 1; i >= 0; --i) open.push_back(t->GetChild(i));
+    }
+    return nullptr;
+}
+
+void WeeklyGuide::Find(engine::GameObject* root) {
+    const auto obj = [root](const char* n) { return engine::Ref<engine::GameObject>(FindNamed(root, n)); };
+    const auto image = [root](const char* n) {
+        engine::GameObject* go = FindNamed(root, n);
+        return engine::Ref<engine::Image>(go ? go->GetComponent<engine::Image>() : nullptr);
+    };
+    guideObj = obj("guideObj");
+    row1 = obj("row1");
+    row2 = obj("row2");
+    continueObj = obj("continueObj");
+    guideButtonObj = obj("guideButtonObj");
+    closeBtn = obj("CloseBtn");
+    guideImg = image("guideImg");
+    guideImg2 = image("guideImg2");
+    guideImg3 = image("guideImg3");
+}
+
+void WeeklyGuide::Pulse(engine::GameObject* go, float by, float seconds) {
+    if (!go) return;
+    engine::Transform* t = go->transform();
+    const engine::Vec3 s = t->localScale();
+    if (s.x != 1 || s.y != 1 || s.z != 1) return;
+    T::Scale(t, engine::Vec3{s.x + by, s.y + by, s.z + by}, seconds).SetLoops(-1, engine::LoopType::Yoyo);
+}
+
+void WeeklyGuide::Show(engine::Behaviour& owner) {
+    if (!isHidenGuiden) return;
+    engine::GameObject* panel = guideObj.Get();
+    if (!panel) return;
+    for (auto& row : {row1, row2})
+        if (engine::GameObject* r = row.Get()) r->transform()->SetLocalScale({1, 1, 1});
+    panel->SetActive(true);
+    isHidenGuiden = false;
+    for (auto& img : {guideImg, guideImg2, guideImg3})
+        if (engine::Image* i = img.Get()) i->gameObject()->SetActive(false);
+    levelui::SetActive(continueObj.Get(), false);
+    if (auto* rt = dynamic_cast<engine::RectTransform*>(panel->transform())) T::AnchorPos(rt, engine::Vec2{0, 0}, 0.2f);
+    owner.StartRoutine(Steps());
+}
+
+engine::Routine WeeklyGuide::Steps() {
+    const auto grow = [](engine::Image* img) {
+        if (!img) return;
+        img->gameObject()->SetActive(true);
+        img->transform()->SetLocalScale({0, 0, 0});
+        T::Scale(img->transform(), 1.0f, 0.8f).SetEase(engine::Ease::OutBounce);
+    };
+    grow(guideImg.Get());
+    co_await engine::WaitForSeconds{0.85f};
+    if (isHidenGuiden) co_return;
+    grow(guideImg2.Get());
+    Pulse(row1.Get(), 0.5f, 1.0f);
+    co_await engine::WaitForSeconds{0.85f};
+    if (isHidenGuiden) co_return;
+    grow(guideImg3.Get());
+    Pulse(row2.Get(), 0.5f, 1.0f);
+    co_await engine::WaitForSeconds{0.8f};
+    if (isHidenGuiden) co_return;
+    Pulse(continueObj.Get(), 0.05f, 1.5f);
+    levelui::SetActive(continueObj.Get(), true);
+}
+
+void WeeklyGuide::Close() {
+    engine::GameObject* panel = guideObj.Get();
+    if (!panel || isHidenGuiden) return;
+    // The tween belongs to the panel, a child of the window that holds this
+    // guide, so it never outlives the guide.
+    WeeklyGuide* self = this;
+    const engine::Ref<engine::GameObject> ref(panel);
+    T::LocalMoveX(panel->transform(), -1280, 1.0f).OnComplete([self, ref] {
+        if (!ref) return;
+        self->isHidenGuiden = true;
+        levelui::SetActive(self->guideButtonObj.Get(), true);
+        levelui::SetActive(self->closeBtn.Get(), true);
+        ref->SetActive(false);
+        for (auto& row : {self->row1, self->row2})
+            if (engine::GameObject* r = row.Get()) {
+                T::Kill(r->transform());
+                r->transform()->SetLocalScale({1, 1, 1});
+            }
+    });
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The three-step guide the weekly events' windows share (the kitchen and the
+// paint carnival): its panel slides in, its three pictures grow one after
+// the other while the two rows they explain pulse, then the continue mark
+// pulses; a tap slides it out. Its timed steps are routines of the window,
+// so nothing else the window cancels can cut them short.
+#include "engine/GameObject.h"
+#include "engine/Graphic.h"
+#include "engine/Routine.h"
+
+struct WeeklyGuide {
+    engine::Ref<engine::GameObject> guideObj, row1, row2, continueObj, guideButtonObj, closeBtn;
+    engine::Ref<engine::Image> guideImg, guideImg2, guideImg3;
+    // True while the guide is not showing.
+    bool isHidenGuiden = true;
+
+    // Finds the parts by name under `root`.
+    void Find(engine::GameObject* root);
+    // Starts the guide on `owner`; nothing while it shows.
+    void Show(engine::Behaviour& owner);
+    // Slides it out; when it is gone the guide and close buttons show.
+    void Close();
+    bool Showing() const { return guideObj && guideObj->activeSelf(); }
+
+    // Scale + `by` on every axis in `seconds`, back and forth without end,
+    // started only when the scale is exactly 1.
+    static void Pulse(engine::GameObject* go, float by, float seconds);
+    // The first object named `name` under `root` (itself included).
+    static engine::GameObject* FindNamed(engine::GameObject* root, const std::string& name);
+
+private:
+    engine::Routine Steps();
+};
