@@ -11,6 +11,7 @@
 #include "events/DifficultReward.h"
 #include "events/MyKitchenRewardWindow.h"
 #include "events/MysteriouskitchenWindow.h"
+#include "events/PaintCarnivalWindow.h"
 #include "events/TicketTipWindow.h"
 #include "framework/UIManager.h"
 #include "lobby/LobbyServices.h"
@@ -39,6 +40,10 @@ public:
             UIManager::OpenUIWindow<MysteriouskitchenWindow>();
             return;
         }
+        if (windowName == "PaintCarnivalWindow") {
+            UIManager::OpenUIWindow<PaintCarnivalWindow>();
+            return;
+        }
         if (windowName == "ChallengeWindow") {
             UIManager::OpenUIWindow<ChallengeWindow>();
             return;
@@ -57,6 +62,7 @@ void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<DailyTaskWindow>("DailyTaskWindow");
     engine::ComponentRegistry::Register<MysteriouskitchenWindow>("MysteriouskitchenWindow");
     engine::ComponentRegistry::Register<MyKitchenRewardWindow>("MyKitchenRewardWindow");
+    engine::ComponentRegistry::Register<PaintCarnivalWindow>("PaintCarnivalWindow");
 }
 
 void RegisterEvents() {

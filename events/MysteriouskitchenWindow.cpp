@@ -21,20 +21,18 @@
 namespace {
 
 namespace T = engine::Tweens;
+using weekly::Kill;
+using weekly::SkeletonOf;
+using weekly::Sound;
 
 constexpr const char* kCookFx = "FXPre/UI/fx_mykitchen/meishizhizuo/meishizhizuo2";
 constexpr const char* kGiftFx = "FXPre/UI/fx_mykitchen/fx_ui_chufanglibao/fx_ui_chufanglibao";
 constexpr const char* kTitleFx = "FXPre/UI/fx_ui_yanliao/fx_ui_biaoti/fx_ui_biaoti";
 constexpr const char* kGlowFx = "FXPre/UI/fx_ui_glow/fx_ui_glow2";
-constexpr const char* kFireworksFx = "FXPre/UI/fx_ui_libao/fx_ui_libao_yanhua";
 constexpr const char* kPictures = "UI/MysteriouskitchenWindow/icon";
 
 void Event(const char* name) {
     if (auto key = data::DataAdjustEvent::FindKey(name)) LevelServices::Shop().AddEvent(*key);
-}
-
-void Sound(data::AudioKey key) {
-    AudioPlayManager::PlaySFX2D(data::DataAudio::Instance().GetContentByKeyAndType(key, data::AudioType::name));
 }
 
 std::string N(std::int32_t v) { return std::to_string(v); }
@@ -42,19 +40,10 @@ std::string N(std::int32_t v) { return std::to_string(v); }
 std::string CountKey(std::int32_t week, std::int32_t slot) { return "KitchenFood_" + N(week) + "_" + N(slot); }
 std::string HeldKey(std::int32_t week, std::int32_t slot) { return N(week) + "isGet_" + N(slot); }
 
-engine::SkeletonBehaviour* SkeletonOf(engine::GameObject* go) {
-    return go ? go->GetComponentInChildren<engine::SkeletonBehaviour>(true) : nullptr;
-}
-
 void ScaleAll(engine::GameObject* go, float s) {
     if (!go) return;
     go->transform()->SetLocalScale({s, s, s});
     for (int i = 0; i < go->transform()->childCount(); ++i) ScaleAll(go->transform()->GetChild(i)->gameObject(), s);
-}
-
-void Kill(engine::Ref<engine::GameObject>& ref) {
-    if (engine::GameObject* go = ref.Get()) engine::Destroy(go);
-    ref = {};
 }
 
 }  // namespace
@@ -126,7 +115,7 @@ void MysteriouskitchenWindow::OnInit() {
     for (std::int32_t k = 1; k <= kDishes; ++k) {
         const auto at = static_cast<std::size_t>(k - 1);
         rewardObj[at] = obj("rewardObj" + N(k));
-        tipObj[at] = obj("tipObj" + N(k));
+        tipObj.tips[at] = obj("tipObj" + N(k));
         engine::GameObject* dish = FindNamed("DishBtn" + N(k));
         btnSkes[at] = engine::Ref<engine::SkeletonBehaviour>(SkeletonOf(dish));
     }
@@ -298,25 +287,9 @@ void MysteriouskitchenWindow::OnClickReward(std::int32_t k) {
     ShowCompound(k);
 }
 
-void MysteriouskitchenWindow::ShowTip2(std::int32_t k) {
-    for (const auto& tip : tipObj)
-        if (tip && tip->activeSelf()) return;
-    levelui::SetActive(tipObj[static_cast<std::size_t>(k - 1)].Get(), true);
-    if (tipTimer_) Timer::DestroyTimer(tipTimer_);
-    const engine::Ref<MysteriouskitchenWindow> self(this);
-    tipTimer_ = Timer::DelayCallBack(kTipTime, [self] {
-        if (!self) return;
-        self->tipTimer_ = {};
-        self->OnClickHideHit();
-    });
-}
+void MysteriouskitchenWindow::ShowTip2(std::int32_t k) { tipObj.Show(static_cast<std::size_t>(k - 1), kTipTime); }
 
-void MysteriouskitchenWindow::OnClickHideHit() {
-    for (auto& tip : tipObj) levelui::SetActive(tip.Get(), false);
-    // Only the hints' own timer: the guide's and the gift's timed steps go on.
-    if (tipTimer_) Timer::DestroyTimer(tipTimer_);
-    tipTimer_ = {};
-}
+void MysteriouskitchenWindow::OnClickHideHit() { tipObj.Hide(); }
 
 void MysteriouskitchenWindow::ShowCompound(std::int32_t k) {
     initMyKitchenFoodNum();
@@ -463,14 +436,7 @@ engine::Routine MysteriouskitchenWindow::RewardPicture() {
 
 engine::Routine MysteriouskitchenWindow::Fireworks() {
     co_await engine::NextFrame{};
-    if (engine::GameObject* parent = adEndGameObj.Get())
-        if (engine::GameObject* fx = engine::Instantiate(kFireworksFx, parent->transform())) {
-            libaoYanhuaObj = engine::Ref<engine::GameObject>(fx);
-            fx->transform()->SetLocalPosition({30, -235, 0});
-            fx->transform()->SetLocalScale({1, 1, 1});
-            if (auto* ps = levelui::Find<engine::ParticleSystem>(fx, "ParticleLibaoYanHua")) ps->Play();
-        }
-    Sound(data::AudioKey::ui_buypig);
+    libaoYanhuaObj = engine::Ref<engine::GameObject>(weekly::Fireworks(adEndGameObj.Get()));
     co_await engine::WaitForSeconds{2.5f};
     levelui::SetActive(rewardObjs.Get(), false);
     for (auto& picture : rewardObj) levelui::SetActive(picture.Get(), false);
@@ -554,8 +520,7 @@ void MysteriouskitchenWindow::Update() {
 }
 
 void MysteriouskitchenWindow::OnClose() {
-    if (tipTimer_) Timer::DestroyTimer(tipTimer_);
-    tipTimer_ = {};
+    tipObj.Hide();
     Kill(animlibao);
     Kill(animlibaoTitle);
     Kill(libaoGrowObj);

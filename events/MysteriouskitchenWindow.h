@@ -67,7 +67,9 @@ public:
     // guideObj, guideImg..3, row1, row2, continueObj, guideButtonObj, the close button.
     WeeklyGuide guide;
     engine::Ref<engine::GameObject> rewardObjs, adEndGameObj, giftContinueObj, UIMask, adButtonObj;
-    std::array<engine::Ref<engine::GameObject>, kDishes> rewardObj{}, tipObj{};
+    std::array<engine::Ref<engine::GameObject>, kDishes> rewardObj{};
+    // tipObj1..6.
+    WeeklyTips tipObj;
     std::array<engine::Ref<engine::SkeletonBehaviour>, kDishes> btnSkes{};
     engine::Ref<engine::Text> tipText, paintCountTimeText;
     std::map<std::string, engine::Ref<engine::GameObject>> dicRoundImg;
@@ -127,7 +129,6 @@ private:
     engine::Routine Fireworks();
     void GiftLibaoDone();
     engine::GameObject* FindNamed(const std::string& name) const;
-    TimerHandle tipTimer_;
     bool giftTapped_ = false;
     static inline StaticInstance<MysteriouskitchenWindow> s_instance;
 };

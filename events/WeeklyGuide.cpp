@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include "engine/ParticleSystem.h"
 #include "engine/RectTransform.h"
+#include "engine/Resources.h"
 #include "engine/Tween.h"
+#include "framework/AudioPlayManager.h"
 #include "level/LevelUI.h"
 
 namespace T = engine::Tweens;
@@ -102,3 +105,65 @@ void WeeklyGuide::Close() {
             }
     });
 }
+
+// ---- tips ------------------------------------------------------------------------------------------------
+
+bool WeeklyTips::AnyShown() const {
+    for (const auto& tip : tips)
+        if (tip && tip->activeSelf()) return true;
+    return false;
+}
+
+void WeeklyTips::Show(std::size_t at, float seconds) {
+    if (AnyShown()) return;
+    if (at < tips.size()) levelui::SetActive(tips[at].Get(), true);
+    if (timer) Timer::DestroyTimer(timer);
+    // The bubbles are the window's children, as this is the window's: a
+    // timer that finds them gone has nothing left to hide.
+    engine::Ref<engine::GameObject> owner;
+    for (const auto& tip : tips)
+        if (tip && !owner) owner = tip;
+    WeeklyTips* self = this;
+    timer = Timer::DelayCallBack(seconds, [self, owner] {
+        if (!owner) return;
+        self->timer = {};
+        self->Hide();
+    });
+}
+
+void WeeklyTips::Hide() {
+    for (auto& tip : tips) levelui::SetActive(tip.Get(), false);
+    if (timer) Timer::DestroyTimer(timer);
+    timer = {};
+}
+
+// ---- shared pieces of the gifts ---------------------------------------------------------------------
+
+namespace weekly {
+
+engine::SkeletonBehaviour* SkeletonOf(engine::GameObject* go) {
+    return go ? go->GetComponentInChildren<engine::SkeletonBehaviour>(true) : nullptr;
+}
+
+void Kill(engine::Ref<engine::GameObject>& ref) {
+    if (engine::GameObject* go = ref.Get()) engine::Destroy(go);
+    ref = {};
+}
+
+void Sound(data::AudioKey key) {
+    AudioPlayManager::PlaySFX2D(data::DataAudio::Instance().GetContentByKeyAndType(key, data::AudioType::name));
+}
+
+engine::GameObject* Fireworks(engine::GameObject* parent) {
+    if (!parent) return nullptr;
+    engine::GameObject* fx = engine::Instantiate("FXPre/UI/fx_ui_libao/fx_ui_libao_yanhua", parent->transform());
+    if (fx) {
+        fx->transform()->SetLocalPosition({30, -235, 0});
+        fx->transform()->SetLocalScale({1, 1, 1});
+        if (auto* ps = levelui::Find<engine::ParticleSystem>(fx, "ParticleLibaoYanHua")) ps->Play();
+    }
+    Sound(data::AudioKey::ui_buypig);
+    return fx;
+}
+
+}  // namespace weekly

@@ -4,9 +4,15 @@
 // the other while the two rows they explain pulse, then the continue mark
 // pulses; a tap slides it out. Its timed steps are routines of the window,
 // so nothing else the window cancels can cut them short.
+#include <array>
+#include <string>
+
+#include "data/DataTables.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/Routine.h"
+#include "engine/Skeleton.h"
+#include "framework/Timer.h"
 
 struct WeeklyGuide {
     engine::Ref<engine::GameObject> guideObj, row1, row2, continueObj, guideButtonObj, closeBtn;
@@ -31,3 +37,24 @@ struct WeeklyGuide {
 private:
     engine::Routine Steps();
 };
+
+// The six tip bubbles of a weekly window: one shows at a time and hides on
+// its own timer, which is the only timer a hide cancels.
+struct WeeklyTips {
+    std::array<engine::Ref<engine::GameObject>, 6> tips{};
+    TimerHandle timer;
+
+    bool AnyShown() const;
+    // Shows tip `at` (0..5; another number shows none) unless one shows,
+    // and hides them all after `seconds`.
+    void Show(std::size_t at, float seconds);
+    void Hide();
+};
+
+namespace weekly {
+engine::SkeletonBehaviour* SkeletonOf(engine::GameObject* go);
+void Kill(engine::Ref<engine::GameObject>& ref);
+void Sound(data::AudioKey key);
+// The fireworks of a served gift under `parent` at (30, -235), playing.
+engine::GameObject* Fireworks(engine::GameObject* parent);
+}  // namespace weekly

@@ -1,6 +1,7 @@
 // The lobby's calendar events and the gift offers: the weekday schedule, the
 // week key, the mini garden and paint carnival with their six stages, the
 // kitchen, Christmas, and the open flags and countdowns of the gift offers.
+#include <algorithm>
 #include <cmath>
 
 #include "data/UserData.h"
@@ -23,6 +24,7 @@ constexpr const char* kMiniGardenGuide = "GuideFOrMiniGardenIsOpen";
 constexpr const char* kMiniGardenIsOpen = "MiniGardenIsOpen_";
 constexpr const char* kPaintWinNum = "PaintColorWinNum_";
 constexpr const char* kPaintReward = "PaintColorRewardIsOpen_";
+constexpr const char* kPaintPaid = "PaintColorRewardPaid_";
 constexpr const char* kPaintGuide = "GuideFOrPaintColorIsOpen";
 constexpr const char* kKitchenFood = "KitchenFood_";
 constexpr const char* kKitchenFly = "KitchenFood_Fly";
@@ -135,6 +137,7 @@ void UserData::RegisterEventKeys() {
     dated.Register({kDailyTaskData, Pattern(kMiniGardenIsOpen), DateForm::MonthDay});
     dated.Register({kGameData, Pattern(kPaintWinNum), DateForm::YearWeek});
     dated.Register({kGameData, Pattern(kPaintReward), DateForm::YearWeek});
+    dated.Register({kGameData, Pattern(kPaintPaid), DateForm::YearWeek});
     dated.Register({kKitchen, Pattern(kKitchenFood, "_" + any), DateForm::YearWeek});
     dated.Register({kChristmas, Pattern(kChristmasNum), DateForm::MonthDay});
     dated.Register({kDailyTaskData, Pattern(kWeekEndFirstWin), DateForm::YearWeek});
@@ -258,7 +261,24 @@ bool UserData::GetPaintCarnivalForLevelAct() {
 bool UserData::GetPaintColorIsOpen() {
     if (!IsWeek123() || GetUserSelectLevel() < c_paintColorLevel) return false;
     if (!GetBool(kGameData, kPaintGuide)) return true;
-    return IsStageEnd(GetInt(kGameData, kPaintReward + Week()));
+    return !GetPaintColorGiftsOwed().empty();
+}
+
+std::vector<std::int32_t> UserData::GetPaintColorGiftsOwed() const {
+    const std::string week = Week();
+    const std::int32_t total = GetInt(kGameData, kPaintWinNum + week);
+    const std::int32_t armed = GetInt(kGameData, kPaintReward + week);
+    const std::int32_t paid = GetInt(kGameData, kPaintPaid + week);
+    std::vector<std::int32_t> owed;
+    for (const auto& s : kStages)
+        if (s.end > paid && (s.end <= total || s.end == armed)) owed.push_back(s.end);
+    return owed;
+}
+
+void UserData::SavePaintColorGiftsPaid(std::int32_t upTo) {
+    const std::string week = Week();
+    SaveInt(kGameData, kPaintPaid + week, std::max(upTo, GetInt(kGameData, kPaintPaid + week)));
+    SaveInt(kGameData, kPaintReward + week, 0);
 }
 
 bool UserData::ShowPaintColorGuidnForFirstTime() {

@@ -459,7 +459,14 @@ public:
     std::int32_t GetPaintColorWinNum() const;
     void AddPaintColorWinNum(std::int32_t num);
     bool GetPaintCarnivalForLevelAct();
+    // On a carnival day for a player who may play it: the guide is still to
+    // come, or a gift is owed.
     bool GetPaintColorIsOpen();
+    // This week's stage ends owed, in order: those the total has reached and
+    // the armed one, each above the highest end paid.
+    std::vector<std::int32_t> GetPaintColorGiftsOwed() const;
+    // Every stage end up to `upTo` counts as paid, and none is armed.
+    void SavePaintColorGiftsPaid(std::int32_t upTo);
     bool ShowPaintColorGuidnForFirstTime();
     std::string GetPaintTime() const;
     // The index of the picture to show (and size) for this week's paint wins;
