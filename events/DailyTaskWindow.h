@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/Graphic.h"
+#include "events/EventsWindowAnims.h"
 #include "framework/UIWindowBase.h"
 #include "level/LevelUI.h"
 
@@ -55,15 +56,7 @@ public:
     void OnOpen() override;
     void OnRefresh() override {}
     void Load(const nlohmann::json& props) override;
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardEnterAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardPauserAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardExitAnim(std::move(c), std::move(cb), std::move(o));
-    }
+    EVENTS_STANDARD_ANIMS
 
 protected:
     void Update() override;

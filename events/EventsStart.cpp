@@ -9,6 +9,8 @@
 #include "events/DifficultLevelWindow.h"
 #include "events/DailyTaskWindow.h"
 #include "events/DifficultReward.h"
+#include "events/MiniGardenGiftWindow.h"
+#include "events/MiniGardenNewWindow.h"
 #include "events/MyKitchenRewardWindow.h"
 #include "events/MysteriouskitchenWindow.h"
 #include "events/PaintCarnivalWindow.h"
@@ -44,6 +46,14 @@ public:
             UIManager::OpenUIWindow<PaintCarnivalWindow>();
             return;
         }
+        if (windowName == "MiniGardenNewWindow") {
+            UIManager::OpenUIWindow<MiniGardenNewWindow>();
+            return;
+        }
+        if (windowName == "MiniGardenGiftWindow") {
+            UIManager::OpenUIWindow<MiniGardenGiftWindow>();
+            return;
+        }
         if (windowName == "ChallengeWindow") {
             UIManager::OpenUIWindow<ChallengeWindow>();
             return;
@@ -63,6 +73,8 @@ void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<MysteriouskitchenWindow>("MysteriouskitchenWindow");
     engine::ComponentRegistry::Register<MyKitchenRewardWindow>("MyKitchenRewardWindow");
     engine::ComponentRegistry::Register<PaintCarnivalWindow>("PaintCarnivalWindow");
+    engine::ComponentRegistry::Register<MiniGardenNewWindow>("MiniGardenNewWindow");
+    engine::ComponentRegistry::Register<MiniGardenGiftWindow>("MiniGardenGiftWindow");
 }
 
 void RegisterEvents() {

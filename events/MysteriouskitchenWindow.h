@@ -28,6 +28,7 @@
 #include "engine/Graphic.h"
 #include "engine/Skeleton.h"
 #include "framework/Timer.h"
+#include "events/EventsWindowAnims.h"
 #include "framework/UIWindowBase.h"
 #include "level/LevelUI.h"
 #include "events/WeeklyGuide.h"
@@ -104,15 +105,7 @@ public:
     void OnOpen() override;
     void OnRefresh() override {}
     void OnClose() override;
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardEnterAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardPauserAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardExitAnim(std::move(c), std::move(cb), std::move(o));
-    }
+    EVENTS_STANDARD_ANIMS
 
 protected:
     void Update() override;

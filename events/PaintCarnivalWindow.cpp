@@ -384,21 +384,7 @@ bool PaintCarnivalWindow::OnLobbyBackKey() { return guide.Showing() || !isCanCli
 
 void PaintCarnivalWindow::Update() { levelui::SetText(paintCountTimeText.Get(), UserData::Instance().GetPaintTime()); }
 
-engine::Routine PaintCarnivalWindow::EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) {
-    StartRoutine(UIWindowBase::EnterAnim(std::move(c), std::move(cb), std::move(o)));
-    co_await engine::NextFrame{};
-    Kill(libaoYanhuaObj);
-}
-
-engine::Routine PaintCarnivalWindow::PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) {
-    StartRoutine(UIWindowBase::PauserAnim(std::move(c), std::move(cb), std::move(o)));
-    co_await engine::NextFrame{};
-    Kill(libaoYanhuaObj);
-}
-
 engine::Routine PaintCarnivalWindow::ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) {
     tipObj.Hide();
-    StartRoutine(UIWindowBase::ExitAnim(std::move(c), std::move(cb), std::move(o)));
-    co_await engine::NextFrame{};
-    Kill(libaoYanhuaObj);
+    return WeeklyGiftWindow::ExitAnim(std::move(c), std::move(cb), std::move(o));
 }

@@ -20,6 +20,7 @@
 // unfinished, then finished).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@
 #include "framework/UIWindowBase.h"
 #include "lobby/LobbyServices.h"
 
-class PaintCarnivalWindow : public UIWindowBase, public LobbyBackKeyHandler {
+class PaintCarnivalWindow : public WeeklyGiftWindow, public LobbyBackKeyHandler {
 public:
     static constexpr const char* kTable = "GameData";
     static constexpr float kTipTime = 1.25f;
@@ -71,7 +72,7 @@ public:
     bool isCanClickColse = true;
     bool isCanClik = false;
     std::string libaoIndex = "libao1", libaoOpenIndex = "open1";
-    engine::Ref<engine::GameObject> animlibao, animlibaoTitle, libaoYanhuaObj;
+    engine::Ref<engine::GameObject> animlibao, animlibaoTitle;
 
     void OnClickShowLibao();
     void OnClickShowGuide();
@@ -87,8 +88,6 @@ public:
     void OnInit() override;
     void OnOpen() override;
     void OnRefresh() override {}
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override;
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override;
     engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override;
 
 protected:

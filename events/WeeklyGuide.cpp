@@ -48,10 +48,14 @@ void WeeklyGuide::Pulse(engine::GameObject* go, float by, float seconds) {
     T::Scale(t, engine::Vec3{s.x + by, s.y + by, s.z + by}, seconds).SetLoops(-1, engine::LoopType::Yoyo);
 }
 
-void WeeklyGuide::Show(engine::Behaviour& owner) {
+void WeeklyGuide::Show(engine::Behaviour& owner, bool hideButtons) {
     if (!isHidenGuiden) return;
     engine::GameObject* panel = guideObj.Get();
     if (!panel) return;
+    if (hideButtons) {
+        levelui::SetActive(closeBtn.Get(), false);
+        levelui::SetActive(guideButtonObj.Get(), false);
+    }
     for (auto& row : {row1, row2})
         if (engine::GameObject* r = row.Get()) r->transform()->SetLocalScale({1, 1, 1});
     panel->SetActive(true);
@@ -167,3 +171,21 @@ engine::GameObject* Fireworks(engine::GameObject* parent) {
 }
 
 }  // namespace weekly
+
+engine::Routine WeeklyGiftWindow::Then(engine::Routine base, bool drop) {
+    StartRoutine(std::move(base));
+    co_await engine::NextFrame{};
+    if (drop) weekly::Kill(libaoYanhuaObj);
+}
+
+engine::Routine WeeklyGiftWindow::EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) {
+    return Then(UIWindowBase::EnterAnim(std::move(c), std::move(cb), std::move(o)), true);
+}
+
+engine::Routine WeeklyGiftWindow::PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) {
+    return Then(UIWindowBase::PauserAnim(std::move(c), std::move(cb), std::move(o)), dropFireworksOnPause_);
+}
+
+engine::Routine WeeklyGiftWindow::ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) {
+    return Then(UIWindowBase::ExitAnim(std::move(c), std::move(cb), std::move(o)), true);
+}

@@ -5,6 +5,7 @@
 // pulses; a tap slides it out. Its timed steps are routines of the window,
 // so nothing else the window cancels can cut them short.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "data/DataTables.h"
@@ -13,6 +14,7 @@
 #include "engine/Routine.h"
 #include "engine/Skeleton.h"
 #include "framework/Timer.h"
+#include "framework/UIWindowBase.h"
 
 struct WeeklyGuide {
     engine::Ref<engine::GameObject> guideObj, row1, row2, continueObj, guideButtonObj, closeBtn;
@@ -22,8 +24,9 @@ struct WeeklyGuide {
 
     // Finds the parts by name under `root`.
     void Find(engine::GameObject* root);
-    // Starts the guide on `owner`; nothing while it shows.
-    void Show(engine::Behaviour& owner);
+    // Starts the guide on `owner`; nothing while it shows. With
+    // `hideButtons` the close and guide buttons go while it plays.
+    void Show(engine::Behaviour& owner, bool hideButtons = false);
     // Slides it out; when it is gone the guide and close buttons show.
     void Close();
     bool Showing() const { return guideObj && guideObj->activeSelf(); }
@@ -58,3 +61,20 @@ void Sound(data::AudioKey key);
 // The fireworks of a served gift under `parent` at (30, -235), playing.
 engine::GameObject* Fireworks(engine::GameObject* parent);
 }  // namespace weekly
+
+// A weekly gift window: the window base's animations, and one frame after
+// each the gift's fireworks go (after pausing too, unless it says not).
+class WeeklyGiftWindow : public UIWindowBase {
+public:
+    engine::Ref<engine::GameObject> libaoYanhuaObj;
+
+    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override;
+    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override;
+    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override;
+
+protected:
+    bool dropFireworksOnPause_ = true;
+
+private:
+    engine::Routine Then(engine::Routine base, bool drop);
+};
