@@ -3,10 +3,20 @@
 #include <memory>
 #include <string>
 
+#include "data/DatedKeys.h"
 #include "engine/ComponentRegistry.h"
 #include "events/ChampionLevelTipWindow.h"
 #include "events/ChestTipWindows.h"
 #include "events/SigninWindow.h"
+#include "events/ChallengeWindow.h"
+#include "events/DifficultLevelWindow.h"
+#include "events/DailyTaskWindow.h"
+#include "events/DifficultReward.h"
+#include "events/MiniGardenGiftWindow.h"
+#include "events/MiniGardenNewWindow.h"
+#include "events/MyKitchenRewardWindow.h"
+#include "events/MysteriouskitchenWindow.h"
+#include "events/PaintCarnivalWindow.h"
 #include "events/TicketTipWindow.h"
 #include "events/TreasureChestWindow.h"
 #include "framework/UIManager.h"
@@ -35,6 +45,34 @@ public:
             UIManager::OpenUIWindow<SigninWindow>();
             return;
         }
+        if (windowName == "DifficultLevelWindow") {
+            UIManager::OpenUIWindow<DifficultLevelWindow>();
+            return;
+        }
+        if (windowName == "DailyTaskWindow") {
+            UIManager::OpenUIWindow<DailyTaskWindow>();
+            return;
+        }
+        if (windowName == "MysteriouskitchenWindow") {
+            UIManager::OpenUIWindow<MysteriouskitchenWindow>();
+            return;
+        }
+        if (windowName == "PaintCarnivalWindow") {
+            UIManager::OpenUIWindow<PaintCarnivalWindow>();
+            return;
+        }
+        if (windowName == "MiniGardenNewWindow") {
+            UIManager::OpenUIWindow<MiniGardenNewWindow>();
+            return;
+        }
+        if (windowName == "MiniGardenGiftWindow") {
+            UIManager::OpenUIWindow<MiniGardenGiftWindow>();
+            return;
+        }
+        if (windowName == "ChallengeWindow") {
+            UIManager::OpenUIWindow<ChallengeWindow>();
+            return;
+        }
         LobbyWindows::Open(windowName);
     }
 };
@@ -51,8 +89,25 @@ void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<ChampionLevelTipWindow>("ChampionLevelTipWindow");
     engine::ComponentRegistry::Register<SigninWindow>("SigninWindow");
     engine::ComponentRegistry::Register<SigninDay>("SigninDay");
+    engine::ComponentRegistry::Register<DifficultLevelWindow>("DifficultLevelWindow");
+    engine::ComponentRegistry::Register<DifficultReward>("DifficultReward");
+    engine::ComponentRegistry::Register<ChallengeWindow>("ChallengeWindow");
+    engine::ComponentRegistry::Register<DailyTaskWindow>("DailyTaskWindow");
+    engine::ComponentRegistry::Register<MysteriouskitchenWindow>("MysteriouskitchenWindow");
+    engine::ComponentRegistry::Register<MyKitchenRewardWindow>("MyKitchenRewardWindow");
+    engine::ComponentRegistry::Register<PaintCarnivalWindow>("PaintCarnivalWindow");
+    engine::ComponentRegistry::Register<MiniGardenNewWindow>("MiniGardenNewWindow");
+    engine::ComponentRegistry::Register<MiniGardenGiftWindow>("MiniGardenGiftWindow");
 }
 
-void RegisterEvents() { LobbyServices::SetWindows(std::make_shared<EventsWindows>()); }
+void RegisterEvents() {
+    LobbyServices::SetWindows(std::make_shared<EventsWindows>());
+    // The kitchen's own keys of one week or day: what was held this week,
+    // and whether today's video ingredient was taken.
+    auto& dated = data::DatedKeys::Instance();
+    const std::string date(data::DatedKeys::kDate), any(data::DatedKeys::kAny);
+    dated.Register({MysteriouskitchenWindow::kTable, date + "isGet_" + any, data::DateForm::YearWeek});
+    dated.Register({MysteriouskitchenWindow::kTable, date + "_adReward", data::DateForm::YearMonthDay});
+}
 
 }  // namespace events

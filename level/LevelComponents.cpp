@@ -5,6 +5,7 @@
 #include "engine/ComponentRegistry.h"
 #include "level/BuyMoveWindow.h"
 #include "level/BuyPropWindow.h"
+#include "level/DailyTaskFly.h"
 #include "level/ExitGameWindow.h"
 #include "level/GamePauseWindow.h"
 #include "level/LevelResultWindows.h"
@@ -30,6 +31,7 @@ namespace level {
 void RegisterLevelComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<PlayWindow>("PlayWindow");
+    ComponentRegistry::Register<DailyTaskFly>("DailyTaskFly");
     ComponentRegistry::Register<WindowCreateProp>("WindowCreateProp");
     ComponentRegistry::Register<SelectProp>("SelectProp");
     ComponentRegistry::Register<RaceLamp>("RaceLamp");

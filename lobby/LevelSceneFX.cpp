@@ -21,6 +21,7 @@
 #include "framework/StringUtils.h"
 #include "framework/Timer.h"
 #include "framework/UIManager.h"
+#include "level/DailyTaskFly.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LevelSceneEvent.h"
 #include "lobby/LobbyHooks.h"
@@ -674,7 +675,8 @@ engine::Routine LevelSceneFX::DailyTask(std::int32_t index, std::int32_t num) {
     engine::Transform* t = go->transform();
     t->SetPosition(playBtn->transform()->position() + Vec3{0, 0.6f * u, 0});
     t->SetLocalScale({0.45f, 0.45f, 0.45f});
-    SetFlyIcon(go, "UI/DailyTaskWindow/task_icon_" + std::to_string(((index % 7) + 7) % 7), "+" + std::to_string(num));
+    if (auto* fly = go->GetComponent<DailyTaskFly>()) fly->SetStatu(index, num);
+    else SetFlyIcon(go, "UI/DailyTaskWindow/task_icon_" + std::to_string(((index % 7) + 7) % 7), "+" + std::to_string(num));
     const Vec3 target = dailyTaskBtn->transform()->position();
     const Vec3 s{Centre().x, target.y, 0};
     T::Scale(t, 1.5f, 0.15f);
@@ -709,7 +711,8 @@ void LevelSceneFX::FlyMyKitchenReward(std::int32_t, std::int32_t) {
     const PopHoverDive kitchen{data::AudioKey::out_ticket, kTaskFly, 0.45f, 0.15f, 1.5f, 5, 1.2f, 1.5f, 0.1f, 0.1f,
                                0, 0.3f, -8, 9, 0.6f, 10};
     StartRoutine(Fly(kitchen, playBtn, myKitchenObj, [food](engine::GameObject* go) {
-        SetFlyIcon(go, "UI/DailyTaskWindow/food_" + std::to_string(food), "");
+        if (auto* fly = go ? go->GetComponent<DailyTaskFly>() : nullptr) fly->SetMyKitchenFlyPic(food);
+        else SetFlyIcon(go, "UI/DailyTaskWindow/food_" + std::to_string(food), "");
     }, [] {
         RecordManager::SaveRecord("Kitchen", "KitchenFood_Fly", 0);
         iFlyTicket = 0;

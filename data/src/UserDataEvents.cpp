@@ -1,6 +1,7 @@
 // The lobby's calendar events and the gift offers: the weekday schedule, the
 // week key, the mini garden and paint carnival with their six stages, the
 // kitchen, Christmas, and the open flags and countdowns of the gift offers.
+#include <algorithm>
 #include <cmath>
 
 #include "data/UserData.h"
@@ -19,10 +20,12 @@ constexpr const char* kChristmas = "Christmas";
 
 constexpr const char* kMiniGardenWinNum = "MiniGardenWinNum_";
 constexpr const char* kMiniGardenReward = "MiniGardenRewardIsOpen_";
+constexpr const char* kMiniGardenPaid = "MiniGardenRewardPaid_";
 constexpr const char* kMiniGardenGuide = "GuideFOrMiniGardenIsOpen";
 constexpr const char* kMiniGardenIsOpen = "MiniGardenIsOpen_";
 constexpr const char* kPaintWinNum = "PaintColorWinNum_";
 constexpr const char* kPaintReward = "PaintColorRewardIsOpen_";
+constexpr const char* kPaintPaid = "PaintColorRewardPaid_";
 constexpr const char* kPaintGuide = "GuideFOrPaintColorIsOpen";
 constexpr const char* kKitchenFood = "KitchenFood_";
 constexpr const char* kKitchenFly = "KitchenFood_Fly";
@@ -132,9 +135,11 @@ void UserData::RegisterEventKeys() {
     const std::string any(data::DatedKeys::kAny);
     dated.Register({c_table, Pattern(kMiniGardenWinNum), DateForm::YearWeek});
     dated.Register({c_table, Pattern(kMiniGardenReward), DateForm::YearWeek});
+    dated.Register({c_table, Pattern(kMiniGardenPaid), DateForm::YearWeek});
     dated.Register({kDailyTaskData, Pattern(kMiniGardenIsOpen), DateForm::MonthDay});
     dated.Register({kGameData, Pattern(kPaintWinNum), DateForm::YearWeek});
     dated.Register({kGameData, Pattern(kPaintReward), DateForm::YearWeek});
+    dated.Register({kGameData, Pattern(kPaintPaid), DateForm::YearWeek});
     dated.Register({kKitchen, Pattern(kKitchenFood, "_" + any), DateForm::YearWeek});
     dated.Register({kChristmas, Pattern(kChristmasNum), DateForm::MonthDay});
     dated.Register({kDailyTaskData, Pattern(kWeekEndFirstWin), DateForm::YearWeek});
@@ -185,7 +190,7 @@ bool UserData::GetMiniGardenNewOpenForLevelAct() {
 }
 
 bool UserData::GetFlowerOpen() {
-    return GetUserSelectLevel() >= c_miniGardenLevel && IsWeekEnd() && Get(kMiniGardenReward + Week(), 0) > 0;
+    return GetUserSelectLevel() >= c_miniGardenLevel && IsWeekEnd() && !GetMiniGardenGiftsOwed().empty();
 }
 
 bool UserData::GetMiniGardenNewOpen() {
@@ -258,7 +263,45 @@ bool UserData::GetPaintCarnivalForLevelAct() {
 bool UserData::GetPaintColorIsOpen() {
     if (!IsWeek123() || GetUserSelectLevel() < c_paintColorLevel) return false;
     if (!GetBool(kGameData, kPaintGuide)) return true;
-    return IsStageEnd(GetInt(kGameData, kPaintReward + Week()));
+    return !GetPaintColorGiftsOwed().empty();
+}
+
+namespace {
+// The stage ends above the highest one paid, up to the armed total: a later
+// stage end re-arms over an earlier one that was never paid, and both are
+// owed.
+// The carnival arms only at a stage end, so another armed total there is no
+// gift at all; the garden arms from the total before a win and may hold any.
+std::vector<std::int32_t> StageEndsOwed(const char* table, const std::string& armedKey, const std::string& paidKey,
+                                        bool armedAtEndsOnly) {
+    std::int32_t armed = GetInt(table, armedKey);
+    const std::int32_t paid = GetInt(table, paidKey);
+    if (armedAtEndsOnly && !IsStageEnd(armed)) armed = 0;
+    std::vector<std::int32_t> owed;
+    for (const auto& s : kStages)
+        if (s.end > paid && s.end <= armed) owed.push_back(s.end);
+    return owed;
+}
+void SaveStageEndsPaid(const char* table, const std::string& armedKey, const std::string& paidKey, std::int32_t upTo) {
+    SaveInt(table, paidKey, std::max(upTo, GetInt(table, paidKey)));
+    SaveInt(table, armedKey, 0);
+}
+}  // namespace
+
+std::vector<std::int32_t> UserData::GetPaintColorGiftsOwed() const {
+    return StageEndsOwed(kGameData, kPaintReward + Week(), kPaintPaid + Week(), true);
+}
+
+void UserData::SavePaintColorGiftsPaid(std::int32_t upTo) {
+    SaveStageEndsPaid(kGameData, kPaintReward + Week(), kPaintPaid + Week(), upTo);
+}
+
+std::vector<std::int32_t> UserData::GetMiniGardenGiftsOwed() const {
+    return StageEndsOwed(c_table, kMiniGardenReward + Week(), kMiniGardenPaid + Week(), false);
+}
+
+void UserData::SaveMiniGardenGiftsPaid(std::int32_t upTo) {
+    SaveStageEndsPaid(c_table, kMiniGardenReward + Week(), kMiniGardenPaid + Week(), upTo);
 }
 
 bool UserData::ShowPaintColorGuidnForFirstTime() {

@@ -438,7 +438,11 @@ public:
     std::int32_t GetMiniGardenWinNum() const;
     void AddMiniGardenWinNum(std::int32_t num);
     bool GetMiniGardenNewOpenForLevelAct();
+    // A garden gift is owed (on a weekend, for a player who may play it).
     bool GetFlowerOpen();
+    // This week's garden stage ends owed, in order, as for the carnival.
+    std::vector<std::int32_t> GetMiniGardenGiftsOwed() const;
+    void SaveMiniGardenGiftsPaid(std::int32_t upTo);
     bool GetMiniGardenNewOpen();
     std::string GetMiniGardenTime() const;
     // The count inside the current stage for a weekly total.
@@ -459,7 +463,14 @@ public:
     std::int32_t GetPaintColorWinNum() const;
     void AddPaintColorWinNum(std::int32_t num);
     bool GetPaintCarnivalForLevelAct();
+    // On a carnival day for a player who may play it: the guide is still to
+    // come, or a gift is owed.
     bool GetPaintColorIsOpen();
+    // This week's stage ends owed, in order: those above the highest end
+    // paid, up to the armed total.
+    std::vector<std::int32_t> GetPaintColorGiftsOwed() const;
+    // Every stage end up to `upTo` counts as paid, and none is armed.
+    void SavePaintColorGiftsPaid(std::int32_t upTo);
     bool ShowPaintColorGuidnForFirstTime();
     std::string GetPaintTime() const;
     // The index of the picture to show (and size) for this week's paint wins;

@@ -1,0 +1,17 @@
+#pragma once
+// An invitation to the hard-level ladder: its play button opens the ladder.
+// Nothing in the game opens it at present.
+//
+// Children: PlayBtn, CloseBtn.
+#include "events/EventsWindowAnims.h"
+#include "framework/UIWindowBase.h"
+
+class ChallengeWindow : public UIWindowBase {
+public:
+    void OnClickPlay();
+
+    void OnInit() override;
+    void OnOpen() override {}
+    void OnRefresh() override {}
+    EVENTS_STANDARD_ANIMS
+};

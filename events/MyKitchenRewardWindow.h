@@ -1,0 +1,14 @@
+#pragma once
+// The kitchen's reward popup, kept beside the kitchen window: all it shows
+// lies in its template, and nothing in the game opens it.
+#include "events/EventsWindowAnims.h"
+#include "framework/UIWindowBase.h"
+
+class MyKitchenRewardWindow : public UIWindowBase {
+public:
+    // Its close button.
+    void OnInit() override;
+    void OnOpen() override {}
+    void OnRefresh() override {}
+    EVENTS_STANDARD_ANIMS
+};
