@@ -16,6 +16,7 @@
 #include "lobby/LobbyWidgets.h"
 #include "lobby/LobbyWindows.h"
 #include "lobby/MainScene.h"
+#include "lobby/SettingWindow.h"
 #include "lobby/TransitionManager.h"
 
 namespace lobby {
@@ -46,6 +47,7 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<LobbyStandInWindow>("LobbyStandInWindow");
     ComponentRegistry::Register<LevelSceneFX>("LevelSceneFX");
     ComponentRegistry::Register<LevelSceneEvent>("LevelSceneEvent");
+    ComponentRegistry::Register<SettingWindow>("SettingWindow");
 }
 
 void RegisterGameScenes(engine::Runtime& rt) {

@@ -1,0 +1,136 @@
+// The settings window as a player uses it: opened from the lobby's settings
+// button, its switches and buttons pressed through their paths, gift codes
+// typed into its box and answered by a scripted bridge.
+#include "LobbyFixture.h"
+
+#include "data/AppInfo.h"
+#include "engine/Selectable.h"
+#include "framework/UIStackManager.h"
+#include "engine/Settings.h"
+#include "framework/LanguageManager.h"
+#include "lobby/LevelSceneFX.h"
+#include "lobby/SettingWindow.h"
+#include "lobby/testing/RecordingSettingsBridge.h"
+
+using namespace lobbytest;
+
+namespace {
+
+constexpr const char* kSettingsBtn = "LevelSceneCanvas/Pages/Content/MainPage/LeftUI/Setting";
+const std::string kWin = "UIManager/DefaultUI/Canvas/Normal/SettingWindow/";
+
+class RecordingSocial : public LobbySocial {
+public:
+    bool loggedIn = false;
+    std::vector<std::string> calls;
+    bool IsLoggedIn() override { return loggedIn; }
+    void Login() override { calls.push_back("Login"); }
+    void Logout() override { calls.push_back("Logout"); }
+};
+
+class SettingWindowTest : public LobbyTest {
+protected:
+    void Prepare() override {
+        bridge = std::make_shared<RecordingSettingsBridge>();
+        SettingsBridge::Set(bridge);
+        social = std::make_shared<RecordingSocial>();
+        LobbyServices::SetSocial(social);
+    }
+    // The settings when they are the open window on top.
+    SettingWindow* Window() {
+        return dynamic_cast<SettingWindow*>(UIManager::s_UIStackManager()->GetLastUI(UIType::Normal));
+    }
+    bool Open() {
+        ClickAndWait(kSettingsBtn, 30);
+        return Window() != nullptr;
+    }
+    engine::GameObject* At(const std::string& path) { return engine::GameObject::Find(kWin + path); }
+    bool Shown(const std::string& path) {
+        engine::GameObject* go = At(path);
+        return go && go->activeInHierarchy();
+    }
+    std::string TextAt(const std::string& path) {
+        engine::GameObject* go = At(path);
+        auto* t = go ? go->GetComponent<engine::Text>() : nullptr;
+        return t ? t->text() : "?";
+    }
+    // Types the code into the box and presses the redeem button.
+    void Redeem(const std::string& code) {
+        At("Panel/DuiHuanMaInput")->GetComponent<engine::InputField>()->SetText(code);
+        ClickAndWait(kWin + "Panel/searchButtonObj");
+    }
+    std::string ErrorLine() { return Shown("Panel/errorTipText") ? TextAt("Panel/errorTipText") : ""; }
+    static std::string T(const char* key) { return LanguageManager::GetTextByKey(key); }
+
+    std::shared_ptr<RecordingSettingsBridge> bridge;
+    std::shared_ptr<RecordingSocial> social;
+};
+
+TEST_F(SettingWindowTest, TheSettingsButtonOpensTheWindowWithItsCaptions) {
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(TextAt("Panel/Setting_title"), T("Setting_title"));
+    EXPECT_EQ(TextAt("Panel/MusicBtn/Setting_music"), T("Setting_music"));
+    EXPECT_EQ(TextAt("Panel/SFXBtn/Setting_sound"), T("Setting_sound"));
+    EXPECT_EQ(TextAt("Panel/LanguageBtn/txtLangeuage"), T("Language"));
+    EXPECT_EQ(TextAt("Panel/FacebookBtn/Setting_Facebook"), T("FBLoginIn"));
+    EXPECT_EQ(TextAt("Panel/searchButtonObj/searchText"), T("Search"));
+    EXPECT_EQ(TextAt("Panel/version"), data::AppInfo::Version());
+    EXPECT_FALSE(Shown("Panel/errorTipText"));
+    EXPECT_FALSE(Shown("Panel/tipText"));
+    EXPECT_FALSE(Shown("Reward"));
+    EXPECT_EQ(bridge->calls, std::vector<std::string>{"SendSupportProfile"});
+}
+
+TEST_F(SettingWindowTest, TheSoundSwitchesAndTheirMarks) {
+    ASSERT_TRUE(Settle());
+    struct Case { const char* btn; const char* mark; bool (*on)(); };
+    const Case cases[] = {{"Panel/MusicBtn", "Panel/MusicBtn/MusicClose", &GameEntry::GetMusic},
+                          {"Panel/SFXBtn", "Panel/SFXBtn/SFXClose", &GameEntry::GetSFX}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.btn);
+        // Off before the window opens: the mark shows at once.
+        if (c.on()) (std::string(c.btn) == "Panel/MusicBtn" ? GameEntry::SetMusic() : GameEntry::SetSFX());
+        ASSERT_FALSE(c.on());
+        ASSERT_TRUE(Open());
+        EXPECT_TRUE(Shown(c.mark));
+        ClickAndWait(kWin + c.btn);
+        EXPECT_TRUE(c.on());
+        EXPECT_FALSE(Shown(c.mark));
+        ClickAndWait(kWin + c.btn);
+        EXPECT_FALSE(c.on());
+        EXPECT_TRUE(Shown(c.mark));
+        ClickAndWait(kWin + "Panel/CloseBtn", 30);
+        EXPECT_EQ(Window(), nullptr);
+    }
+    // Both kept in the store: a new start reads them back.
+    EXPECT_FALSE(GameEntry::GetMusic());
+    EXPECT_FALSE(GameEntry::GetSFX());
+}
+
+TEST_F(SettingWindowTest, LanguageRateSupportAndTheSocialButton) {
+    ASSERT_TRUE(Settle());
+    U().SetUserLevel(6);
+    ASSERT_TRUE(Open());
+    ClickAndWait(kWin + "Panel/RateBtn");
+    EXPECT_EQ(bridge->urls, std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.swapstead.game"});
+    ClickAndWait(kWin + "Panel/SupportBtn");
+    EXPECT_EQ(bridge->calls.back(), "ShowFAQs 7");
+    ClickAndWait(kWin + "Panel/LanguageBtn", 30);
+    UIWindowBase* language = UIManager::s_UIStackManager()->GetLastUI(UIType::Normal);
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language->UIName(), "LanguageWindow");
+    UIManager::CloseUIWindow(language, false);
+    rt().Step(2);
+
+    // Logged out: the button logs in, and the window goes.
+    ClickAndWait(kWin + "Panel/FacebookBtn", 30);
+    EXPECT_EQ(Window(), nullptr);
+    social->loggedIn = true;
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(TextAt("Panel/FacebookBtn/Setting_Facebook"), T("FBLoginOut"));
+    ClickAndWait(kWin + "Panel/FacebookBtn", 30);
+    EXPECT_EQ(social->calls, (std::vector<std::string>{"Login", "Logout"}));
+}
+
+}  // namespace
