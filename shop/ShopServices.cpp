@@ -23,6 +23,7 @@
 #include "shop/AndroidManager.h"
 #include "shop/OndelLog.h"
 #include "shop/ShopLog.h"
+#include "shop/ShopSettingsBridge.h"
 
 namespace shop {
 namespace {
@@ -216,6 +217,7 @@ public:
 void RegisterServices() {
     FrameworkServices::SetShop(std::make_shared<GameShopServices>());
     LobbyServices::SetWindows(std::make_shared<ShopLobbyWindows>());
+    ShopSettingsBridge::Register();
     LevelServices::SetShop(std::make_shared<ShopLevelAnalytics>());
     // A purchase's gold is credited with its receipt; the lobby's flight only
     // shows it arriving.

@@ -1,23 +1,14 @@
 // The settings window as a player uses it: opened from the lobby's settings
-// button, its switches and buttons pressed through their paths, gift codes
-// typed into its box and answered by a scripted bridge.
-#include "LobbyFixture.h"
+// button, its switches and buttons pressed through their paths.
+#include "SettingWindowFixture.h"
 
 #include "data/AppInfo.h"
-#include "engine/Selectable.h"
-#include "framework/UIStackManager.h"
-#include "engine/Settings.h"
-#include "framework/LanguageManager.h"
-#include "lobby/LevelSceneFX.h"
-#include "lobby/SettingWindow.h"
-#include "lobby/testing/RecordingSettingsBridge.h"
 
 using namespace lobbytest;
 
 namespace {
 
-constexpr const char* kSettingsBtn = "LevelSceneCanvas/Pages/Content/MainPage/LeftUI/Setting";
-const std::string kWin = "UIManager/DefaultUI/Canvas/Normal/SettingWindow/";
+const std::string& kWin = kSettingWin;
 
 class RecordingSocial : public LobbySocial {
 public:
@@ -28,41 +19,14 @@ public:
     void Logout() override { calls.push_back("Logout"); }
 };
 
-class SettingWindowTest : public LobbyTest {
+class SettingWindowTest : public SettingWindowFixture {
 protected:
     void Prepare() override {
-        bridge = std::make_shared<RecordingSettingsBridge>();
-        SettingsBridge::Set(bridge);
+        SettingWindowFixture::Prepare();
         social = std::make_shared<RecordingSocial>();
         LobbyServices::SetSocial(social);
     }
-    // The settings when they are the open window on top.
-    SettingWindow* Window() {
-        return dynamic_cast<SettingWindow*>(UIManager::s_UIStackManager()->GetLastUI(UIType::Normal));
-    }
-    bool Open() {
-        ClickAndWait(kSettingsBtn, 30);
-        return Window() != nullptr;
-    }
-    engine::GameObject* At(const std::string& path) { return engine::GameObject::Find(kWin + path); }
-    bool Shown(const std::string& path) {
-        engine::GameObject* go = At(path);
-        return go && go->activeInHierarchy();
-    }
-    std::string TextAt(const std::string& path) {
-        engine::GameObject* go = At(path);
-        auto* t = go ? go->GetComponent<engine::Text>() : nullptr;
-        return t ? t->text() : "?";
-    }
-    // Types the code into the box and presses the redeem button.
-    void Redeem(const std::string& code) {
-        At("Panel/DuiHuanMaInput")->GetComponent<engine::InputField>()->SetText(code);
-        ClickAndWait(kWin + "Panel/searchButtonObj");
-    }
-    std::string ErrorLine() { return Shown("Panel/errorTipText") ? TextAt("Panel/errorTipText") : ""; }
-    static std::string T(const char* key) { return LanguageManager::GetTextByKey(key); }
 
-    std::shared_ptr<RecordingSettingsBridge> bridge;
     std::shared_ptr<RecordingSocial> social;
 };
 
