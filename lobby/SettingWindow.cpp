@@ -10,6 +10,7 @@
 #include "framework/LanguageWindow.h"
 #include "framework/UIManager.h"
 #include "level/LevelUI.h"
+#include "lobby/LobbyWindowKit.h"
 #include "lobby/GameEntry.h"
 #include "lobby/LevelSceneFX.h"
 #include "lobby/LobbyServices.h"
@@ -17,16 +18,8 @@
 
 namespace {
 
-std::string Text(const char* key) { return LanguageManager::GetTextByKey(key); }
-
-template <class W>
-void OnClick(W* window, engine::Button* button, void (W::*fn)()) {
-    if (!button) return;
-    const engine::Ref<W> self(window);
-    button->onClick.Add([self, fn] {
-        if (W* w = self.Get()) (w->*fn)();
-    });
-}
+using lobbyui::OnClick;
+using lobbyui::Text;
 
 }  // namespace
 

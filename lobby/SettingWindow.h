@@ -16,6 +16,7 @@
 
 #include "engine/Graphic.h"
 #include "framework/UIWindowBase.h"
+#include "lobby/LobbyWindowKit.h"
 #include "lobby/GiftCodes.h"
 
 namespace engine {
@@ -62,15 +63,7 @@ public:
     void OnOpen() override;
     void OnClose() override;
     void OnRefresh() override {}
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardEnterAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardPauserAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardExitAnim(std::move(c), std::move(cb), std::move(o));
-    }
+    LOBBY_STANDARD_ANIMS
 
 private:
     void Show(const GiftCodeOutcome& outcome);

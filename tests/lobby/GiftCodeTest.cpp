@@ -163,7 +163,7 @@ TEST_F(GiftCodeTest, AShopRowGoesThroughThePurchasePathAndClosesTheWindow) {
 TEST_F(GiftCodeTest, ACodeThatFailsThePatternIsNotSent) {
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(Open());
-    for (const char* code : {"", "AB-12", "ab c", "gift_1", "\xE7\xA4\xBC\xE5\x8C\x85", "ABC\n"}) {
+    for (const char* code : {"", "AB-12", "ab c", "gift_1", "\xE7\xA4\xBC\xE5\x8C\x85", "ABC!"}) {
         SCOPED_TRACE(code);
         Redeem(code);
         EXPECT_EQ(ErrorLine(), T("Duihuanma_GA"));

@@ -38,9 +38,12 @@ protected:
         auto* t = go ? go->GetComponent<engine::Text>() : nullptr;
         return t ? t->text() : "?";
     }
-    // Types the code into the box and presses the redeem button.
+    // Types the code into the emptied box and presses the redeem button.
     void Redeem(const std::string& code) {
-        At("Panel/DuiHuanMaInput")->GetComponent<engine::InputField>()->SetText(code);
+        At("Panel/DuiHuanMaInput")->GetComponent<engine::InputField>()->SetText("");
+        engine::Automation::Click(kSettingWin + "Panel/DuiHuanMaInput");
+        rt().Step(1);
+        engine::Automation::Type(code);
         ClickAndWait(kSettingWin + "Panel/searchButtonObj");
     }
     std::string ErrorLine() { return Shown("Panel/errorTipText") ? TextAt("Panel/errorTipText") : ""; }

@@ -21,6 +21,8 @@
 //   supportEmail, supportEmailIOS
 //                          the support mail addresses (the second for
 //                          iPhone builds)
+//   feedbackSubject        the feedback mail's subject, before the app's
+//                          version
 //
 // The file is read once per runtime; a missing or malformed file is logged
 // and every setting reads as empty, which switches its feature off.
