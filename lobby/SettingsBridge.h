@@ -30,9 +30,17 @@ public:
 
     // The native rating dialog. Default: nothing.
     virtual void NativeRateUs() {}
-    // Opens a URL with the system (the store page, a "mailto:" mail).
-    // Default: logged only.
+    // Opens a URL with the system (the store page, a "mailto:" mail) through
+    // the URL opener; only "https:" and "mailto:" addresses go out.
     virtual void OpenURL(const std::string& url);
+
+    // The system's URL opener. None by default (headless runs and tests
+    // open nothing; the URL is logged); the windowed game sets the
+    // desktop's.
+    using UrlOpener = std::function<void(const std::string& url)>;
+    static void SetUrlOpener(UrlOpener opener);
+    // The desktop's opener: "xdg-open" with the URL as its one argument.
+    static UrlOpener DesktopUrlOpener();
 
     // The support desk: the player's profile, and its FAQ pages at the
     // selected level. Default: nothing.

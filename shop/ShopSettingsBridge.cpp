@@ -2,7 +2,10 @@
 
 #include "engine/Log.h"
 #include "framework/RecordManager.h"
+#include "framework/GameSettings.h"
 #include "lobby/GiftCodes.h"
+#include "lobby/SettingWindow.h"
+#include "platform/DesktopAndroidSide.h"
 #include "shop/ADAgent.h"
 #include "shop/AIHelpMgr.h"
 #include "shop/AliyunLog.h"
@@ -44,6 +47,11 @@ bool ShopSettingsBridge::CreditOnce(const std::string& code, const std::string& 
 }
 
 void ShopSettingsBridge::NativeRateUs() {
+    // The desktop has no rating dialog: its stand-in is the store page.
+    if (dynamic_cast<platform::DesktopAndroidSide*>(platform::AndroidBridge::Side())) {
+        if (!GameSettings::Get("storeAddress").empty()) OpenURL(SettingWindow::StorePageURL());
+        return;
+    }
     if (ADAgent* agent = ADAgent::Instance()) agent->NativeRateUs();
 }
 

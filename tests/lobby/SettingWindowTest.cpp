@@ -98,3 +98,29 @@ TEST_F(SettingWindowTest, LanguageRateSupportAndTheSocialButton) {
 }
 
 }  // namespace
+
+namespace {
+
+class SettingUrlTest : public SettingWindowTest {
+protected:
+    void Prepare() override {
+        SettingWindowTest::Prepare();
+        SettingsBridge::Set(nullptr);  // the lobby's own bridge, with an opener that records
+        SettingsBridge::SetUrlOpener([this](const std::string& url) { opened.push_back(url); });
+    }
+    std::vector<std::string> opened;
+};
+
+TEST_F(SettingUrlTest, OnlyOurOwnPagesAndMailsReachTheSystemsOpener) {
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Open());
+    ClickAndWait(kWin + "Panel/RateBtn");
+    EXPECT_EQ(opened, std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.swapstead.game"});
+    for (const char* url : {"file:///etc/passwd", "http://example.com", "javascript:alert(1)", "-a https://x", ""})
+        SettingsBridge::Get().OpenURL(url);
+    SettingsBridge::Get().OpenURL("mailto:support@swapstead.example?subject=x");
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.back(), "mailto:support@swapstead.example?subject=x");
+}
+
+}  // namespace

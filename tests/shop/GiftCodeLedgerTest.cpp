@@ -11,6 +11,7 @@
 #include "engine/Settings.h"
 
 #include "lobby/GiftCodes.h"
+#include "lobby/SettingsBridge.h"
 #include "shop/PurchaseLedger.h"
 
 using namespace shoptest;
@@ -107,6 +108,15 @@ TEST_F(GiftCodeKillTest, AKillAtAnyWriteOfTheCreditLeavesItWholeOrUndoneAndItIsC
         EXPECT_TRUE(PurchaseLedger::Has("giftcode:KILLME"));
     });
     EXPECT_EQ(k, end);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GiftCodeLedgerTest, TheRatingDialogIsAskedOfTheAndroidSide) {
+    SettingsBridge::Get().NativeRateUs();
+    EXPECT_EQ(side->calls.back(), "activity.NativeRateUs()");
 }
 
 }  // namespace
