@@ -38,6 +38,8 @@ bool ShopSettingsBridge::CreditOnce(const std::string& code, const std::string& 
     if (PurchaseLedger::Has(key)) return false;
     RecordManager::WriteGroup([&] {
         credit();
+        // A kind is no shop row: the entry names the answer it credited
+        // (its row is the record's default and means nothing here).
         CreditRecord entry;
         entry.productId = answer;
         entry.gift = true;
