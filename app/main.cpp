@@ -21,6 +21,7 @@
 #include "engine/Window.h"
 #include "framework/ApplicationManager.h"
 #include "framework/WindowsDemo.h"
+#include "lobby/SettingsBridge.h"
 #include "level/GameGuideManage.h"
 #include "level/LevelComponents.h"
 #include "lobby/GameEntry.h"
@@ -186,6 +187,8 @@ int main(int argc, char** argv) {
         platform::Support::SetDesk(std::make_shared<platform::DesktopSupportDesk>());
         shop::RegisterServices();
         social::RegisterServices();
+        // In a window the desktop opens the store page and the mails.
+        if (window) SettingsBridge::SetUrlOpener(SettingsBridge::DesktopUrlOpener());
         // The game's entry comes first, so the first scene already finds the
         // texts, the windows and the player's state registered; its start
         // steps run on the first frame.

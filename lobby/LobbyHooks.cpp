@@ -1,6 +1,8 @@
 #include "lobby/LobbyHooks.h"
 
 #include "engine/Runtime.h"
+#include "framework/UIManager.h"
+#include "lobby/RateWindows.h"
 
 namespace {
 struct LobbyHooksState {
@@ -14,4 +16,10 @@ LobbyHooks& LobbyHooks::Get() { return *State().hooks; }
 
 void LobbyHooks::Set(std::shared_ptr<LobbyHooks> hooks) {
     State().hooks = hooks ? std::move(hooks) : std::make_shared<LobbyHooks>();
+}
+
+bool LobbyHooks::OpenRateUsWindow() { return UIManager::OpenUIWindow<RateUsWindow>() != nullptr; }
+
+void LobbyHooks::OpenRateGuidWindow() {
+    if (RateGuidWindow::NeedShow()) UIManager::OpenUIWindow<RateGuidWindow>();
 }

@@ -19,9 +19,9 @@ public:
 
 
     // The rating: RateUsWindow when it is due (true when it opened), and the
-    // guide a coin flight may end with.
-    virtual bool OpenRateUsWindow() { return false; }
-    virtual void OpenRateGuidWindow() {}
+    // guide a coin flight may end with. The lobby's own windows by default.
+    virtual bool OpenRateUsWindow();
+    virtual void OpenRateGuidWindow();
 
     // The lobby tutorials; each shows its step once and answers true when it
     // did.

@@ -2,6 +2,7 @@
 
 #include "framework/UIManager.h"
 #include "lobby/LobbyWindows.h"
+#include "lobby/SettingWindow.h"
 
 #include "engine/Bundle.h"
 #include "engine/ComponentRegistry.h"
@@ -106,6 +107,10 @@ void LobbyServices::SetWindows(std::shared_ptr<LobbyWindows> windows) {
 }
 
 void LobbyWindows::Open(const std::string& windowName) {
+    if (windowName == "SettingWindow") {
+        UIManager::OpenUIWindow<SettingWindow>();
+        return;
+    }
     if (auto* standIn = UIManager::OpenUIWindow<LobbyStandInWindow>()) standIn->SetTitle(windowName);
 }
 

@@ -99,6 +99,10 @@ class LobbySocial {
 public:
     virtual ~LobbySocial() = default;
     virtual bool IsLoggedIn() { return false; }
+    // The settings' social button: log in, or log out (and rebuild the
+    // friends' leaderboard when there is one).
+    virtual void Login() {}
+    virtual void Logout() {}
     // Loads the logged-in player's cloud save and, when it belongs to another
     // install, opens the cloud-save choice (LoadArchiveWindow).
     virtual void WaitLoadCloudConfig() {}

@@ -16,6 +16,8 @@
 #include "lobby/LobbyWidgets.h"
 #include "lobby/LobbyWindows.h"
 #include "lobby/MainScene.h"
+#include "lobby/RateWindows.h"
+#include "lobby/SettingWindow.h"
 #include "lobby/TransitionManager.h"
 
 namespace lobby {
@@ -46,6 +48,10 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<LobbyStandInWindow>("LobbyStandInWindow");
     ComponentRegistry::Register<LevelSceneFX>("LevelSceneFX");
     ComponentRegistry::Register<LevelSceneEvent>("LevelSceneEvent");
+    ComponentRegistry::Register<SettingWindow>("SettingWindow");
+    ComponentRegistry::Register<RateGuidWindow>("RateGuidWindow");
+    ComponentRegistry::Register<RateUsWindow>("RateUsWindow");
+    ComponentRegistry::Register<LikeUsWindow>("LikeUsWindow");
 }
 
 void RegisterGameScenes(engine::Runtime& rt) {

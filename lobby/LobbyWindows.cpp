@@ -10,21 +10,14 @@
 #include "level/GameScene.h"
 #include "level/LevelServices.h"
 #include "level/LevelUI.h"
+#include "lobby/LobbyWindowKit.h"
 #include "lobby/GameEntry.h"
 #include "lobby/LobbyServices.h"
 
 namespace {
 
-std::string Text(const char* key) { return LanguageManager::GetTextByKey(key); }
-
-template <class W>
-void OnClick(W* window, engine::Button* button, void (W::*fn)()) {
-    if (!button) return;
-    const engine::Ref<W> self(window);
-    button->onClick.Add([self, fn] {
-        if (W* w = self.Get()) (w->*fn)();
-    });
-}
+using lobbyui::OnClick;
+using lobbyui::Text;
 
 }  // namespace
 

@@ -28,17 +28,7 @@
 
 #include "engine/Graphic.h"
 #include "framework/UIWindowBase.h"
-
-#define LOBBY_STANDARD_ANIMS                                                          \
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override { \
-        return StandardEnterAnim(std::move(c), std::move(cb), std::move(o));           \
-    }                                                                                  \
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override { \
-        return StandardPauserAnim(std::move(c), std::move(cb), std::move(o));          \
-    }                                                                                  \
-    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {  \
-        return StandardExitAnim(std::move(c), std::move(cb), std::move(o));            \
-    }
+#include "lobby/LobbyWindowKit.h"
 
 class LoadErrWindow : public UIWindowBase {
 public:
@@ -107,4 +97,3 @@ public:
     LOBBY_STANDARD_ANIMS
 };
 
-#undef LOBBY_STANDARD_ANIMS

@@ -41,8 +41,9 @@ public:
     void NativeRateUs();
     void AdjustEvent(const std::string& token);
 
-    // Where gift-code answers go: the open settings window sets it while it
-    // is open. With none set an answer is dropped.
+    // Where gift-code answers go: the shop's services send them to the gift
+    // codes, which credit them whether a settings window is open or not.
+    // With none set an answer is dropped.
     static void SetGameCodeReceiver(std::function<void(const std::string&)> receiver);
 
     // Native messages.

@@ -26,6 +26,7 @@
 #include "shop/OndelLog.h"
 #include "shop/RewardManager.h"
 #include "shop/ShopLog.h"
+#include "shop/ShopSettingsBridge.h"
 
 namespace shop {
 namespace {
@@ -219,6 +220,7 @@ public:
 void RegisterServices() {
     FrameworkServices::SetShop(std::make_shared<GameShopServices>());
     LobbyServices::SetWindows(std::make_shared<ShopLobbyWindows>());
+    ShopSettingsBridge::Register();
     LevelServices::SetShop(std::make_shared<ShopLevelAnalytics>());
     events::SetSigninGrant([](bool isAD) {
         if (RewardManager* r = RewardManager::Instance()) r->SigninReward(isAD);

@@ -628,3 +628,19 @@ TEST_F(AfterWinTest, AWindowOpenedOverTheMaskNeverLeavesTheLobbyLocked) {
     EXPECT_EQ(UIManager::GetUI("LobbyStandInWindow"), nullptr);
     EXPECT_FALSE(MaskOpen()) << "on top again with nothing holding it";
 }
+
+TEST_F(AfterWinTest, TheDueRatingOpensTheRateUsWindowAsThePopup) {
+    ASSERT_GE(RunEntry(), 0);
+    // The offers' first showings are over; the lobby marks the rating due
+    // itself at level 34.
+    const std::vector<std::string> shown = {"DailyFirstTask", "GiftSpecialFirstOpen2", "GiftNoviceFirstOpen",
+                                            "WeekEndGift_" + std::to_string(UserData::GetCurrentWeek())};
+    for (const auto& key : shown)
+        RecordManager::SaveRecord("DailyTaskData", key, true);
+    ReturnWon(34, 1, false);
+    ASSERT_GE(RunEntry(), 0);
+    EXPECT_EQ(Events().lastPopup, Popup::RateUs);
+    UIWindowBase* top = UIManager::s_UIStackManager()->GetLastUI(UIType::Normal);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->UIName(), "RateUsWindow");
+}

@@ -2,10 +2,7 @@
 // press to the end of its write group: after the next start the pack is in
 // the purse exactly once and the sandbox has been told it is done.
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "KillChild.h"
 #include "PurchaseFixture.h"
@@ -19,6 +16,9 @@ using namespace shoptest;
 
 namespace {
 
+constexpr const char* kDirVar = kKillDirVar;
+constexpr const char* kAfterVar = kKillAfterVar;
+
 // The desktop side in developer mode: the sandbox store, asking in its dialog.
 class SandboxGame : public PurchaseTest {
 protected:
@@ -31,15 +31,6 @@ protected:
         o.packageName = shop::StorePackageName();
         platform::AndroidBridge::SetSide(std::make_shared<platform::DesktopAndroidSide>(o));
     }
-    // Moves the game to another data folder, as a start with --data-dir.
-    void StartOn(const std::filesystem::path& dir) {
-        StopRuntime();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-        dataDir_ = dir;
-        StartRuntime();
-        Boot();
-    }
     std::size_t Pending() const {
         std::ifstream in(dataDir_ / platform::DesktopAndroidSide::kSandboxFileName);
         if (!in) return 0;
@@ -51,8 +42,8 @@ protected:
 // killed after the k-th store write from the press on. It notes the gold it
 // started with and the write that ended the crediting's group.
 TEST_F(SandboxGame, DISABLED_ChildBuysAndIsKilled) {
-    const char* dir = std::getenv(kKillDirVar);
-    const char* after = std::getenv(kKillAfterVar);
+    const char* dir = std::getenv(kDirVar);
+    const char* after = std::getenv(kAfterVar);
     if (!dir || !after) GTEST_SKIP() << "run by the kill table only";
     StartOn(dir);
     std::ofstream(dataDir_ / "start_gold") << U().GetUserGold();
@@ -60,38 +51,15 @@ TEST_F(SandboxGame, DISABLED_ChildBuysAndIsKilled) {
     rt().Step(2);
     Click(std::string(kNormal) + "GameShopWindow/Panel/Content/gold1(Clone)/BuyBtn");
     const long k = std::atol(after);
-    long writes = 0;
-    const std::filesystem::path note = dataDir_ / "group_end";
-    engine::Settings::Store().SetWriteHook([&](bool groupEnd) {
-        ++writes;
-        if (groupEnd) std::ofstream(note) << writes;
-        if (writes == k) raise(SIGKILL);
-    });
+    KillAfterStoreWrites(k, dataDir_ / "group_end");
     Click(std::string(kTopBar) + "SandboxPayWindow/Panel/BuyBtn", 10);
     std::_Exit(0);  // no tear-down: the folder belongs to the kill table
 }
 
 TEST_F(SandboxGame, AKillAtAnyStoreWriteOfAPurchaseCreditsItOnceAfterTheNextStart) {
-    const std::filesystem::path root = testsupport::MakeTempDir("killtable");
-    auto runChild = [](const std::filesystem::path& dir, long k) {
-        return RunKilledChild("SandboxGame.DISABLED_ChildBuysAndIsKilled", dir, k);
-    };
-    auto readLong = ReadNumber;
-
-    // Unkilled, the purchase runs through: how many writes its group ends at.
-    const auto whole = root / "whole";
-    const int status = runChild(whole, 1L << 30);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const long end = readLong(whole / "group_end");
-    ASSERT_GT(end, 1);
-    RecordProperty("groupEnd", std::to_string(end));
-
-    for (long k = 1; k <= end; ++k) {
-        SCOPED_TRACE("killed after store write " + std::to_string(k) + " of " + std::to_string(end));
-        const auto dir = root / std::to_string(k);
-        const int st = runChild(dir, k);
-        ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << st;
-        const long startGold = readLong(dir / "start_gold");
+    const long end = RunKillTable("SandboxGame.DISABLED_ChildBuysAndIsKilled", testsupport::MakeTempDir("killtable"),
+                                  [&](const std::filesystem::path& dir) {
+        const long startGold = ReadLong(dir / "start_gold");
         ASSERT_GE(startGold, 0);
         StartOn(dir);
         rt().Step(3);  // the start-up's query re-delivers what was not acknowledged
@@ -103,9 +71,8 @@ TEST_F(SandboxGame, AKillAtAnyStoreWriteOfAPurchaseCreditsItOnceAfterTheNextStar
         Boot();
         rt().Step(3);
         EXPECT_EQ(U().GetUserGold(), startGold + 500);
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
+    });
+    RecordProperty("groupEnd", std::to_string(end));
 }
 
 }  // namespace

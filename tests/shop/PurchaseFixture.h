@@ -77,6 +77,15 @@ protected:
             if (method == "QueryPurchases") ++queries;
         };
     }
+    // Moves the game to another data folder, as a start with --data-dir.
+    void StartOn(const std::filesystem::path& dir) {
+        StopRuntime();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+        dataDir_ = dir;
+        StartRuntime();
+        Boot();
+    }
     void RestartGame() {
         Restart();
         Boot();

@@ -170,8 +170,11 @@ TEST_F(ServiceObjectsTest, AClosedAdvertThatParsesToNothingResumesTheGame) {
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
-TEST_F(ServiceObjectsTest, GiftCodeAnswersReachTheOpenSettingsWindowOnly) {
+TEST_F(ServiceObjectsTest, GiftCodeAnswersReachTheirReceiverOnly) {
     std::vector<std::string> got;
+    // The shop's services hand every answer to the gift codes; without a
+    // receiver an answer has nowhere to go.
+    ADAgent::SetGameCodeReceiver({});
     ADAgent::Instance()->ActivityGameCode("ABC123");
     EXPECT_EQ(side->calls, std::vector<std::string>{"activity.ActivityGameCode(ABC123)"});
     side->Queue("ADAgent", "JavaCallGameCodeUsedResult", "Error:6001");

@@ -63,7 +63,7 @@ TEST_F(SigninKill, AKillAtAnyStoreWriteOfAClaimLeavesTheDayPaidOnce) {
     auto runChild = [](const std::filesystem::path& dir, long k) {
         return RunKilledChild("SigninKill.DISABLED_ChildClaimsAndIsKilled", dir, k);
     };
-    auto readLong = ReadNumber;
+    auto readLong = ReadLong;
 
     const auto whole = root / "whole";
     const int status = runChild(whole, 1L << 30);

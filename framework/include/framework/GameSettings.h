@@ -15,7 +15,14 @@
 //   storeProductPrefix     the first part of every store product id of the
 //                          shop table ("<prefix>.<pack word>.<cents>")
 //   storePackageName       the package a store receipt must name to be
-//                          credited
+//                          credited (also the app's id on its store page)
+//   storeAddress           the store whose "/store/apps/details" page the
+//                          rate buttons open (empty: they open nothing)
+//   supportEmail, supportEmailIOS
+//                          the support mail addresses (the second for
+//                          iPhone builds)
+//   feedbackSubject        the feedback mail's subject, before the app's
+//                          version
 //
 // The file is read once per runtime; a missing or malformed file is logged
 // and every setting reads as empty, which switches its feature off.
