@@ -77,9 +77,9 @@ void SettingWindow::OnOpen() {
     const engine::Ref<SettingWindow> self(this);
     GiftCodes::SetListener([self] {
         if (SettingWindow* w = self.Get())
-            if (auto outcome = GiftCodes::TakeOutcome()) w->Show(*outcome);
+            if (auto outcome = GiftCodes::TakeOutcome()) w->ShowOutcome(*outcome);
     });
-    if (auto outcome = GiftCodes::TakeOutcome()) Show(*outcome);
+    if (auto outcome = GiftCodes::TakeOutcome()) ShowOutcome(*outcome);
 }
 
 void SettingWindow::OnClose() { GiftCodes::SetListener({}); }
@@ -152,7 +152,7 @@ void SettingWindow::ShowError(const std::string& key) {
     if (DuiHuanMaInput) DuiHuanMaInput->SetText("");
 }
 
-void SettingWindow::Show(const GiftCodeOutcome& outcome) {
+void SettingWindow::ShowOutcome(const GiftCodeOutcome& outcome) {
     switch (outcome.kind) {
         case GiftCodeOutcome::Kind::None: return;
         case GiftCodeOutcome::Kind::Error: return ShowError(outcome.errorKey);

@@ -66,7 +66,7 @@ public:
     LOBBY_STANDARD_ANIMS
 
 private:
-    void Show(const GiftCodeOutcome& outcome);
+    void ShowOutcome(const GiftCodeOutcome& outcome);
     void ShowError(const std::string& key);
     void ShowPanel(bool rewardShown);
 };
