@@ -3,7 +3,7 @@
 // Nothing in the game opens it at present.
 //
 // Children: PlayBtn, CloseBtn.
-#include "events/EventsWindowAnims.h"
+#include "lobby/LobbyWindowKit.h"
 #include "framework/UIWindowBase.h"
 
 class ChallengeWindow : public UIWindowBase {
@@ -13,5 +13,5 @@ public:
     void OnInit() override;
     void OnOpen() override {}
     void OnRefresh() override {}
-    EVENTS_STANDARD_ANIMS
+    LOBBY_STANDARD_ANIMS
 };

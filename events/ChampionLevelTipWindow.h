@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "framework/UIWindowBase.h"
 #include "lobby/LobbyServices.h"
+#include "lobby/LobbyWindowKit.h"
 
 class ChampionLevelTipWindow : public UIWindowBase, public LobbyBackKeyHandler {
 public:
@@ -28,15 +29,7 @@ public:
     void OnInit() override;
     void OnOpen() override;
     void OnRefresh() override {}
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardEnterAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardPauserAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardExitAnim(std::move(c), std::move(cb), std::move(o));
-    }
+    LOBBY_STANDARD_ANIMS
 
 private:
     engine::Routine Guide();

@@ -12,19 +12,12 @@
 // The tips' buttons and close controls use the window base's close.
 #include "engine/Graphic.h"
 #include "framework/UIWindowBase.h"
+#include "lobby/LobbyWindowKit.h"
 
 class StandardTipWindow : public UIWindowBase {
 public:
     void OnRefresh() override {}
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardEnterAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardPauserAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardExitAnim(std::move(c), std::move(cb), std::move(o));
-    }
+    LOBBY_STANDARD_ANIMS
 
 protected:
     // Binds every listed button named `name` to the window base's close.

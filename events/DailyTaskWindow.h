@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/Graphic.h"
-#include "events/EventsWindowAnims.h"
+#include "lobby/LobbyWindowKit.h"
 #include "framework/UIWindowBase.h"
 #include "level/LevelUI.h"
 
@@ -56,7 +56,7 @@ public:
     void OnOpen() override;
     void OnRefresh() override {}
     void Load(const nlohmann::json& props) override;
-    EVENTS_STANDARD_ANIMS
+    LOBBY_STANDARD_ANIMS
 
 protected:
     void Update() override;

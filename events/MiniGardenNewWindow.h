@@ -14,7 +14,7 @@
 
 #include "engine/Graphic.h"
 #include "events/WeeklyGuide.h"
-#include "events/EventsWindowAnims.h"
+#include "lobby/LobbyWindowKit.h"
 #include "framework/UIWindowBase.h"
 #include "lobby/LobbyServices.h"
 
@@ -48,5 +48,5 @@ public:
     void OnInit() override;
     void OnOpen() override;
     void OnRefresh() override {}
-    EVENTS_STANDARD_ANIMS
+    LOBBY_STANDARD_ANIMS
 };

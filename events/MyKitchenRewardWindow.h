@@ -1,7 +1,7 @@
 #pragma once
 // The kitchen's reward popup, kept beside the kitchen window: all it shows
 // lies in its template, and nothing in the game opens it.
-#include "events/EventsWindowAnims.h"
+#include "lobby/LobbyWindowKit.h"
 #include "framework/UIWindowBase.h"
 
 class MyKitchenRewardWindow : public UIWindowBase {
@@ -10,5 +10,5 @@ public:
     void OnInit() override;
     void OnOpen() override {}
     void OnRefresh() override {}
-    EVENTS_STANDARD_ANIMS
+    LOBBY_STANDARD_ANIMS
 };

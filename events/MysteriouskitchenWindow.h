@@ -28,7 +28,7 @@
 #include "engine/Graphic.h"
 #include "engine/Skeleton.h"
 #include "framework/Timer.h"
-#include "events/EventsWindowAnims.h"
+#include "lobby/LobbyWindowKit.h"
 #include "framework/UIWindowBase.h"
 #include "level/LevelUI.h"
 #include "events/WeeklyGuide.h"
@@ -105,7 +105,7 @@ public:
     void OnOpen() override;
     void OnRefresh() override {}
     void OnClose() override;
-    EVENTS_STANDARD_ANIMS
+    LOBBY_STANDARD_ANIMS
 
 protected:
     void Update() override;

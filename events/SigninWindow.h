@@ -20,6 +20,7 @@
 #include "engine/Graphic.h"
 #include "engine/Routine.h"
 #include "framework/UIWindowBase.h"
+#include "lobby/LobbyWindowKit.h"
 
 class SigninDay : public engine::Behaviour {
 public:
@@ -51,15 +52,7 @@ public:
     void OnOpen() override;
     void OnClose() override;
     void OnRefresh() override {}
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardEnterAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardPauserAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardExitAnim(std::move(c), std::move(cb), std::move(o));
-    }
+    LOBBY_STANDARD_ANIMS
 
 protected:
     void Update() override;

@@ -8,6 +8,7 @@
 // opening only (the ticket step of the new player's guide).
 #include "engine/Graphic.h"
 #include "framework/UIWindowBase.h"
+#include "lobby/LobbyWindowKit.h"
 
 class TicketTipWindow : public UIWindowBase {
 public:
@@ -20,13 +21,5 @@ public:
     void OnInit() override;
     void OnOpen() override;
     void OnRefresh() override {}
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardEnterAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardPauserAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardExitAnim(std::move(c), std::move(cb), std::move(o));
-    }
+    LOBBY_STANDARD_ANIMS
 };

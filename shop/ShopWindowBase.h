@@ -6,18 +6,11 @@
 //     the frame, so a window opened above leaves it showing (the shop list,
 //     the piggy bank's windows).
 #include "framework/UIWindowBase.h"
+#include "lobby/LobbyWindowKit.h"
 
 class StandardShopWindow : public UIWindowBase {
 public:
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardEnterAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardPauserAnim(std::move(c), std::move(cb), std::move(o));
-    }
-    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override {
-        return StandardExitAnim(std::move(c), std::move(cb), std::move(o));
-    }
+    LOBBY_STANDARD_ANIMS
 };
 
 class StillShopWindow : public UIWindowBase {
