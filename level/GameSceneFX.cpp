@@ -33,7 +33,6 @@ void GameSceneFX::Awake() {
         comboText[i] = engine::Ref<engine::Image>(levelui::Find<engine::Image>(go, std::string("comboFX/") + kTexts[i]));
     adsObj = engine::Ref<engine::GameObject>(levelui::Resolve(go, "adsObj"));
     levelui::SetActive(adsObj.Get(), false);
-    if (auto* b = levelui::Find<engine::Button>(go, "adsObj")) b->onClick.Add([this] { OnClickGiftBag(); });
     if (auto* banner = comboFX.Get()) banner->SetAnchoredPosition({0, -1000});
 }
 
@@ -126,4 +125,16 @@ void GameSceneFX::OnClickGiftBag() {
         giftAsked_ = false;
         ShowNoVideoTip();
     }
+}
+
+void GameSceneADSRewardBtn::Awake() {
+    const engine::Ref<GameSceneADSRewardBtn> self(this);
+    if (auto* b = gameObject()->GetComponent<engine::Button>())
+        b->onClick.Add([self] {
+            if (self) self->OnClickADS();
+        });
+}
+
+void GameSceneADSRewardBtn::OnClickADS() {
+    if (GameSceneFX* fx = GameSceneFX::Instance()) fx->OnClickGiftBag();
 }

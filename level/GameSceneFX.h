@@ -62,3 +62,11 @@ private:
     bool giftPaid_ = false;
     static engine::Ref<GameSceneFX> s_instance;
 };
+
+// The level's advert button (the gift bag): a click asks for the bag's video,
+// which the level pays once through GameSceneFX.
+class GameSceneADSRewardBtn : public engine::Behaviour {
+public:
+    void Awake() override;
+    void OnClickADS();
+};

@@ -53,6 +53,7 @@ void RegisterLevelComponents() {
     ComponentRegistry::Register<GuideHighlightMask>("GuideHighlightMask");
     ComponentRegistry::Register<GameSceneProp>("GameSceneProp");
     ComponentRegistry::Register<GameSceneFX>("GameSceneFX");
+    ComponentRegistry::Register<GameSceneADSRewardBtn>("GameSceneADSRewardBtn");
     ComponentRegistry::Register<GameSceneRole>("GameSceneRole");
     ComponentRegistry::Register<GameSceneSetting>("GameSceneSetting");
     // The board's effect library is first used by the level scene.
