@@ -325,12 +325,7 @@ constexpr const char* kWhatVar = "SWAPSTEAD_LIVES_KILL_WHAT";
 class LivesKill : public LivesWindows {
 protected:
     void StartOn(const std::filesystem::path& dir) {
-        StopRuntime();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-        dataDir_ = dir;
-        StartRuntime();
-        Boot();
+        PurchaseTest::StartOn(dir);
         Ready();
     }
 };

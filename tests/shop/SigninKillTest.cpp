@@ -1,12 +1,11 @@
 // A game killed at every store write of a sign-in claim, from the press to
 // the end of its write group: after the next start the day is either paid and
 // marked, or neither, and claiming again pays it exactly once.
-#include <csignal>
+#include <fstream>
 
 #include "KillChild.h"
 #include "RewardFixture.h"
 
-#include "engine/Settings.h"
 #include "framework/RecordManager.h"
 #include "lobby/LobbyServices.h"
 
@@ -19,12 +18,7 @@ constexpr const char* kClaim = "UIManager/DefaultUI/Canvas/Normal/SigninWindow/P
 class SigninKill : public RewardTest {
 protected:
     void StartOn(const std::filesystem::path& dir) {
-        StopRuntime();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-        dataDir_ = dir;
-        StartRuntime();
-        Boot();
+        PurchaseTest::StartOn(dir);
         Ready();
     }
     void OpenAndClaim() {
@@ -46,37 +40,15 @@ TEST_F(SigninKill, DISABLED_ChildClaimsAndIsKilled) {
     std::ofstream(dataDir_ / "start_gold") << U().GetUserGold();
     LobbyServices::Windows().Open("SigninWindow");
     rt().Step(30);
-    const long k = std::atol(after);
-    long writes = 0;
-    const std::filesystem::path note = dataDir_ / "group_end";
-    engine::Settings::Store().SetWriteHook([&](bool groupEnd) {
-        ++writes;
-        if (groupEnd) std::ofstream(note) << writes;
-        if (writes == k) raise(SIGKILL);
-    });
+    KillAfterStoreWrites(std::atol(after), dataDir_ / "group_end");
     Click(kClaim, 2);
     std::_Exit(0);
 }
 
 TEST_F(SigninKill, AKillAtAnyStoreWriteOfAClaimLeavesTheDayPaidOnce) {
-    const std::filesystem::path root = testsupport::MakeTempDir("signinkill");
-    auto runChild = [](const std::filesystem::path& dir, long k) {
-        return RunKilledChild("SigninKill.DISABLED_ChildClaimsAndIsKilled", dir, k);
-    };
-    auto readLong = ReadLong;
-
-    const auto whole = root / "whole";
-    const int status = runChild(whole, 1L << 30);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const long end = readLong(whole / "group_end");
-    ASSERT_GT(end, 0);
-
-    for (long k = 1; k <= end; ++k) {
-        SCOPED_TRACE("killed after store write " + std::to_string(k) + " of " + std::to_string(end));
-        const auto dir = root / std::to_string(k);
-        const int st = runChild(dir, k);
-        ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << st;
-        const long startGold = readLong(dir / "start_gold");
+    RunKillTable("SigninKill.DISABLED_ChildClaimsAndIsKilled", testsupport::MakeTempDir("signinkill"),
+                 [&](const std::filesystem::path& dir) {
+        const long startGold = ReadLong(dir / "start_gold");
         ASSERT_GE(startGold, 0);
         StartOn(dir);
         const bool signed_ = U().GetTodaySinin();
@@ -92,9 +64,7 @@ TEST_F(SigninKill, AKillAtAnyStoreWriteOfAClaimLeavesTheDayPaidOnce) {
         if (!signed_) OpenAndClaim();
         EXPECT_EQ(U().GetUserGold(), startGold + 50);
         EXPECT_EQ(Cycle(), 2);
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
+    });
 }
 
 }  // namespace
