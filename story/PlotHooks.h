@@ -43,7 +43,8 @@ public:
     virtual void ShowProgressOn(std::int32_t plot, std::function<void()> done);
 
     // ---- screenshot of the room (CapturePlotScene) ----
-    virtual void CapturePlotScene(std::int32_t /*plot*/) {}
+    // Default: the page's own screenshot (PlotScreenshot.cpp).
+    virtual void CapturePlotScene(std::int32_t plot);
 
     // ---- the three-design panel (PlotSelect.InitAndShow) ----
     // Default: design 1 is confirmed at once.

@@ -135,6 +135,11 @@ public:
     std::vector<engine::Vec3> GetEffectPos(const std::string& tableIndex);
     std::vector<engine::Vec3> GetEffectAction(const std::string& tableIndex);
 
+    // ---- the room's screenshot (PlotScreenshot.cpp) ----
+    // Writes the room shown now as the screenshot of `plotId` (the current
+    // plot when negative).
+    void CapturePlotScene(std::int32_t plotId);
+
     // ---- design preview, glow and change (PlotDesign.cpp) ----
     void ShowItemOutLIne(std::int32_t plotID, std::int32_t missionID, std::int32_t selectIndex);
     void ChangeItemOutLine(std::int32_t plotID, std::int32_t missionID, std::int32_t selectIndex);
