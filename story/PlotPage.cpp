@@ -247,9 +247,8 @@ void PlotMgr::BindControls() {
     bind(levelui::Resolve(go, "View/TapArea"), &PlotMgr::OnSceneClickCB);
     bind(levelui::Resolve(go, "MapBT"), &PlotMgr::OnMapClickCB);
     bind(levelui::Resolve(go, "AlbumBT"), &PlotMgr::OnAlbumClick);
-    // The album and the story map come later: their buttons stay hidden.
+    // The story map comes later: its button stays hidden.
     levelui::SetActive(levelui::Resolve(go, "MapBT"), false);
-    levelui::SetActive(levelui::Resolve(go, "AlbumBT"), false);
 }
 
 void PlotMgr::EndControls() {

@@ -9,6 +9,7 @@
 #include "framework/ApplicationManager.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LobbyServices.h"
+#include "story/AlbumWindow.h"
 #include "story/MissionMgr.h"
 #include "story/MissionTalk.h"
 #include "story/MissionTipBT.h"
@@ -104,6 +105,8 @@ void RegisterStoryComponents() {
     ComponentRegistry::Register<PlotShow>("PlotShow");
     ComponentRegistry::Register<PlotRewardWindow>("PlotRewardWindow");
     ComponentRegistry::Register<CircleWipe>("CircleWipe");
+    ComponentRegistry::Register<AlbumWindow>("AlbumWindow");
+    ComponentRegistry::Register<AlbumWindowItem>("AlbumWindowItem");
 }
 
 void RegisterStory() {
