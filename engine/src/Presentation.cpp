@@ -6,6 +6,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/UI.h"
+#include "engine/ui/LoopVerticalList.h"
 
 namespace engine {
 
@@ -37,6 +38,7 @@ void RegisterPresentationComponents() {
     ComponentRegistry::Register<Slider>("Slider");
     ComponentRegistry::Register<Scrollbar>("Scrollbar");
     ComponentRegistry::Register<ScrollRect>("ScrollRect");
+    ComponentRegistry::Register<ui::LoopVerticalList>("LoopVerticalList");
     ComponentRegistry::Register<InputField>("InputField");
     ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
