@@ -1,12 +1,12 @@
 #pragma once
-// What the house page asks of the story's parts that come later: the story
-// tutorial, the progress bar, the room's screenshot, the three-design panel
-// and the windows at the end of a plot. Each has a default that keeps the
-// page working alone: no tutorial runs, the screenshot ends at once, the
-// progress is the page's own panel (or ends at once without one), a
-// three-design mission takes design 1, and a finished plot moves on to the
-// next room. The later parts register theirs (PlotMgr::SetHooks);
-// registrations last for one runtime.
+// What the house page asks of the story's other parts: the story tutorial,
+// the progress bar, the room's screenshot, the three-design panel and the
+// windows at the end of a plot. The defaults are the story's own: no
+// tutorial runs (the lobby's tutorials override those), the page's
+// screenshot, its progress panel (or an end at once without one), the
+// three-design panel, and the completion, guide and rename windows. A part
+// that overrides some registers a subclass (PlotMgr::SetHooks) and keeps
+// the others; registrations last for one runtime.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,9 +58,9 @@ public:
     // PetDogRenameWindow after plot 7. `closed` runs once.
     virtual void OpenDogRename(std::function<void()> closed) { closed(); }
     // PuzzleUnlockUIWindow: `chosen` runs once with 1 (view the room) or 2
-    // (go on). Default: go on.
-    virtual void OpenPuzzleUnlock(std::int32_t /*plot*/, std::function<void(std::int32_t)> chosen) { chosen(2); }
-    // The whole story is done and its last window was not shown yet
-    // (PlotGuideWindow).
-    virtual void OpenPlotGuide() {}
+    // (go on). Default: the window (PuzzleUnlockUIWindow.cpp).
+    virtual void OpenPuzzleUnlock(std::int32_t plot, std::function<void(std::int32_t)> chosen);
+    // The whole story is done and its last window was not shown yet.
+    // Default: PlotGuideWindow (PlotGuideWindow.cpp).
+    virtual void OpenPlotGuide();
 };

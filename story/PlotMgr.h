@@ -26,7 +26,8 @@
 // "blackSwitch" and "bgBlack" (CircleWipe covers), "plotSelect" (the
 // three-design panel), "hideFreshBtnFrame" (two sprites), "hideFreshBtnTip",
 // "fUIMoveLenght" and "fDuration"; a tap on "View/TapArea" is a tap on the
-// room, and "MapBT" and "AlbumBT" stay hidden.
+// room; "MapBT" and "AlbumBT" (among "rightUI") open the story map and the
+// album.
 //
 // Statics (OnDragging) are per runtime and reset when a page is made.
 #include <cstdint>

@@ -247,8 +247,6 @@ void PlotMgr::BindControls() {
     bind(levelui::Resolve(go, "View/TapArea"), &PlotMgr::OnSceneClickCB);
     bind(levelui::Resolve(go, "MapBT"), &PlotMgr::OnMapClickCB);
     bind(levelui::Resolve(go, "AlbumBT"), &PlotMgr::OnAlbumClick);
-    // The story map comes later: its button stays hidden.
-    levelui::SetActive(levelui::Resolve(go, "MapBT"), false);
 }
 
 void PlotMgr::EndControls() {

@@ -18,6 +18,9 @@
 #include "story/PlotProgress.h"
 #include "story/PlotSelect.h"
 #include "story/PlotShow.h"
+#include "story/PlotGuideWindow.h"
+#include "story/PuzzleUIWindow.h"
+#include "story/PuzzleUnlockUIWindow.h"
 #include "story/PlotRewardWindow.h"
 
 namespace {
@@ -107,6 +110,10 @@ void RegisterStoryComponents() {
     ComponentRegistry::Register<CircleWipe>("CircleWipe");
     ComponentRegistry::Register<AlbumWindow>("AlbumWindow");
     ComponentRegistry::Register<AlbumWindowItem>("AlbumWindowItem");
+    ComponentRegistry::Register<PuzzleUIWindow>("PuzzleUIWindow");
+    ComponentRegistry::Register<PuzzleScrollViewItem>("PuzzleScrollViewItem");
+    ComponentRegistry::Register<PuzzleUnlockUIWindow>("PuzzleUnlockUIWindow");
+    ComponentRegistry::Register<PlotGuideWindow>("PlotGuideWindow");
 }
 
 void RegisterStory() {

@@ -1,10 +1,9 @@
 // The album: one item per shipped plot, two to a row; each open plot shows
 // its screenshot or its stock picture, later plots are locked; a reopening
 // reloads only the changed scenes; bad, oversized and late files; presses.
-#include "HousePageFixture.h"
+#include "StoryWindowsFixture.h"
 
 #include "engine/AsyncLoad.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Png.h"
 #include "engine/Tween.h"
 #include "framework/UIManager.h"
@@ -16,34 +15,14 @@ using namespace housetest;
 
 namespace {
 
-// The lobby's windows, opened for real when their class is registered.
-struct RealWindows : LobbyWindows {
-    void Open(const std::string& name) override {
-        if (engine::ComponentRegistry::Find(name) && UIManager::OpenUIWindow(name)) return;
-        LobbyWindows::Open(name);
-    }
-};
-
-class Album : public HousePageTest {
+class Album : public storywindows::StoryWindowsTest {
 protected:
-    static constexpr int kPlots = 17;
-    void WriteStory() override {
-        HousePageTest::WriteStory();
-        std::map<std::string, Row> rows{{"A1", {{1, "1"}, {12, "Plot/Fixture/Room_1"}}}, {"A2", {{1, "2"}, {12, "Room_2/Room_2"}}}};
-        for (int p = 3; p <= kPlots; ++p) rows["A" + std::to_string(p)] = {{1, std::to_string(p)}, {12, "Room_x/Room_x"}};
-        WriteTable("PlotList", 13, rows);
-    }
-    void Prepare() override {
-        HousePageTest::Prepare();
-        LobbyServices::SetWindows(std::make_shared<RealWindows>());
-    }
     // A screenshot file of a plain colour.
     void Shot(std::int32_t plot, engine::Color32 colour, int w = 256, int h = 341) {
         ASSERT_TRUE(engine::Png::Write(plotshot::FileOf(plot), engine::Bitmap(w, h, colour)));
     }
     AlbumWindow* OpenAlbum() {
-        OpenHousePage();
-        ClickAndWait(Page().gameObject()->Path() + "/AlbumBT", 5);
+        PressOnPage("AlbumBT");
         return UIManager::GetUI<AlbumWindow>();
     }
     AlbumWindowItem* Item(AlbumWindow* album, std::int32_t plot) {
@@ -66,12 +45,10 @@ protected:
 
 class AlbumLater : public Album {
 protected:
-    void Prepare() override {
-        prePasses = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}};
-        if (storyDone) prePasses.insert(prePasses.end(), {{2, 1}, {2, 13}});
-        Album::Prepare();
+    void SetUp() override {
+        plotOneDone = true;
+        Album::SetUp();
     }
-    bool storyDone = false;
 };
 
 class AlbumDone : public AlbumLater {
