@@ -316,3 +316,24 @@ TEST_F(DailyTaskTest, TheLobbysTaskAndKitchenIconsFlyToTheirButtons) {
         }
     }
 }
+
+// The daily task is for players past 17 levels: at 17 the lobby has no
+// daily-task button; at 18 it shows and opens the day's task.
+TEST_F(DailyTaskTest, TheTaskComesWithTheEighteenthLevelPassed) {
+    for (const std::int32_t passed : {17, 18}) {
+        SCOPED_TRACE(passed);
+        UIManager::CloseAllUI(false);
+        U().SetUserLevel(passed);
+        RecordManager::SaveRecord(kTable, "dailytaskinfos_start_day", std::string(kStartMonday));
+        rt().LoadSceneNow(ApplicationManager::LevelScene);
+        rt().Step(3);
+        engine::GameObject* button = engine::GameObject::Find(kButton);
+        const bool shown = button && button->activeInHierarchy();
+        EXPECT_EQ(shown, passed == 18);
+        EXPECT_EQ(U().GetDailyTaskOpen(), passed == 18);
+        if (!shown) continue;
+        PressButton();
+        ASSERT_NE(UIManager::GetUI<DailyTaskWindow>(), nullptr);
+        EXPECT_EQ(Text(kPanel + "titleTxt"), "Move Saver");
+    }
+}
