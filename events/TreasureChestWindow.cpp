@@ -538,7 +538,9 @@ void TreasureChestWindow::PayOut(ChestSession& s, bool showAD) {
     if (LevelSceneFX* fx = LevelSceneFX::Instance()) {
         if (LevelScene* scene = LevelScene::Instance())
             levelui::SetText(scene->Top_GoldText.Get(), std::to_string(UserData::Instance().GetUserGold() - gold));
-        fx->AddGold2(gold);
+        // The limited chest asks for a rating once its coins have landed,
+        // unless the rate-us prompt is already due.
+        fx->AddGold2(gold, s.chestType == 3 && !UserData::Instance().GetRateUs());
         fx->GiveProps(boosters, 1, nullptr, nullptr);
     }
 }

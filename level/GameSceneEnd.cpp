@@ -23,6 +23,7 @@
 #include "framework/RecordManager.h"
 #include "framework/SceneObjectManager.h"
 #include "framework/StringUtils.h"
+#include "level/DailyTaskFly.h"
 #include "level/GameScene.h"
 #include "level/LevelServices.h"
 #include "level/LevelUI.h"
@@ -326,7 +327,7 @@ void GameScene::AdThreeBtnCallback(std::int32_t move, bool byVideo) {
     engine::GameObject* icon = nullptr;
     if (auto* parent = moveParent.Get()) {
         try {
-            icon = SceneObjectManager::CreateObject("GameScene/GameObj/TargetObj", parent->transform());
+            icon = SceneObjectManager::CreateObject(DailyTaskFly::kTemplate, parent->transform());
         } catch (const std::exception& e) {
             engine::Log::Error(e.what());
         }
@@ -337,10 +338,12 @@ void GameScene::AdThreeBtnCallback(std::int32_t move, bool byVideo) {
     }
     auto* t = icon->transform();
     t->SetLocalScale({0, 0, 0});
-    if (auto* img = icon->GetComponent<engine::Image>()) {
-        img->SetSprite("UI/GameScene/add_moves");
-        img->SetNativeSize();
-    }
+    // The moves picture of the daily task's icon, with "+" and the moves.
+    if (auto* fly = icon->GetComponent<DailyTaskFly>()) fly->SetStatu(3, move);
+    // Its own canvas keeps it above the board and the goal bar in flight.
+    auto* canvas = icon->GetComponent<engine::Canvas>();
+    if (!canvas) canvas = icon->AddComponent<engine::Canvas>();
+    canvas->SetOverrideSorting(true);
     // The icon rises from the middle of the screen.
     if (auto* cam = engine::Camera::main()) {
         const engine::Vec3 sp = cam->WorldToScreenPoint(cam->transform()->position());
@@ -353,8 +356,7 @@ void GameScene::AdThreeBtnCallback(std::int32_t move, bool byVideo) {
         d = std::hypot(a.x - b.x, a.y - b.y);
     }
     const float time = (std::isfinite(d) ? d : 0.0f) / 8 + 0.1f;
-    if (auto* canvas = icon->GetComponent<engine::Canvas>())
-        canvas->SetSortingOrder(FlightSortingOrder(time, engine::Time::time()));
+    canvas->SetSortingOrder(FlightSortingOrder(time, engine::Time::time()));
     auto seq = engine::Tweens::Sequence(icon);
     seq.Insert(0, engine::Tweens::Scale(t, engine::Vec3{3, 3, 0}, 0.2f).SetEase(engine::Ease::OutQuad));
     seq.Insert(0.2f, engine::Tweens::Scale(t, engine::Vec3{1, 1, 0}, 0.2f).SetEase(engine::Ease::OutQuad));

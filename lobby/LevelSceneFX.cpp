@@ -214,7 +214,9 @@ void LevelSceneFX::AddGold(std::int32_t gold, bool addGold, bool openRateUs) {
     CoinFlight(playBtn.Get(), goldTrs.Get(), CoinsFor(gold), openRateUs);
 }
 
-void LevelSceneFX::AddGold2(std::int32_t gold) { CoinFlight(playBtn.Get(), goldTrs.Get(), CoinsFor(gold), false); }
+void LevelSceneFX::AddGold2(std::int32_t gold, bool openRateUs) {
+    CoinFlight(playBtn.Get(), goldTrs.Get(), CoinsFor(gold), openRateUs);
+}
 
 void LevelSceneFX::CoinFlight(engine::GameObject* btn, engine::GameObject* end, const CoinShares& coins,
                               bool openRateUs) {

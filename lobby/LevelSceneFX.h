@@ -52,8 +52,9 @@ public:
     // Credits `gold` (capped at 99999 either way; with addGold the gold
     // event goes out at once) and flies it to the gold counter.
     void AddGold(std::int32_t gold, bool addGold, bool openRateUs);
-    // Flies coins credited earlier.
-    void AddGold2(std::int32_t gold);
+    // Flies coins credited earlier; with openRateUs the rating question
+    // follows the flight, as after AddGold.
+    void AddGold2(std::int32_t gold, bool openRateUs = false);
     // Flies up to four booster icons; credits nothing. Type 1: to `endObj`
     // (the play button when null) in the lobby's effect layer; other types:
     // inside a window (`windowFx`) to its button.

@@ -5,6 +5,7 @@
 
 #include "events/ChampionLevelTipWindow.h"
 #include "events/ChestTipWindows.h"
+#include "lobby/testing/RecordingLobby.h"
 
 using namespace chesttest;
 
@@ -117,5 +118,70 @@ TEST_F(ChestTipTest, TheChampionTipShowsItsGuideStepByStep) {
         engine::Automation::Key("Escape");
         rt().Step(40);
         EXPECT_FALSE(Open("ChampionLevelTipWindow"));
+    }
+}
+
+namespace {
+
+class ChestRatingTest : public ChestTipTest {
+protected:
+    void Prepare() override {
+        ChestTipTest::Prepare();
+        analytics = std::make_shared<RecordingLobbyAnalytics>();
+        LobbyServices::SetAnalytics(analytics);
+    }
+    int Asked() const {
+        int n = 0;
+        for (const auto& l : analytics->lines) n += l == "EventLog rateus popup";
+        return n;
+    }
+    std::shared_ptr<RecordingLobbyAnalytics> analytics;
+};
+
+}  // namespace
+
+// The limited chest's coins land, then the rating guide asks, unless the
+// rate-us prompt is due already or the player went to the rating from the
+// guide before; the star chest never asks.
+TEST_F(ChestRatingTest, TheLimitedChestAsksForARatingAfterItsCoinFlight) {
+    struct Case {
+        const char* what;
+        int type;
+        bool rateUsDue, guideOff;
+        int asked;
+        bool guide;
+    };
+    const Case cases[] = {
+        {"limited chest", 3, false, false, 1, true},
+        {"limited chest, rate-us prompt due", 3, true, false, 0, false},
+        {"limited chest, guide turned off", 3, false, true, 1, false},
+        {"star chest", 1, false, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartGame();
+        SetCards({Card{8, 50}, Card{7, 1}, Card{4, 1}});
+        RecordManager::SaveRecord("Huodong", "RateUs", c.rateUsDue);
+        RecordManager::SaveRecord(UserData::c_table, "RateGuidNeedShow", !c.guideOff);
+        analytics->lines.clear();
+        if (c.type == 3) {
+            LobbyServices::Windows().Open("XianshibaoxiangWindow");
+            rt().Step(20);
+            ClickAndWait(std::string(kNormal) + "XianshibaoxiangWindow/Panel/OpenBtn", 6);
+            ASSERT_TRUE(rt().RunUntil([] { return Window() && Window()->session(); }, 60));
+            rt().Step(40);
+        } else {
+            SetStars(25);
+            OpenChest();
+        }
+        Deal();
+        Press("clickBtn");
+        ASSERT_TRUE(rt().RunUntil([] { return !Window(); }, 300));
+        // Not while the coins are still in the air.
+        rt().Step(30);
+        EXPECT_FALSE(Open("RateGuidWindow"));
+        rt().Step(120);
+        EXPECT_EQ(Asked(), c.asked);
+        EXPECT_EQ(Open("RateGuidWindow"), c.guide);
     }
 }

@@ -245,8 +245,95 @@ TEST_F(DailyTaskTest, TheFlyingIconShowsATaskOrAnIngredient) {
     EXPECT_EQ(levelui::Find<engine::Text>(go, "Num")->text(), "+4");
     EXPECT_TRUE(shown("Num"));
     EXPECT_FALSE(shown("particle"));
-    // The level's icon of bought moves: the moves picture without a count.
+    // No count: the picture alone.
     fly->SetStatu(3, 0);
     EXPECT_EQ(sprite(), "UI/DailyTaskWindow/task_icon_3");
     EXPECT_FALSE(shown("Num"));
+}
+
+// The lobby's daily-task and kitchen flights go from the play button to
+// their buttons, which show their landed look for a moment when the icon
+// arrives; the kitchen's ingredient to fly is cleared on landing.
+TEST_F(DailyTaskTest, TheLobbysTaskAndKitchenIconsFlyToTheirButtons) {
+    struct Case {
+        const char* what;
+        const char* button;
+        bool daily;
+    };
+    const Case cases[] = {
+        {"daily task", kButton, true},
+        {"kitchen", "LevelSceneCanvas/Pages/Content/MainPage/RightUI/Column/Content/Kitchen", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Thursday, next level 29: both buttons show.
+        UIManager::CloseAllUI(false);
+        U().SetUserLevel(28);
+        U().SetDailyTaskOpenDay();
+        RecordManager::SaveRecord("Kitchen", "GuideKitchenIsOpen", true);
+        rt().LoadSceneNow(ApplicationManager::LevelScene);
+        rt().Step(3);
+        LevelSceneFX* fx = LevelSceneFX::Instance();
+        ASSERT_NE(fx, nullptr);
+        const std::string look = std::string(c.button) + "/FlyLook/";
+        const auto landedLook = [&look] {
+            engine::GameObject* go = engine::GameObject::Find(look + "Landed");
+            return go && go->activeInHierarchy();
+        };
+        engine::GameObject* target = engine::GameObject::Find(c.button);
+        ASSERT_NE(target, nullptr);
+        if (c.daily) {
+            fx->AddDailyTaskNum(3, 4);
+        } else {
+            RecordManager::SaveRecord("Kitchen", "KitchenFood_Fly", 5);
+            fx->AddMyKitchenReward(5, 1);
+        }
+        rt().Step(1);
+        engine::GameObject* icon = nullptr;
+        engine::Transform* layer = fx->fxParent->transform();
+        for (int i = 0; i < layer->childCount(); ++i)
+            if (layer->GetChild(i)->gameObject()->GetComponent<DailyTaskFly>()) icon = layer->GetChild(i)->gameObject();
+        ASSERT_NE(icon, nullptr) << "an icon is in the air";
+        const engine::Ref<engine::GameObject> ref(icon);
+        EXPECT_FALSE(landedLook());
+        int frames = 0;
+        while (ref && frames < 600) {
+            rt().Step(1);
+            ++frames;
+        }
+        ASSERT_FALSE(ref) << "the icon landed";
+        EXPECT_GT(frames, 60) << "it flies for more than a second";
+        EXPECT_TRUE(landedLook());
+        const engine::Vec3 at = target->transform()->position();
+        const engine::Vec3 lookAt = engine::GameObject::Find(look.substr(0, look.size() - 1))->transform()->position();
+        EXPECT_NEAR(at.x, lookAt.x, 1e-3);
+        EXPECT_NEAR(at.y, lookAt.y, 1e-3);
+        // The normal look again a moment later.
+        Wait(0.8f);
+        EXPECT_FALSE(landedLook());
+        if (!c.daily) {
+            EXPECT_EQ(RecordManager::GetIntRecord("Kitchen", "KitchenFood_Fly", -1), 0);
+        }
+    }
+}
+
+// The daily task is for players past 17 levels: at 17 the lobby has no
+// daily-task button; at 18 it shows and opens the day's task.
+TEST_F(DailyTaskTest, TheTaskComesWithTheEighteenthLevelPassed) {
+    for (const std::int32_t passed : {17, 18}) {
+        SCOPED_TRACE(passed);
+        UIManager::CloseAllUI(false);
+        U().SetUserLevel(passed);
+        RecordManager::SaveRecord(kTable, "dailytaskinfos_start_day", std::string(kStartMonday));
+        rt().LoadSceneNow(ApplicationManager::LevelScene);
+        rt().Step(3);
+        engine::GameObject* button = engine::GameObject::Find(kButton);
+        const bool shown = button && button->activeInHierarchy();
+        EXPECT_EQ(shown, passed == 18);
+        EXPECT_EQ(U().GetDailyTaskOpen(), passed == 18);
+        if (!shown) continue;
+        PressButton();
+        ASSERT_NE(UIManager::GetUI<DailyTaskWindow>(), nullptr);
+        EXPECT_EQ(Text(kPanel + "titleTxt"), "Move Saver");
+    }
 }

@@ -3,10 +3,12 @@
 // its disarm, in one write group when it opens, then shows the last of them.
 #include "LobbyEventsFixture.h"
 
+#include "data/DatedKeys.h"
 #include "engine/Clock.h"
 #include "events/MiniGardenGiftWindow.h"
 #include "events/MiniGardenNewWindow.h"
 #include "framework/RecordManager.h"
+#include "lobby/LevelScene.h"
 #include "lobby/LevelSceneFX.h"
 
 using namespace eventstest;
@@ -176,4 +178,72 @@ TEST_F(MiniGardenTest, AGameKilledWhileTheFlowerGrowsHasTheGiftOnce) {
     EXPECT_EQ(U().GetUserPropByID(3), p3 + 1);
     EXPECT_EQ(Key("MiniGardenRewardPaid_"), 16);
     EXPECT_FALSE(U().GetFlowerOpen());
+}
+
+// A won weekend level whose win reached a stage end: back in the lobby the
+// after-win sequence opens the gift by itself, before the garden's guide
+// and the first daily task; the gift pays once, and the next return opens
+// neither garden window. Without a gift armed the guide's window comes,
+// once a day; on a Friday neither.
+TEST_F(MiniGardenTest, TheAfterWinSequenceOpensTheGiftFirstAndPaysItOnce) {
+    struct Case {
+        const char* what;
+        int day;  // days after Saturday
+        std::int32_t before;
+        bool guideSeen, firstDailyTaskDue;
+        const char* opens;  // "" for neither garden window
+    };
+    const Case cases[] = {
+        {"the win reaches 16", 0, 15, true, true, "MiniGardenGiftWindow"},
+        {"the win reaches 16, guide not seen", 0, 15, false, true, "MiniGardenGiftWindow"},
+        {"the win reaches 17, guide not seen", 0, 16, false, false, "MiniGardenNewWindow"},
+        {"Friday", -1, 15, false, false, ""},
+    };
+    const auto garden = [] {
+        if (UIManager::GetUI<MiniGardenGiftWindow>()) return std::string("MiniGardenGiftWindow");
+        if (UIManager::GetUI<MiniGardenNewWindow>()) return std::string("MiniGardenNewWindow");
+        return std::string();
+    };
+    // A won level as the level scene books it, then the lobby's return.
+    const auto winAndReturn = [this] {
+        U().AddMiniGardenWinNum(1);
+        U().gameWin = true;
+        U().nowStar = 3;
+        U().AddPendingWin(3, -1);
+        UIManager::CloseAllUI(false);
+        rt().LoadSceneNow(ApplicationManager::LevelScene);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Weekend(c.before, 0, c.before >= 8 ? 8 : 3, c.guideSeen);
+        engine::Clock::Set(kStartTime + (kSaturday + c.day) * 86400.0);
+        RecordManager::SaveRecord("DailyTaskData", "DailyFirstTask", !c.firstDailyTaskDue);
+        U().AddInfiniteLifeTime(-1000);
+        std::int32_t before[7];
+        for (int i = 1; i <= 6; ++i) before[i] = U().GetUserPropByID(i);
+        winAndReturn();
+        rt().RunUntil([&] { return !garden().empty(); }, 60 * 15);
+        EXPECT_EQ(garden(), c.opens);
+        const std::string opened = garden();
+        if (opened == "MiniGardenGiftWindow") {
+            // Paid as it opened: the gift of 16 is boosters 1 and 3.
+            EXPECT_EQ(U().GetUserPropByID(1) - before[1], 1);
+            EXPECT_EQ(U().GetUserPropByID(3) - before[3], 1);
+            EXPECT_FALSE(U().GetFlowerOpen());
+            Wait(3.2f);
+            Press(kGift + "libaoObj", 2);
+            Wait(3.0f);
+            EXPECT_EQ(UIManager::GetUI<MiniGardenGiftWindow>(), nullptr);
+        }
+        if (opened == "MiniGardenNewWindow") {
+            EXPECT_TRUE(RecordManager::GetBoolRecord(
+                "DailyTaskData", "MiniGardenIsOpen_" + data::DatedKeys::Today(data::DateForm::MonthDay), false));
+        }
+        // The next return of the day: no garden window.
+        winAndReturn();
+        ASSERT_TRUE(rt().RunUntil([] { return LevelScene::Instance() && LevelScene::Instance()->initEnd; }, 60 * 15));
+        rt().Step(30);
+        EXPECT_EQ(garden(), "");
+        EXPECT_EQ(U().GetUserPropByID(1) - before[1], opened == "MiniGardenGiftWindow" ? 1 : 0);
+    }
 }

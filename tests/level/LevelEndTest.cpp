@@ -7,6 +7,7 @@
 #include "board/model/TopManage.h"
 #include "framework/RecordManager.h"
 #include "framework/ScreenShakeManager.h"
+#include "level/DailyTaskFly.h"
 
 using namespace leveltest;
 
@@ -154,6 +155,16 @@ TEST_F(LevelEndTest, AContinueSetsTheMovesItGivesAndCountsHowItWasPaid) {
         ASSERT_FALSE(windows->calls.empty());
         windows->offer.Continue(c.moves, c.byVideo);
         EXPECT_EQ(LevelManage::Instance().iMove, 0) << "the moves land with their icon";
+        // The icon in the air: the daily task's moves picture and the count.
+        DailyTaskFly* fly = nullptr;
+        engine::Transform* counter = g->moveParent->transform();
+        for (int i = 0; i < counter->childCount(); ++i)
+            if (auto* f = counter->GetChild(i)->gameObject()->GetComponent<DailyTaskFly>()) fly = f;
+        ASSERT_NE(fly, nullptr);
+        ASSERT_TRUE(fly->baseImg && fly->baseImg->sprite());
+        EXPECT_EQ(fly->baseImg->sprite()->name(), "UI/DailyTaskWindow/task_icon_3");
+        EXPECT_EQ(fly->numTxt->text(), "+" + std::to_string(c.moves));
+        EXPECT_TRUE(fly->numTxt->gameObject()->activeSelf());
         ASSERT_TRUE(RunUntil([&] { return LevelManage::Instance().iMove == c.moves; }));
         EXPECT_EQ(g->moveText->text(), std::to_string(c.moves));
         EXPECT_EQ(g->buyMoveNum, 1);
