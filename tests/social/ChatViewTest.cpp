@@ -5,6 +5,7 @@
 // them; the player presses the bubbles' buttons by their paths.
 #include "TeamFixture.h"
 #include "engine/Selectable.h"
+#include "engine/Time.h"
 #include "framework/CountDownTimerManager.h"
 #include "social/MessageItem2.h"
 #include "social/MessageItem3.h"
@@ -170,6 +171,39 @@ TEST_P(ChatViewTest, TheHeaderAndTheAskCountdown) {
     engine::Clock::Advance(9);
     Frames(1);
     EXPECT_FALSE(Shows(Chat().askCountDownObj));
+}
+
+TEST_P(ChatViewTest, PresenceGoesOnEvery180SecondsWhileAnotherTabShows) {
+    ClickAndWait(Page() + "/MembersTab");
+    ASSERT_FALSE(Chat().gameObject()->activeInHierarchy());
+    Write("TeamOnlineUsers/" + team + "/" + me, nullptr);
+    Chat().onlineCount = -1;
+    // Just short of the period: neither routine ran again.
+    engine::Time::SetTimeScale(60);
+    Frames(170);
+    EXPECT_TRUE(Read("TeamOnlineUsers/" + team + "/" + me).is_null());
+    EXPECT_EQ(Chat().onlineCount, -1);
+    Frames(20);
+    engine::Time::SetTimeScale(1);
+    Frames(10);
+    EXPECT_EQ(Read("TeamOnlineUsers/" + team + "/" + me + "/userId"), me);
+    // The count read meanwhile shows once the chat tab is back.
+    ClickAndWait(Page() + "/ChatTab");
+    EXPECT_EQ(Chat().onlineCount, 1);
+}
+
+TEST_P(ChatViewTest, AHelpWithoutAConnectionGivesNothing) {
+    if (!server) GTEST_SKIP() << "the embedded store is always there";
+    const std::string id = Entry(1, bob, "Bob");
+    U().SetUserGold(10);
+    server->Kill();
+    Frames(3);
+    ClickAndWait(HelpButton(id));
+    Frames(10);
+    EXPECT_EQ(Panels(), "00100");
+    EXPECT_EQ(U().GetUserGold(), 10);
+    EXPECT_EQ(RecordManager::GetStringRecord(TeamManager::RecordTable, DBManager::PendingHelpKey, ""), "");
+    EXPECT_FALSE(veil->Showing());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ChatViewTest, ::testing::Values(Backend::Embedded, Backend::Redis),
