@@ -192,8 +192,10 @@ TEST_P(ChatViewTest, PresenceGoesOnEvery180SecondsWhileAnotherTabShows) {
     EXPECT_EQ(Chat().onlineCount, 1);
 }
 
-TEST_P(ChatViewTest, AHelpWithoutAConnectionGivesNothing) {
-    if (!server) GTEST_SKIP() << "the embedded store is always there";
+// The embedded store is always there; a server can go away.
+class ChatViewRedisTest : public ChatViewTest {};
+
+TEST_P(ChatViewRedisTest, AHelpWithoutAConnectionGivesNothing) {
     const std::string id = Entry(1, bob, "Bob");
     U().SetUserGold(10);
     server->Kill();
@@ -208,5 +210,8 @@ TEST_P(ChatViewTest, AHelpWithoutAConnectionGivesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, ChatViewTest, ::testing::Values(Backend::Embedded, Backend::Redis),
                          [](const auto& info) { return info.param == Backend::Redis ? "Redis" : "Embedded"; });
+
+INSTANTIATE_TEST_SUITE_P(Backends, ChatViewRedisTest, ::testing::Values(Backend::Redis),
+                         [](const auto&) { return "Redis"; });
 
 }  // namespace
