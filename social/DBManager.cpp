@@ -515,10 +515,6 @@ void DBManager::OnSendMessage(std::int32_t type, const std::string& teamid, cons
                         MyTeamManager* m = MyTeamManager::Instance();
                         if (!m || !id.is_string()) continue;
                         if (m->removeMessageItem) m->removeMessageItem(id.get<std::string>());
-                        if (auto it = m->lines.find(id.get<std::string>()); it != m->lines.end()) {
-                            if (auto* row = it->second.Get()) engine::Destroy(row);
-                            m->lines.erase(it);
-                        }
                     }
                 }
                 CountDownTimerManager* cd = CountDownTimerManager::Instance();

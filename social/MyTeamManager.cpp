@@ -3,16 +3,13 @@
 #include "engine/Clock.h"
 #include "engine/Graphic.h"
 #include "engine/Log.h"
-#include "engine/Resources.h"
 #include "framework/CountDownTimerManager.h"
-#include "framework/LanguageManager.h"
 #include "framework/RecordManager.h"
-#include "framework/StringUtils.h"
 #include "data/UserData.h"
-#include "shop/AliyunLog.h"
+#include "social/ChatView.h"
 #include "social/CreateTeamManager.h"
 #include "social/DBManager.h"
-#include "social/TeamItem.h"
+#include "social/MessageItem.h"
 #include "social/TeamManager.h"
 #include "social/TeamUI.h"
 
@@ -58,9 +55,6 @@ void MyTeamManager::Awake() {
     social::OnClick(searchTeamObj.Get(), "", [me] {
         if (auto* m = me.Get()) m->OnClickSearchTeamBtn();
     });
-    social::OnClick(chatView.Get(), "AskBtn", [me] {
-        if (auto* m = me.Get()) m->OnSendHelpMessage();
-    });
     social::OnClick(chatView.Get(), "LeaveBtn", [] {
         TeamManager* tm = TeamManager::Instance();
         if (!tm || !tm->GetUer() || !tm->GetMyTeam()) return;
@@ -77,9 +71,6 @@ void MyTeamManager::Awake() {
         t->stopListening = [me] {
             if (auto* m = me.Get()) m->StopListening();
         };
-        t->chatGetOnline = [me] {
-            if (auto* m = me.Get()) m->GetOnline();
-        };
     }
 }
 
@@ -88,7 +79,6 @@ void MyTeamManager::OnDestroy() {
     if (TeamManager* t = TeamManager::Instance()) {
         t->initMyTeam = nullptr;
         t->stopListening = nullptr;
-        t->chatGetOnline = nullptr;
     }
 }
 
@@ -103,72 +93,22 @@ void MyTeamManager::InitMyTeam() {
     CreateTeamManager::RemoveTransformObj(chatParent.Get());
     CreateTeamManager::RemoveTransformObj(myTeamParent.Get());
     CreateTeamManager::RemoveTransformObj(searchTeamParent.Get());
-    lines.clear();
     TeamManager* tm = TeamManager::Instance();
     myTeam = tm ? tm->GetMyTeam() : std::nullopt;
     if (tm) tm->ShowMyTeam();
+    StopAllRoutines();
+    if (ChatView* chat = ChatView::Instance()) chat->InitChatView();
     LoadMessages();
     OnClickChatBtn();
     InitHelpCount();
-    StopAllRoutines();
-    StartRoutine(Presence(true));
-    StartRoutine(Presence(false));
-}
-
-engine::Routine MyTeamManager::Presence(bool write) {
-    for (;;) {
-        if (write) UpdateOnline();
-        else GetOnline();
-        co_await engine::WaitForSeconds{kPresenceEvery};
-    }
 }
 
 void MyTeamManager::UpdateOnline() {
-    TeamManager* tm = TeamManager::Instance();
-    DBManager* db = DBManager::Instance();
-    if (!tm || !db || !tm->GetMyTeam()) return;
-    db->UpMyTeam();
-    db->Operate("presence", platform::DbJson::object());
+    if (ChatView* chat = ChatView::Instance()) chat->UpdateOnline();
 }
 
 void MyTeamManager::GetOnline() {
-    TeamManager* tm = TeamManager::Instance();
-    DBManager* db = DBManager::Instance();
-    auto ref = db ? db->GetDBReference() : platform::DatabaseReference();
-    if (!tm || !tm->GetMyTeam() || !ref.IsValid()) return;
-    auto key = social::DbKey(tm->GetMyTeam()->teamId, "team id");
-    if (!key) return;
-    auto q = _actionQueue;
-    engine::Ref<MyTeamManager> me(this);
-    ref.Child("TeamOnlineUsers").Child(*key).OrderByChild("timestamp").LimitToLast(60).GetValue([q, me](const platform::DbResult& r) {
-        if (!r.ok) return;
-        std::vector<social::UserOnline> list;
-        for (const auto& c : r.snapshot.Children())
-            if (auto u = social::UserOnline::FromJson(c.GetRawJsonValue())) list.push_back(*u);
-        q->Enqueue([me, list] {
-            if (auto* m = me.Get()) m->ShowUserOnline(list);
-        });
-    });
-}
-
-std::int32_t MyTeamManager::CountOnline(const std::vector<social::UserOnline>& list, const std::string& uid,
-                                        std::int32_t userNum) {
-    std::int64_t own = 0;
-    for (const auto& u : list)
-        if (u.userId == uid) own = u.timestamp;
-    std::int32_t n = 0;
-    for (const auto& u : list)
-        if (u.timestamp > own - kOnlineWindowMs) ++n;
-    return std::min(n, userNum);
-}
-
-void MyTeamManager::ShowUserOnline(const std::vector<social::UserOnline>& list) {
-    TeamManager* tm = TeamManager::Instance();
-    if (list.empty() || !tm || !tm->GetUer()) return;
-    const std::int32_t userNum = tm->GetMyTeam() ? tm->GetMyTeam()->userNum : 0;
-    onlineCount = CountOnline(list, tm->GetUer()->uid, userNum);
-    levelui::SetText(levelui::Find<engine::Text>(chatView.Get(), "OnlineText"),
-                     LanguageManager::GetTextByKey("Online") + std::to_string(onlineCount) + "/" + std::to_string(userNum));
+    if (ChatView* chat = ChatView::Instance()) chat->GetOnline();
 }
 
 void MyTeamManager::OnClickChatBtn() {
@@ -221,21 +161,10 @@ void MyTeamManager::StopListening() {
     if (messageQuery.Active()) messageQuery.Remove();
 }
 
-namespace {
-
-std::vector<std::string> Helpers(const social::Message& m) {
-    std::vector<std::string> out;
-    for (auto& h : StringUtils::Split(m.helpUser, '#'))
-        if (!h.empty()) out.push_back(h);
-    return out;
-}
-
-}  // namespace
-
 void MyTeamManager::CreditOwnRequest(const social::Message& m) {
     DBManager* db = DBManager::Instance();
     if (!db) return;
-    const auto helpers = Helpers(m);
+    const auto helpers = MessageItem::Helpers(m.helpUser);
     const std::int32_t n = static_cast<std::int32_t>(std::min<std::size_t>(helpers.size(), 5));
     const std::string key = CreditedPrefix + m.messageid;
     const std::int32_t mine = RecordManager::GetIntRecord(TeamManager::RecordTable, key, 0);
@@ -248,10 +177,6 @@ void MyTeamManager::CreditOwnRequest(const social::Message& m) {
     }
     if (n >= 5) {
         db->Operate("finish", {{"messageId", m.messageid}});
-        if (auto it = lines.find(m.messageid); it != lines.end()) {
-            if (auto* row = it->second.Get()) engine::Destroy(row);
-            lines.erase(it);
-        }
         if (removeMessageItem) removeMessageItem(m.messageid);
     } else if (n > m.receiveCount) {
         db->Operate("receive", {{"messageId", m.messageid}, {"expected", m.receiveCount}, {"value", n}});
@@ -264,51 +189,10 @@ void MyTeamManager::Shown(const social::Message& m, bool added) {
     const std::string uid = tm && tm->GetUer() ? tm->GetUer()->uid : std::string();
     if (m.messageType == 1 && m.authorId == uid && !uid.empty()) {
         CreditOwnRequest(m);
-        if (Helpers(m).size() >= 5) return;
+        if (MessageItem::Helpers(m.helpUser).size() >= 5) return;
     }
-    if (added && addMessage) return addMessage(m);
-    if (!added && changeMessage) return changeMessage(m);
-    if (m.messageType < 1 || m.messageType > 4) return;
-    // No chat view: one plain line per entry.
-    std::string text;
-    const std::string name = social::PlainShown(m.username, social::kShownName);
-    if (m.messageType == 1) {
-        const auto helps = m.helpUser.empty() ? 0 : std::count(m.helpUser.begin(), m.helpUser.end(), '#') + 1;
-        text = name + ": lives please " + std::to_string(helps) + "/5";
-    } else {
-        text = name + " " + LanguageManager::GetTextByKey(m.messageType == 2 ? "JoinedTheTeam" : "LeftTheTeam");
-    }
-    engine::GameObject* row = nullptr;
-    if (auto it = lines.find(m.messageid); it != lines.end()) row = it->second.Get();
-    if (!row) {
-        if (!added || !chatParent) return;
-        row = engine::Instantiate(ChatLineTemplate, chatParent->transform());
-        if (!row) return;
-        row->SetName(m.messageid);  // one name per entry, so each is found
-        lines[m.messageid] = engine::Ref<engine::GameObject>(row);
-    }
-    if (auto* t = levelui::Find<engine::Text>(row, "Text")) {
-        t->SetSupportRichText(false);
-        t->SetText(text);
-    }
-    // Another member's request: the help button while a help is wanted.
-    engine::GameObject* help = levelui::Resolve(row, "HelpBtn");
-    const auto helpers = Helpers(m);
-    const bool canHelp = m.messageType == 1 && m.authorId != uid && helpers.size() < 5 &&
-                         std::find(helpers.begin(), helpers.end(), uid) == helpers.end();
-    levelui::SetActive(help, canHelp);
-    if (m.messageType == 1 && m.authorId != uid && helpers.size() >= 5) {
-        engine::Destroy(row);
-        lines.erase(m.messageid);
-        return;
-    }
-    if (added && help) {
-        social::OnClick(help, "", [id = m.messageid] {
-            if (TeamManager* t = TeamManager::Instance()) t->CheckNetwrok([id] {
-                    if (DBManager* db = DBManager::Instance()) db->Help(id);
-                });
-        });
-    }
+    if (added && addMessage) addMessage(m);
+    else if (!added && changeMessage) changeMessage(m);
 }
 
 void MyTeamManager::InitHelpCount() {
@@ -352,19 +236,6 @@ bool MyTeamManager::AskCoolingDown() {
     CountDownTimerManager* m = CountDownTimerManager::Instance();
     CountDown* c = m ? m->GetCountDownTimer(AskCountDown) : nullptr;
     return c && c->StartTime() + c->CoolDownTime() - 1 >= CountDown::GetTimeStamp();
-}
-
-void MyTeamManager::OnSendHelpMessage() {
-    if (AskCoolingDown()) return;
-    TeamManager* tm = TeamManager::Instance();
-    if (!tm) return;
-    tm->CheckNetwrok([] {
-        TeamManager* t = TeamManager::Instance();
-        DBManager* db = DBManager::Instance();
-        if (!t || !db || !t->GetUer() || !t->GetMyTeam()) return;
-        AliyunLog::Instance().TeamLog(EMTeamType::asklife);
-        db->OnSendMessage(1, t->GetMyTeam()->teamId, t->GetUer()->uid, t->GetUer()->name, "");
-    });
 }
 
 void MyTeamManager::OnKickedEntry(const social::Message& message) {

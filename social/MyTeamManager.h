@@ -26,7 +26,6 @@ public:
     static constexpr const char* AskCountDown = "askCountDown";
     static constexpr std::int32_t kAskCoolDown = 14400;
     static constexpr std::uint32_t kChatEntries = 30;
-    static constexpr const char* ChatLineTemplate = "UI/Team/ChatLine";
 
     static MyTeamManager* Instance() { return s_instance.Get(); }
 
@@ -41,8 +40,8 @@ public:
     platform::ListenerRegistration messageQuery;
     social::ActionQueuePtr _actionQueue = std::make_shared<social::ActionQueue>();
 
-    // The chat view's side: each added and changed entry, and each request
-    // taken off. Without a chat view the page lists one plain line per entry.
+    // The chat view's side (ChatView sets them): each added and changed
+    // entry, and each request taken off.
     std::function<void(const social::Message&)> addMessage, changeMessage;
     std::function<void(const std::string& messageid)> removeMessageItem;
 
@@ -57,8 +56,7 @@ public:
     // The counts the server answered a help with.
     void AddHelpCount(std::int32_t user, std::int32_t team);
     void ExitTeam();
-    // The ask button: refused while the cooldown runs.
-    void OnSendHelpMessage();
+    // The ask button's countdown runs (ChatView::OnSendHelpMessage).
     static bool AskCoolingDown();
     // A kind-4 entry naming the player: the page goes back to the finder only
     // when the server's record says the player left that team.
@@ -72,22 +70,13 @@ public:
     static constexpr const char* CreditedPrefix = "Credited_";
     void CreditOwnRequest(const social::Message& m);
 
-    // Presence: this member's time written every 180 s, and how many were
-    // there within 300000 ms of it (every listed member when there is no own
-    // entry yet), at most the team's userNum.
-    static constexpr float kPresenceEvery = 180.0f;
-    static constexpr std::int64_t kOnlineWindowMs = 300000;
+    // Presence is the chat view's (ChatView::UpdateOnline, GetOnline); these
+    // ask it, for the page's other tabs.
     void UpdateOnline();
     void GetOnline();
-    void ShowUserOnline(const std::vector<social::UserOnline>& list);
-    static std::int32_t CountOnline(const std::vector<social::UserOnline>& list, const std::string& uid, std::int32_t userNum);
-    std::int32_t onlineCount = 0;
 
     void EnqueueAction(std::function<void()> action) { _actionQueue->Enqueue(std::move(action)); }
     void Load(const nlohmann::json& props) override;
-
-    // The plain lines shown without a chat view, by entry.
-    std::map<std::string, engine::Ref<engine::GameObject>> lines;
 
 protected:
     void Awake() override;
@@ -95,7 +84,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Routine Presence(bool write);
     void Shown(const social::Message& m, bool added);
     std::vector<std::string> paths_;
     static inline StaticInstance<MyTeamManager> s_instance;

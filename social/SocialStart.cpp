@@ -7,9 +7,12 @@
 #include "lobby/LobbyServices.h"
 #include "shop/AndroidManager.h"
 #include "shop/ShopLoadingWindow.h"
+#include "social/ChatView.h"
 #include "social/CreateTeamManager.h"
 #include "social/CreateTeamView.h"
 #include "social/DBManager.h"
+#include "social/MessageItem.h"
+#include "social/MessageItem3.h"
 #include "social/SocialServices.h"
 #include "social/MyTeamManager.h"
 #include "social/TeamItem.h"
@@ -82,6 +85,10 @@ void RegisterSocialComponents() {
     engine::ComponentRegistry::Register<MyTeamManager>("MyTeamManager");
     engine::ComponentRegistry::Register<RandomTeamView>("RandomTeamView");
     engine::ComponentRegistry::Register<SearchTeamView>("SearchTeamView");
+    engine::ComponentRegistry::Register<ChatView>("ChatView");
+    engine::ComponentRegistry::Register<MessageItem>("MessageItem");
+    engine::ComponentRegistry::Register<MessageItem2>("MessageItem2");
+    engine::ComponentRegistry::Register<MessageItem3>("MessageItem3");
 }
 
 void RegisterServices() {

@@ -2,97 +2,15 @@
 // on a redis-server: joins, a leader leaving, kicks, kind-4 entries and the
 // request for lives. The others act through the database's operations under
 // their own ids; the game's player presses the page's buttons.
-#include "SocialFixture.h"
+#include "TeamFixture.h"
 #include "framework/CountDownTimerManager.h"
-#include "social/MyTeamManager.h"
 
 using namespace socialtest;
 using platform::DbJson;
 
 namespace {
 
-
-class MyTeamTest : public SocialTest, public ::testing::WithParamInterface<Backend> {
-protected:
-    void SetUp() override {
-        if (GetParam() == Backend::Redis) server = std::make_unique<testsupport::RedisServer>();
-        SocialTest::SetUp();
-        OpenLobby(120, 3);
-        if (server) Write("TeamState", true);
-        OpenLobby(120);
-        ClickAndWait("LevelSceneCanvas/BottomBar/Cells/Cell3/Btn", 40);
-        veil->Open();
-        Db().CreateUser("Ann");
-        Frames(5);
-        me = Tm()->GetUer()->uid;
-    }
-    void TearDown() override {
-        SocialTest::TearDown();
-        server.reset();
-    }
-
-    platform::DbOperationResult As(const std::string& uid, const std::string& op, DbJson args) {
-        args["uid"] = uid;
-        std::optional<platform::DbOperationResult> got;
-        Root().RunOperation(op, std::move(args), [&](const platform::DbOperationResult& r) { got = r; });
-        EXPECT_TRUE(AwaitClient([&] { return got.has_value(); }));
-        return got.value_or(platform::DbOperationResult{});
-    }
-    std::string Other(const std::string& name, int level) {
-        const std::string uid = "-Nu" + std::to_string(others_++) + name;
-        EXPECT_TRUE(As(uid, "register", {{"user", {{"name", name}, {"level", level}}}}).ok);
-        return uid;
-    }
-    std::string NewTeam(const std::string& leader, const std::string& name, bool open = true) {
-        const std::string id = Root().Push().Key() + "_" + name;
-        EXPECT_TRUE(As(leader, "create", {{"teamId", id}, {"name", name}, {"badge", "badge_2"}, {"isOpen", open}, {"openLevel", 0}}).ok);
-        return id;
-    }
-    void JoinAs(const std::string& uid, const std::string& team) {
-        EXPECT_TRUE(As(uid, "join", {{"teamId", team}, {"messageId", Root().Push().Key()}}).ok);
-    }
-    social::Team TeamRecord(const std::string& id) { return *social::Team::FromJson(Read("Team/" + id).dump()); }
-    // The game joins as the team info window does: veil open, then the call.
-    void GameJoins(const std::string& team) {
-        veil->Open();
-        Db().JoinTeam(TeamRecord(team));
-        Frames(10);
-    }
-    std::string Page() { return PathOf(MyTeamManager::Instance()->gameObject()); }
-    std::vector<std::string> Lines() {
-        std::vector<std::string> out;
-        auto* m = MyTeamManager::Instance();
-        engine::GameObject* list = m ? m->chatParent.Get() : nullptr;
-        for (int i = 0; list && i < list->transform()->childCount(); ++i) {
-            engine::GameObject* row = list->transform()->GetChild(i)->gameObject();
-            if (auto* t = levelui::Find<engine::Text>(row, "Text")) out.push_back(t->text());
-        }
-        return out;
-    }
-    int Requests(const std::string& team, const std::string& author) {
-        int n = 0;
-        const DbJson all = Read("Messages/" + team);
-        for (const auto& m : all)
-            if (m.value("messageType", 0) == 1 && m.value("authorId", "") == author) ++n;
-        return n;
-    }
-
-    // Bob leads a team the game's player is in, and asks for lives; the
-    // player has 10 gold.
-    std::tuple<std::string, std::string, std::string> BobAsks() {
-        const std::string bob = Other("Bob", 30);
-        const std::string team = NewTeam(bob, "Bees");
-        GameJoins(team);
-        const std::string req = Root().Push().Key();
-        EXPECT_TRUE(As(bob, "ask", {{"messageId", req}}).ok);
-        Frames(5);
-        U().SetUserGold(10);
-        return {bob, team, req};
-    }
-
-    std::string me;
-    int others_ = 0;
-};
+class MyTeamTest : public TeamTest {};
 
 TEST_P(MyTeamTest, JoinUnderTheServersRules) {
     const std::string bob = Other("Bob", 30);
@@ -202,8 +120,8 @@ TEST_P(MyTeamTest, TheRequestForLivesWaitsFourHoursAndReplacesOnlyMine) {
 
 TEST_P(MyTeamTest, AHelpIsPaidOnceTheServerTookIt) {
     const auto [bob, team, req] = BobAsks();
-    ASSERT_TRUE(MyTeamManager::Instance()->lines.count(req));
-    const std::string help = PathOf(MyTeamManager::Instance()->lines[req].Get()) + "/HelpBtn";
+    const std::string help = HelpButton(req);
+    ASSERT_FALSE(help.empty());
     // Pressed twice before any answer: one help, one coin.
     ClickAndWait(help);
     ClickAndWait(help);
@@ -234,7 +152,7 @@ TEST_P(MyTeamTest, AHelpIsPaidOnceTheServerTookIt) {
 
 TEST_P(MyTeamTest, AHelpWhoseAnswerWasLostIsPaidAtTheNextStart) {
     const auto [bob, team, req] = BobAsks();
-    ClickAndWait(PathOf(MyTeamManager::Instance()->lines[req].Get()) + "/HelpBtn");
+    ClickAndWait(HelpButton(req));
     // The server takes the help; the game dies before the answer is used.
     for (int i = 0; i < 20; ++i) Db().app->Pump(server ? 5 : 0);
     EXPECT_EQ(Read("Messages/" + team + "/" + req + "/helpUser"), me);
@@ -309,7 +227,7 @@ TEST(Presence, CountsWithinFiveMinutesOfMine) {
         {{U{"b", t - 900000}, U{"c", t}}, 5, 2},       // no own entry yet: everyone
         {{U{"b", t}, U{"c", t}, U{"d", t}}, 2, 2},     // never above the member count
     };
-    for (const auto& c : cases) EXPECT_EQ(MyTeamManager::CountOnline(c.list, "me", c.userNum), c.online);
+    for (const auto& c : cases) EXPECT_EQ(ChatView::CountOnline(c.list, "me", c.userNum), c.online);
 }
 
 TEST_P(MyTeamTest, PresenceIsWrittenAndCounted) {
@@ -320,7 +238,7 @@ TEST_P(MyTeamTest, PresenceIsWrittenAndCounted) {
     Frames(10);
     EXPECT_EQ(Read("TeamOnlineUsers/" + team + "/" + me + "/userId"), me);
     // The fresh copy of the team the write asks for reads the count again.
-    EXPECT_EQ(MyTeamManager::Instance()->onlineCount, 2);
+    EXPECT_EQ(ChatView::Instance()->onlineCount, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MyTeamTest, ::testing::Values(Backend::Embedded, Backend::Redis),
