@@ -45,6 +45,8 @@ public:
     // taken off. Without a chat view the page lists one plain line per entry.
     std::function<void(const social::Message&)> addMessage, changeMessage;
     std::function<void(const std::string& messageid)> removeMessageItem;
+    // The members tab's view: its list, each time the tab opens.
+    std::function<void()> initMyTeamView;
 
     void InitMyTeam();
     void OnClickChatBtn();

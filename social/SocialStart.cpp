@@ -14,6 +14,7 @@
 #include "social/MyTeamManager.h"
 #include "social/TeamItem.h"
 #include "social/TeamManager.h"
+#include "social/TeamWindows.h"
 
 namespace social {
 namespace {
@@ -82,6 +83,7 @@ void RegisterSocialComponents() {
     engine::ComponentRegistry::Register<MyTeamManager>("MyTeamManager");
     engine::ComponentRegistry::Register<RandomTeamView>("RandomTeamView");
     engine::ComponentRegistry::Register<SearchTeamView>("SearchTeamView");
+    RegisterTeamWindows();
 }
 
 void RegisterServices() {
