@@ -115,6 +115,10 @@ void TeamWindow::FindDetails(engine::Ref<engine::Text>* const (&texts)[7], engin
     icon = Part<engine::Image>("Panel/Icon");
 }
 
+void TeamWindow::Localise(std::initializer_list<std::pair<const char*, const char*>> texts) {
+    for (const auto& [path, key] : texts) levelui::SetText(levelui::Find<engine::Text>(gameObject(), path), LanguageManager::GetTextByKey(key));
+}
+
 std::vector<std::string> TeamWindow::Offending(const std::string& text) {
     if (!filterLoaded_) {
         filter_.LoadAll();
@@ -137,6 +141,7 @@ void TeamInfoWindow::OnInit() {
 }
 
 void TeamInfoWindow::OnOpen() {
+    Localise({{"Panel/Title", "TeamInfo"}, {"Panel/Score/Label", "TeamScore"}, {"Panel/Type/Label", "TeamType"}});
     ++opening_;
     _actionQueue->Clear();
     levelui::SetActive(joinBtn2.Get(), true);
@@ -259,6 +264,7 @@ void MyTeamInfoWindow::OnInit() {
 }
 
 void MyTeamInfoWindow::OnOpen() {
+    Localise({{"Panel/Title", "MyTeam"}, {"Panel/Score/Label", "TeamScore"}, {"Panel/Type/Label", "TeamType"}});
     _actionQueue->Clear();
     TeamManager* tm = TeamManager::Instance();
     const social::User* me = Me();
@@ -303,6 +309,7 @@ void TeamEditWindow::OnInit() {
 }
 
 void TeamEditWindow::OnOpen() {
+    Localise({{"Panel/Title", "TeamEdit"}, {"Panel/Type/Label", "TeamType"}});
     if (tipText) tipText->gameObject()->SetActive(false);
     TeamManager* tm = TeamManager::Instance();
     team = tm && tm->GetMyTeam() ? *tm->GetMyTeam() : social::Team{};
@@ -411,6 +418,8 @@ void ExitTeamWindow::OnInit() {
     Bind<ExitTeamWindow>("Panel/LeaveBtn", &ExitTeamWindow::OnClickLeaveTeam);
 }
 
+void ExitTeamWindow::OnOpen() { Localise({{"Panel/Info", "LeaveyourTeam"}}); }
+
 void ExitTeamWindow::OnClickLeaveTeam() {
     TeamManager* tm = TeamManager::Instance();
     if (!tm) return;
@@ -431,6 +440,7 @@ void ChangeTeamWindow::OnInit() {
 }
 
 void ChangeTeamWindow::OnOpen() {
+    Localise({{"Panel/Title", "ChangeTeam"}, {"Panel/From/Label", "CurrentTeam"}, {"Panel/To/Label", "NewTeam"}});
     TeamManager* tm = TeamManager::Instance();
     team = tm ? tm->GetMyTeam() : std::nullopt;
     social::SetPlain(teamNameText.Get(), team ? team->name : std::string(), social::kShownName);

@@ -13,6 +13,8 @@
 // Each template has "Bg" (a tap beside the window closes it) and
 // "Panel/CloseBtn"; the other parts are named by their fields below.
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <optional>
 #include <vector>
@@ -61,6 +63,8 @@ protected:
     // The parts both details windows have: name, description, score, helps,
     // required level, type and members, and the badge.
     void FindDetails(engine::Ref<engine::Text>* const (&texts)[7], engine::Ref<engine::Image>& icon);
+    // Texts of the template in the player's language: path, language key.
+    void Localise(std::initializer_list<std::pair<const char*, const char*>> texts);
     // The offending parts of a text the player is about to send.
     std::vector<std::string> Offending(const std::string& text);
 
@@ -151,7 +155,7 @@ public:
 class ExitTeamWindow : public TeamWindow {
 public:
     void OnInit() override;
-    void OnOpen() override {}
+    void OnOpen() override;
     void OnClickLeaveTeam();
 };
 
