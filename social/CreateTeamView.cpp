@@ -18,6 +18,7 @@
 #include "social/SocialServices.h"
 #include "social/TeamUI.h"
 #include "social/TeamManager.h"
+#include "social/TeamWindows.h"
 
 namespace {
 
@@ -148,23 +149,7 @@ void CreateTeamView::OnClickCreateTeam() {
     if (DBManager* db = DBManager::Instance()) db->CreateTeam(name, info, badge, isOpen, openLevel);
 }
 
-void CreateTeamView::ShowTip(const std::string& text) {
-    engine::Text* tip = tipText.Get();
-    if (!tip) return;
-    tip->SetText(text);
-    tip->gameObject()->SetActive(true);
-    auto* rect = dynamic_cast<engine::RectTransform*>(tip->transform());
-    engine::Tweens::Kill(tip);
-    if (rect) engine::Tweens::Kill(rect);
-    engine::Color c = tip->color();
-    c.a = 1;
-    tip->SetColor(c);
-    if (rect) {
-        rect->SetAnchoredPosition({0, 0});
-        engine::Tweens::AnchorPos(rect, {0, 80}, 1.0f);
-    }
-    engine::Tweens::Fade(tip, 0.0f, 1.0f).SetDelay(1.0f);
-}
+void CreateTeamView::ShowTip(const std::string& text) { social::PlayTip(tipText.Get(), text, {0, 0}, {0, 80}); }
 
 void CreateTeamView::CreateTeamEnd(const social::Team& team, std::uint64_t veil) {
     AliyunLog::Instance().TeamLog(EMTeamType::create);

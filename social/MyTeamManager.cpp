@@ -120,6 +120,7 @@ void MyTeamManager::OnClickMyTeamBtn() {
     CreateTeamManager::RemoveTransformObj(searchTeamParent.Get());
     CreateTeamManager::RemoveTransformObj(myTeamParent.Get());
     SetView(false, true, false);
+    if (initMyTeamView) initMyTeamView();
 }
 
 void MyTeamManager::OnClickSearchTeamBtn() {

@@ -44,6 +44,8 @@ public:
     // entry, and each request taken off.
     std::function<void(const social::Message&)> addMessage, changeMessage;
     std::function<void(const std::string& messageid)> removeMessageItem;
+    // The members tab's view: its list, each time the tab opens.
+    std::function<void()> initMyTeamView;
 
     void InitMyTeam();
     void OnClickChatBtn();

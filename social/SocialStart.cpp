@@ -17,6 +17,7 @@
 #include "social/MyTeamManager.h"
 #include "social/TeamItem.h"
 #include "social/TeamManager.h"
+#include "social/TeamWindows.h"
 
 namespace social {
 namespace {
@@ -85,10 +86,14 @@ void RegisterSocialComponents() {
     engine::ComponentRegistry::Register<MyTeamManager>("MyTeamManager");
     engine::ComponentRegistry::Register<RandomTeamView>("RandomTeamView");
     engine::ComponentRegistry::Register<SearchTeamView>("SearchTeamView");
+<<<<<<< HEAD
     engine::ComponentRegistry::Register<ChatView>("ChatView");
     engine::ComponentRegistry::Register<MessageItem>("MessageItem");
     engine::ComponentRegistry::Register<MessageItem2>("MessageItem2");
     engine::ComponentRegistry::Register<MessageItem3>("MessageItem3");
+=======
+    RegisterTeamWindows();
+>>>>>>> issue-45v
 }
 
 void RegisterServices() {

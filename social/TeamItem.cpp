@@ -85,9 +85,14 @@ void TeamItem::OnClickJoinTeam() {
     }
 }
 
+// The player's own team shows its own details; any other team the details
+// with the join button, as the join button does.
 void TeamItem::OnClickTeamInfo() {
-    if (TeamManager* tm = TeamManager::Instance()) tm->selectTeam = team;
-    UIManager::OpenUIWindow("MyTeamInfoWindow");
+    TeamManager* tm = TeamManager::Instance();
+    if (!tm) return;
+    tm->selectTeam = team;
+    if (tm->GetMyTeam() && tm->GetMyTeam()->teamId == team.teamId) UIManager::OpenUIWindow("MyTeamInfoWindow");
+    else OnClickJoinTeam();
 }
 
 void FillTeamRows(engine::GameObject* parent, const std::string& itemTemplate, const std::vector<social::Team>& teams) {
@@ -147,17 +152,24 @@ void SearchTeamView::OnDestroy() {
     if (DBManager* db = DBManager::Instance()) db->searchTeamCallBack = nullptr;
 }
 
-void SearchTeamView::OnClickSearch() {
-    auto* field = searchTeamNameInputField ? searchTeamNameInputField->GetComponent<engine::InputField>() : nullptr;
+void SearchTeamView::OnClickSearch() { social::SearchByName(searchTeamNameInputField.Get(), false); }
+
+namespace social {
+
+void SearchByName(engine::GameObject* inputField, bool fromMyTeam) {
+    auto* field = inputField ? inputField->GetComponent<engine::InputField>() : nullptr;
     const std::string input(StringUtils::Trim(field ? field->text() : std::string()));
-    if (input.empty()) return;
     TeamManager* tm = TeamManager::Instance();
-    if (!tm) return;
-    tm->CheckNetwrok([input] {
+    if (input.empty() || !tm) return;
+    tm->CheckNetwrok([input, fromMyTeam] {
         AliyunLog::Instance().TeamLog(EMTeamType::search);
-        if (DBManager* db = DBManager::Instance()) db->SearchTeam(input);
+        DBManager* db = DBManager::Instance();
+        if (db && fromMyTeam) db->MyTeamSearchTeam(input);
+        else if (db) db->SearchTeam(input);
     });
 }
+
+}  // namespace social
 
 // The gateway has closed the search's own veil.
 void SearchTeamView::SearchTeamCallBack(const std::vector<social::Team>& list) {

@@ -18,6 +18,9 @@ namespace social {
 std::string PlainShown(const std::string& text, std::size_t limit);
 // Rich text off on a field that shows what other players wrote.
 void SetPlain(engine::Text* field, const std::string& text, std::size_t limit);
+// The search of a team page: the trimmed text of the input field, behind
+// the connectivity probe; an empty text sends nothing.
+void SearchByName(engine::GameObject* inputField, bool fromMyTeam);
 constexpr std::size_t kShownName = 20;
 constexpr std::size_t kShownInfo = 120;
 }  // namespace social

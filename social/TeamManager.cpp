@@ -195,6 +195,7 @@ void TeamManager::CreateUserEnd(const social::User& user, std::optional<std::uin
     if (isCreateUserByJoin) {
         isCreateUserByJoin = false;
         if (openTeamInfoWindow) openTeamInfoWindow();
+        else UIManager::OpenUIWindow("TeamInfoWindow");
     }
     if (isCreateUserByCreateTeam) {
         isCreateUserByCreateTeam = false;

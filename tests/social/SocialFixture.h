@@ -100,6 +100,20 @@ protected:
         while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
         return done();
     }
+    // One of the database's team operations as another player `uid`.
+    platform::DbOperationResult As(const std::string& uid, const std::string& op, platform::DbJson args) {
+        args["uid"] = uid;
+        std::optional<platform::DbOperationResult> got;
+        Root().RunOperation(op, std::move(args), [&](const platform::DbOperationResult& r) { got = r; });
+        EXPECT_TRUE(AwaitClient([&] { return got.has_value(); }));
+        return got.value_or(platform::DbOperationResult{});
+    }
+    // Another player, registered at `level`; returns its uid.
+    std::string Other(const std::string& name, int level) {
+        const std::string uid = "-Nu" + std::to_string(others_++) + name;
+        EXPECT_TRUE(As(uid, "register", {{"user", {{"name", name}, {"level", level}}}}).ok);
+        return uid;
+    }
     // Which of the five panels show: lock, loading, no internet, create, my team.
     std::string Panels() {
         TeamManager* t = Tm();
@@ -112,6 +126,7 @@ protected:
     std::string StoredUserId() { return RecordManager::GetStringRecord(TeamManager::RecordTable, TeamManager::UserIdKey, ""); }
 
     bool deterministic = true;
+    int others_ = 0;
     int commandTimeoutMs = 2000;
     std::unique_ptr<testsupport::RedisServer> server;
     std::shared_ptr<social::RecordingVeil> veil;

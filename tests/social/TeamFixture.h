@@ -36,18 +36,6 @@ protected:
         server.reset();
     }
 
-    platform::DbOperationResult As(const std::string& uid, const std::string& op, DbJson args) {
-        args["uid"] = uid;
-        std::optional<platform::DbOperationResult> got;
-        Root().RunOperation(op, std::move(args), [&](const platform::DbOperationResult& r) { got = r; });
-        EXPECT_TRUE(AwaitClient([&] { return got.has_value(); }));
-        return got.value_or(platform::DbOperationResult{});
-    }
-    std::string Other(const std::string& name, int level) {
-        const std::string uid = "-Nu" + std::to_string(others_++) + name;
-        EXPECT_TRUE(As(uid, "register", {{"user", {{"name", name}, {"level", level}}}}).ok);
-        return uid;
-    }
     std::string NewTeam(const std::string& leader, const std::string& name, bool open = true) {
         const std::string id = Root().Push().Key() + "_" + name;
         EXPECT_TRUE(As(leader, "create", {{"teamId", id}, {"name", name}, {"badge", "badge_2"}, {"isOpen", open}, {"openLevel", 0}}).ok);
@@ -104,7 +92,6 @@ protected:
     }
 
     std::string me;
-    int others_ = 0;
 };
 
 }  // namespace socialtest
