@@ -10,6 +10,7 @@
 #include "social/CreateTeamManager.h"
 #include "social/CreateTeamView.h"
 #include "social/DBManager.h"
+#include "social/FacebookManager.h"
 #include "social/SocialServices.h"
 #include "social/MyTeamManager.h"
 #include "social/TeamItem.h"
@@ -75,6 +76,7 @@ private:
 
 void RegisterSocialComponents() {
     engine::ComponentRegistry::Register<DBManager>("DBManager");
+    engine::ComponentRegistry::Register<FacebookManager>("FacebookManager");
     engine::ComponentRegistry::Register<TeamManager>("TeamManager");
     engine::ComponentRegistry::Register<CreateTeamManager>("CreateTeamManager");
     engine::ComponentRegistry::Register<CreateTeamView>("CreateTeamView");
@@ -87,6 +89,7 @@ void RegisterSocialComponents() {
 void RegisterServices() {
     LobbyServices::SetTeam(std::make_shared<TeamPage>());
     SocialServices::SetVeil(std::make_shared<ShopVeil>());
+    RegisterCloudCopy();
 }
 
 }  // namespace social
