@@ -7,6 +7,7 @@
 #include "data/UserDataDifficult.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "framework/ApplicationManager.h"
@@ -183,8 +184,13 @@ void FacebookManager::InitMyInfo() {
 }
 
 std::int32_t FacebookManager::NewRandomId() {
+    // Two devices run with the same seed draw the same numbers, and would
+    // each take the other's copy for their own; the install's data folder
+    // is mixed in so that their ids differ.
+    std::uint64_t install = 1469598103934665603ull;
+    for (unsigned char c : engine::Paths::PersistentDataPath().string()) install = (install ^ c) * 1099511628211ull;
     constexpr std::uint64_t span = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
-    return static_cast<std::int32_t>(engine::Random::Next() % span + 1);
+    return static_cast<std::int32_t>((engine::Random::Next() ^ install) % span + 1);
 }
 
 std::string FacebookManager::Uptime() {
