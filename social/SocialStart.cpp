@@ -11,6 +11,7 @@
 #include "social/CreateTeamView.h"
 #include "social/DBManager.h"
 #include "social/FacebookManager.h"
+#include "social/FacebookWindows.h"
 #include "social/SocialServices.h"
 #include "social/MyTeamManager.h"
 #include "social/TeamItem.h"
@@ -72,11 +73,39 @@ private:
     std::uint64_t last_ = 0;
 };
 
+// The like and share windows open for real; every other name goes on to
+// the windows service that was there before.
+class SocialWindows : public LobbyWindows {
+public:
+    explicit SocialWindows(std::shared_ptr<LobbyWindows> next) : next_(std::move(next)) {}
+    void Open(const std::string& windowName) override {
+        if (windowName == "FacebookLikeWindow") {
+            UIManager::OpenUIWindow<FacebookLikeWindow>();
+            return;
+        }
+        if (windowName == "FacebookShareWindow") {
+            UIManager::OpenUIWindow<FacebookShareWindow>();
+            return;
+        }
+        if (next_) next_->Open(windowName);
+        else LobbyWindows::Open(windowName);
+    }
+    void OpenTreasureChest(std::int32_t chestType) override {
+        if (next_) next_->OpenTreasureChest(chestType);
+        else LobbyWindows::OpenTreasureChest(chestType);
+    }
+
+private:
+    std::shared_ptr<LobbyWindows> next_;
+};
+
 }  // namespace
 
 void RegisterSocialComponents() {
     engine::ComponentRegistry::Register<DBManager>("DBManager");
     engine::ComponentRegistry::Register<FacebookManager>("FacebookManager");
+    engine::ComponentRegistry::Register<FacebookLikeWindow>("FacebookLikeWindow");
+    engine::ComponentRegistry::Register<FacebookShareWindow>("FacebookShareWindow");
     engine::ComponentRegistry::Register<TeamManager>("TeamManager");
     engine::ComponentRegistry::Register<CreateTeamManager>("CreateTeamManager");
     engine::ComponentRegistry::Register<CreateTeamView>("CreateTeamView");
@@ -90,6 +119,10 @@ void RegisterServices() {
     LobbyServices::SetTeam(std::make_shared<TeamPage>());
     SocialServices::SetVeil(std::make_shared<ShopVeil>());
     RegisterCloudCopy();
+    // Only once per runtime: a second registration would put us in front
+    // of ourselves.
+    if (!dynamic_cast<SocialWindows*>(&LobbyServices::Windows()))
+        LobbyServices::SetWindows(std::make_shared<SocialWindows>(LobbyServices::WindowsShared()));
 }
 
 }  // namespace social
