@@ -20,6 +20,7 @@
 #include "engine/Skeleton.h"
 #include "engine/Window.h"
 #include "framework/ApplicationManager.h"
+#include "framework/GameSettings.h"
 #include "framework/WindowsDemo.h"
 #include "lobby/SettingsBridge.h"
 #include "level/GameGuideManage.h"
@@ -30,6 +31,7 @@
 #include "events/EventsStart.h"
 #include "platform/AndroidBridge.h"
 #include "platform/DesktopAndroidSide.h"
+#include "platform/SocialSdk.h"
 #include "platform/SupportDesk.h"
 #include "shop/Purchase.h"
 #include "shop/SDKManager.h"
@@ -37,6 +39,7 @@
 #include "shop/StandInAdvert.h"
 #include "shop/ShopServices.h"
 #include "social/DBManager.h"
+#include "social/FacebookManager.h"
 #include "social/SocialStart.h"
 
 namespace {
@@ -187,6 +190,14 @@ int main(int argc, char** argv) {
         platform::Support::SetDesk(std::make_shared<platform::DesktopSupportDesk>());
         shop::RegisterServices();
         social::RegisterServices();
+        // The desktop's social network: the accounts of the settings' file,
+        // else one local account of this install.
+        {
+            platform::DesktopSocialOptions so;
+            const std::string file = GameSettings::Get("socialAccountsFile");
+            if (!file.empty()) so.accountsFile = engine::Paths::PersistentDataPath() / file;
+            platform::Social::SetSdk(std::make_shared<platform::DesktopSocialSdk>(std::move(so)));
+        }
         // In a window the desktop opens the store page and the mails.
         if (window) SettingsBridge::SetUrlOpener(SettingsBridge::DesktopUrlOpener());
         // The game's entry comes first, so the first scene already finds the
@@ -202,6 +213,7 @@ int main(int argc, char** argv) {
         else rt.LoadSceneNow(first);
         SDKManager::Init();
         DBManager::Init();
+        FacebookManager::Init();
         if (!window && (opts->moves || opts->autoplay || !opts->events.empty())) return app::PlayLevelHeadless(rt, *opts);
         return window ? RunWindow(rt, *window, *opts) : RunHeadless(rt, *opts);
     } catch (const std::exception& e) {

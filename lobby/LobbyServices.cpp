@@ -101,6 +101,7 @@ void LobbyServices::SetStory(std::shared_ptr<LobbyStory> story) {
 }
 
 LobbyWindows& LobbyServices::Windows() { return *State().windows; }
+std::shared_ptr<LobbyWindows> LobbyServices::WindowsShared() { return State().windows; }
 
 void LobbyServices::SetWindows(std::shared_ptr<LobbyWindows> windows) {
     State().windows = windows ? std::move(windows) : std::make_shared<LobbyWindows>();

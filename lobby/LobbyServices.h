@@ -224,6 +224,9 @@ public:
     static void SetTeam(std::shared_ptr<LobbyTeam> team);
     static LobbyWindows& Windows();
     static void SetWindows(std::shared_ptr<LobbyWindows> windows);
+    // The registered windows service itself, for a layer that adds its own
+    // windows in front of it.
+    static std::shared_ptr<LobbyWindows> WindowsShared();
     static HttpClient& Http();
     static PackDelivery& Delivery();
     static LobbySocial& Social();

@@ -8,6 +8,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/Time.h"
 #include "framework/ApplicationManager.h"
 #include "framework/GlobalEvent.h"
 #include "framework/RecordManager.h"
@@ -20,6 +21,7 @@
 #include "level/LevelServices.h"
 #include "lobby/LevelScene.h"
 #include "platform/AndroidBridge.h"
+#include "platform/SocialSdk.h"
 #include "shop/ADAgent.h"
 #include "shop/AdjustSdk.h"
 #include "shop/AliyunLog.h"
@@ -511,4 +513,20 @@ void IOSManager::BuyProcuctFailedCallBack(const std::string&) {
 void IOSManager::Restore(const std::string& text) {
     shop::DevLog("Restore: " + text);
     BuyProcuctSucessCallBack(text);
+}
+
+// ---- the social SDK's start ------------------------------------------------------------------
+
+void FacebookMgr::Start() {
+    platform::Social::Sdk().Init(
+        [] {
+            platform::SocialSdk& sdk = platform::Social::Sdk();
+            if (sdk.IsInitialized()) {
+                sdk.ActivateApp();
+                engine::Log::Info("FacebookMgr: the social SDK is initialised");
+            } else {
+                engine::Log::Info("Failed to Initialize the Facebook SDK");
+            }
+        },
+        [](bool shown) { engine::Time::SetTimeScale(shown ? 1.0f : 0.0f); });
 }

@@ -145,10 +145,21 @@ enum class StorePlatform { Android, IOS };
 StorePlatform CurrentStorePlatform();
 void SetStorePlatform(StorePlatform platform);
 
-// The social SDK's start-up component; it comes with social login.
+// The social SDK's start-up component: starts the registered SDK (see
+// platform/SocialSdk.h) with its two callbacks. When the SDK reports itself
+// started, the app's activation is reported; while the SDK's own screens
+// cover the game, the game's time stands still.
 class FacebookMgr : public engine::Behaviour {
 public:
     static constexpr const char* ObjectName = "FacebookMgr";
+    static FacebookMgr* Instance() { return s_instance.Get(); }
+
+protected:
+    void Awake() override { s_instance.Set(this); }
+    void Start() override;
+
+private:
+    static inline StaticInstance<FacebookMgr> s_instance;
 };
 
 // Closes the loading veil when it is the top window of the TopBar layer.

@@ -13,6 +13,8 @@
 #include "social/DBManager.h"
 #include "social/MessageItem.h"
 #include "social/MessageItem3.h"
+#include "social/FacebookManager.h"
+#include "social/FacebookWindows.h"
 #include "social/SocialServices.h"
 #include "social/MyTeamManager.h"
 #include "social/TeamItem.h"
@@ -75,10 +77,39 @@ private:
     std::uint64_t last_ = 0;
 };
 
+// The like and share windows open for real; every other name goes on to
+// the windows service that was there before.
+class SocialWindows : public LobbyWindows {
+public:
+    explicit SocialWindows(std::shared_ptr<LobbyWindows> next) : next_(std::move(next)) {}
+    void Open(const std::string& windowName) override {
+        if (windowName == "FacebookLikeWindow") {
+            UIManager::OpenUIWindow<FacebookLikeWindow>();
+            return;
+        }
+        if (windowName == "FacebookShareWindow") {
+            UIManager::OpenUIWindow<FacebookShareWindow>();
+            return;
+        }
+        if (next_) next_->Open(windowName);
+        else LobbyWindows::Open(windowName);
+    }
+    void OpenTreasureChest(std::int32_t chestType) override {
+        if (next_) next_->OpenTreasureChest(chestType);
+        else LobbyWindows::OpenTreasureChest(chestType);
+    }
+
+private:
+    std::shared_ptr<LobbyWindows> next_;
+};
+
 }  // namespace
 
 void RegisterSocialComponents() {
     engine::ComponentRegistry::Register<DBManager>("DBManager");
+    engine::ComponentRegistry::Register<FacebookManager>("FacebookManager");
+    engine::ComponentRegistry::Register<FacebookLikeWindow>("FacebookLikeWindow");
+    engine::ComponentRegistry::Register<FacebookShareWindow>("FacebookShareWindow");
     engine::ComponentRegistry::Register<TeamManager>("TeamManager");
     engine::ComponentRegistry::Register<CreateTeamManager>("CreateTeamManager");
     engine::ComponentRegistry::Register<CreateTeamView>("CreateTeamView");
@@ -86,19 +117,21 @@ void RegisterSocialComponents() {
     engine::ComponentRegistry::Register<MyTeamManager>("MyTeamManager");
     engine::ComponentRegistry::Register<RandomTeamView>("RandomTeamView");
     engine::ComponentRegistry::Register<SearchTeamView>("SearchTeamView");
-<<<<<<< HEAD
     engine::ComponentRegistry::Register<ChatView>("ChatView");
     engine::ComponentRegistry::Register<MessageItem>("MessageItem");
     engine::ComponentRegistry::Register<MessageItem2>("MessageItem2");
     engine::ComponentRegistry::Register<MessageItem3>("MessageItem3");
-=======
     RegisterTeamWindows();
->>>>>>> issue-45v
 }
 
 void RegisterServices() {
     LobbyServices::SetTeam(std::make_shared<TeamPage>());
     SocialServices::SetVeil(std::make_shared<ShopVeil>());
+    RegisterCloudCopy();
+    // Only once per runtime: a second registration would put us in front
+    // of ourselves.
+    if (!dynamic_cast<SocialWindows*>(&LobbyServices::Windows()))
+        LobbyServices::SetWindows(std::make_shared<SocialWindows>(LobbyServices::WindowsShared()));
 }
 
 }  // namespace social

@@ -23,6 +23,13 @@
 //                          iPhone builds)
 //   feedbackSubject        the feedback mail's subject, before the app's
 //                          version
+//   socialAccountsFile     the desktop social stand-in's accounts (a file in
+//                          the data folder, or an absolute path; missing:
+//                          one local account of the install, no friends)
+//   socialPageAddress      the game's page on the social network (the like
+//                          window opens it)
+//   shareContentLink, shareContentTitle, shareContentDescription,
+//   shareContentPicture    what a share posts
 //
 // The file is read once per runtime; a missing or malformed file is logged
 // and every setting reads as empty, which switches its feature off.

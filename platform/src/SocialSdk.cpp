@@ -1,0 +1,213 @@
+#include "platform/SocialSdk.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Runtime.h"
+#include "engine/Settings.h"
+
+namespace platform {
+namespace {
+
+// Never initialises: a build without a social network keeps its login,
+// friends and sharing closed.
+class ClosedSocialSdk : public SocialSdk {
+public:
+    void Init(std::function<void()>, std::function<void(bool)>) override {}
+    bool IsInitialized() const override { return false; }
+    bool IsLoggedIn() const override { return false; }
+    void ActivateApp() override {}
+    void LogInWithReadPermissions(const std::vector<std::string>&, std::function<void(const SocialLoginResult&)>) override {}
+    std::string AccessTokenUserId() const override { return ""; }
+    void LogOut() override {}
+    void GraphGet(const std::string&, std::function<void(const SocialGraphResult&)>) override {}
+    void ShareLink(const SocialShareContent&, std::function<void(const SocialShareResult&)>) override {}
+};
+
+struct SocialState {
+    explicit SocialState(engine::Runtime&) {}
+    std::shared_ptr<SocialSdk> sdk = std::make_shared<ClosedSocialSdk>();
+};
+
+SocialState& State() { return engine::Runtime::Get().Service<SocialState>(); }
+
+// 64-bit FNV-1a, for the install's account id.
+std::uint64_t Fnv(const std::string& s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+std::string Hex(std::uint64_t v) {
+    static const char* digits = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = digits[v & 15];
+    return out;
+}
+
+bool PlainId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (char c : id)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+    return true;
+}
+
+}  // namespace
+
+SocialSdk& Social::Sdk() { return *State().sdk; }
+
+void Social::SetSdk(std::shared_ptr<SocialSdk> sdk) {
+    State().sdk = sdk ? std::move(sdk) : std::make_shared<ClosedSocialSdk>();
+}
+
+void Social::Share(const SocialShareContent& content, std::function<void(bool, const SocialShareResult&)> done) {
+    SocialSdk& sdk = Sdk();
+    if (!sdk.IsInitialized()) {
+        SocialShareResult r;
+        r.error = "the social SDK is not initialised";
+        if (done) done(false, r);
+        return;
+    }
+    sdk.ShareLink(content, [done = std::move(done)](const SocialShareResult& r) {
+        if (done) done(SharePays(r), r);
+    });
+}
+
+// ---- the desktop stand-in -----------------------------------------------------------------
+
+DesktopSocialSdk::DesktopSocialSdk(DesktopSocialOptions options) {
+    std::error_code ec;
+    if (!options.accountsFile.empty() && std::filesystem::exists(options.accountsFile, ec)) {
+        try {
+            std::ifstream in(options.accountsFile);
+            if (!in) throw std::runtime_error("cannot be opened");
+            const auto j = nlohmann::json::parse(in);
+            for (const auto& a : j.at("accounts")) {
+                Account acc;
+                acc.id = a.at("id").get<std::string>();
+                acc.name = a.value("name", std::string("Friends"));
+                acc.picture = a.value("picture", std::string());
+                for (const auto& f : a.value("friends", nlohmann::json::array())) acc.friends.push_back(f.get<std::string>());
+                // The ids become database keys and graph paths.
+                if (!PlainId(acc.id)) throw std::runtime_error("account id ->" + acc.id + "<- is not letters and digits");
+                accounts_.push_back(std::move(acc));
+            }
+            loginId_ = j.value("login", accounts_.empty() ? std::string() : accounts_.front().id);
+            if (!Find(loginId_)) throw std::runtime_error("\"login\" names no account");
+        } catch (const std::exception& e) {
+            engine::Log::Error("social stand-in: accounts file ->" + options.accountsFile.string() + "<- is not used: " +
+                               e.what());
+            accounts_.clear();
+            loginId_.clear();
+        }
+    }
+    if (accounts_.empty()) {
+        std::string id = engine::Settings::GetString(kLocalAccountSetting);
+        if (!PlainId(id)) {
+            id = "local" + Hex(Fnv(engine::Paths::PersistentDataPath().string() + "|" +
+                                   std::to_string(engine::Clock::NowMillis())));
+            engine::Settings::SetString(kLocalAccountSetting, id);
+            engine::Settings::Save();
+        }
+        accounts_.push_back({id, "You", "", {}});
+        loginId_ = id;
+    }
+    // The hook outlives a stand-in that a test replaces; the answers held
+    // for a stand-in that went are dropped with it.
+    std::weak_ptr<Pending> weak = pending_;
+    engine::Runtime::Get().onFrameBegin.Add([weak] {
+        auto pending = weak.lock();
+        if (!pending) return;
+        std::vector<std::function<void()>> batch;
+        batch.swap(*pending);
+        for (auto& fn : batch) engine::Runtime::Get().Guard("social answer", nullptr, [&] { fn(); });
+    });
+}
+
+DesktopSocialSdk::~DesktopSocialSdk() = default;
+
+const DesktopSocialSdk::Account* DesktopSocialSdk::Find(const std::string& id) const {
+    for (const auto& a : accounts_)
+        if (a.id == id) return &a;
+    return nullptr;
+}
+
+void DesktopSocialSdk::Later(std::function<void()> fn) { pending_->push_back(std::move(fn)); }
+
+void DesktopSocialSdk::Init(std::function<void()> onInitComplete, std::function<void(bool)>) {
+    Later([this, onInitComplete = std::move(onInitComplete)] {
+        initialized_ = true;
+        if (onInitComplete) onInitComplete();
+    });
+}
+
+bool DesktopSocialSdk::IsLoggedIn() const { return initialized_ && !AccessTokenUserId().empty(); }
+
+std::string DesktopSocialSdk::AccessTokenUserId() const {
+    // A login of an account the file no longer lists is no login.
+    const std::string id = engine::Settings::GetString(kLoginSetting);
+    return Find(id) ? id : std::string();
+}
+
+void DesktopSocialSdk::LogInWithReadPermissions(const std::vector<std::string>&,
+                                                std::function<void(const SocialLoginResult&)> done) {
+    Later([this, done = std::move(done)] {
+        SocialLoginResult r;
+        if (!initialized_) {
+            r.error = "the SDK is not initialised";
+        } else {
+            engine::Settings::SetString(kLoginSetting, loginId_);
+            engine::Settings::Save();
+            r.rawResult = "{\"user_id\":\"" + loginId_ + "\"}";
+        }
+        if (done) done(r);
+    });
+}
+
+void DesktopSocialSdk::LogOut() {
+    engine::Settings::DeleteKey(kLoginSetting);
+    engine::Settings::Save();
+}
+
+void DesktopSocialSdk::GraphGet(const std::string& query, std::function<void(const SocialGraphResult&)> done) {
+    Later([this, query, done = std::move(done)] {
+        SocialGraphResult r;
+        const std::string me = AccessTokenUserId();
+        const auto slash = query.find('/', 1);
+        const auto mark = query.find('?');
+        const std::string who = query.substr(1, std::min(slash, mark) - 1);
+        const std::string id = who == "me" ? me : who;
+        const Account* acc = me.empty() ? nullptr : Find(id);
+        if (!acc) {
+            r.error = me.empty() ? "not logged in" : "unknown id";
+        } else if (query == "/me/friends" || query == "/" + id + "/friends") {
+            auto list = nlohmann::json::array();
+            for (const auto& f : acc->friends)
+                if (const Account* fa = Find(f)) list.push_back({{"id", fa->id}, {"name", fa->name}});
+                else list.push_back({{"id", f}, {"name", "Friends"}});
+            r.result = {{"data", list}};
+        } else if (query == "/" + id + "/picture?redirect=false") {
+            if (acc->picture.empty()) r.error = "no picture";
+            else r.result = {{"data", {{"url", acc->picture}}}};
+        } else if (query == "/" + id + "?fields=id,name") {
+            r.result = {{"id", acc->id}, {"name", acc->name}};
+        } else {
+            r.error = "unsupported request";
+        }
+        if (done) done(r);
+    });
+}
+
+void DesktopSocialSdk::ShareLink(const SocialShareContent&, std::function<void(const SocialShareResult&)> done) {
+    Later([done = std::move(done)] {
+        SocialShareResult r;
+        r.error = kShareError;
+        if (done) done(r);
+    });
+}
+
+}  // namespace platform
