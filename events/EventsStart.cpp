@@ -6,6 +6,7 @@
 #include "data/DatedKeys.h"
 #include "engine/ComponentRegistry.h"
 #include "events/ChampionLevelTipWindow.h"
+#include "events/ChristmasActivitiesWindow.h"
 #include "events/ChestTipWindows.h"
 #include "events/SigninWindow.h"
 #include "events/ChallengeWindow.h"
@@ -69,6 +70,10 @@ public:
             UIManager::OpenUIWindow<MiniGardenGiftWindow>();
             return;
         }
+        if (windowName == "ChristmasActivitiesWindow") {
+            UIManager::OpenUIWindow<ChristmasActivitiesWindow>();
+            return;
+        }
         if (windowName == "ChallengeWindow") {
             UIManager::OpenUIWindow<ChallengeWindow>();
             return;
@@ -98,6 +103,7 @@ void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<PaintCarnivalWindow>("PaintCarnivalWindow");
     engine::ComponentRegistry::Register<MiniGardenNewWindow>("MiniGardenNewWindow");
     engine::ComponentRegistry::Register<MiniGardenGiftWindow>("MiniGardenGiftWindow");
+    engine::ComponentRegistry::Register<ChristmasActivitiesWindow>("ChristmasActivitiesWindow");
 }
 
 void RegisterEvents() {
