@@ -18,6 +18,9 @@
 #include "events/MyKitchenRewardWindow.h"
 #include "events/MysteriouskitchenWindow.h"
 #include "events/PaintCarnivalWindow.h"
+#include "events/PetSystem.h"
+#include "events/PetTasks.h"
+#include "events/PetWindow.h"
 #include "events/TicketTipWindow.h"
 #include "events/TreasureChestWindow.h"
 #include "framework/UIManager.h"
@@ -74,6 +77,10 @@ public:
             UIManager::OpenUIWindow<ChristmasActivitiesWindow>();
             return;
         }
+        if (windowName == "PetWindow") {
+            UIManager::OpenUIWindow<PetWindow>();
+            return;
+        }
         if (windowName == "ChallengeWindow") {
             UIManager::OpenUIWindow<ChallengeWindow>();
             return;
@@ -104,6 +111,17 @@ void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<MiniGardenNewWindow>("MiniGardenNewWindow");
     engine::ComponentRegistry::Register<MiniGardenGiftWindow>("MiniGardenGiftWindow");
     engine::ComponentRegistry::Register<ChristmasActivitiesWindow>("ChristmasActivitiesWindow");
+    engine::ComponentRegistry::Register<PetWindow>("PetWindow");
+    engine::ComponentRegistry::Register<PetSystem>("PetSystem");
+    engine::ComponentRegistry::Register<PetVisualsComponent>("PetVisualsComponent");
+    engine::ComponentRegistry::Register<PetCloset>("PetCloset");
+    engine::ComponentRegistry::Register<MaoziObj>("MaoziObj");
+    engine::ComponentRegistry::Register<YifuObj>("YifuObj");
+    engine::ComponentRegistry::Register<ShipinObj>("ShipinObj");
+    engine::ComponentRegistry::Register<PetChangeName>("PetChangeName");
+    engine::ComponentRegistry::Register<TaskPanel>("TaskPanel");
+    engine::ComponentRegistry::Register<PetTaskObj>("PetTaskObj");
+    engine::ComponentRegistry::Register<PetShare>("PetShare");
 }
 
 void RegisterEvents() {
