@@ -6,6 +6,7 @@
 #include "data/DatedKeys.h"
 #include "engine/ComponentRegistry.h"
 #include "events/ChampionLevelTipWindow.h"
+#include "events/ChristmasActivitiesWindow.h"
 #include "events/ChestTipWindows.h"
 #include "events/SigninWindow.h"
 #include "events/ChallengeWindow.h"
@@ -17,6 +18,9 @@
 #include "events/MyKitchenRewardWindow.h"
 #include "events/MysteriouskitchenWindow.h"
 #include "events/PaintCarnivalWindow.h"
+#include "events/PetSystem.h"
+#include "events/PetTasks.h"
+#include "events/PetWindow.h"
 #include "events/TicketTipWindow.h"
 #include "events/TreasureChestWindow.h"
 #include "framework/UIManager.h"
@@ -69,6 +73,14 @@ public:
             UIManager::OpenUIWindow<MiniGardenGiftWindow>();
             return;
         }
+        if (windowName == "ChristmasActivitiesWindow") {
+            UIManager::OpenUIWindow<ChristmasActivitiesWindow>();
+            return;
+        }
+        if (windowName == "PetWindow") {
+            UIManager::OpenUIWindow<PetWindow>();
+            return;
+        }
         if (windowName == "ChallengeWindow") {
             UIManager::OpenUIWindow<ChallengeWindow>();
             return;
@@ -98,6 +110,18 @@ void RegisterEventsComponents() {
     engine::ComponentRegistry::Register<PaintCarnivalWindow>("PaintCarnivalWindow");
     engine::ComponentRegistry::Register<MiniGardenNewWindow>("MiniGardenNewWindow");
     engine::ComponentRegistry::Register<MiniGardenGiftWindow>("MiniGardenGiftWindow");
+    engine::ComponentRegistry::Register<ChristmasActivitiesWindow>("ChristmasActivitiesWindow");
+    engine::ComponentRegistry::Register<PetWindow>("PetWindow");
+    engine::ComponentRegistry::Register<PetSystem>("PetSystem");
+    engine::ComponentRegistry::Register<PetVisualsComponent>("PetVisualsComponent");
+    engine::ComponentRegistry::Register<PetCloset>("PetCloset");
+    engine::ComponentRegistry::Register<MaoziObj>("MaoziObj");
+    engine::ComponentRegistry::Register<YifuObj>("YifuObj");
+    engine::ComponentRegistry::Register<ShipinObj>("ShipinObj");
+    engine::ComponentRegistry::Register<PetChangeName>("PetChangeName");
+    engine::ComponentRegistry::Register<TaskPanel>("TaskPanel");
+    engine::ComponentRegistry::Register<PetTaskObj>("PetTaskObj");
+    engine::ComponentRegistry::Register<PetShare>("PetShare");
 }
 
 void RegisterEvents() {

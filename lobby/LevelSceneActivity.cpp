@@ -122,6 +122,12 @@ void LevelSceneActivity::Awake() {
         {&weekEndGiftObj, &LevelSceneActivity::ClicWeekEndGift},  {&miniGardenObj, &LevelSceneActivity::ClicMiniGarden},
         {&paintColorObj, &LevelSceneActivity::ClicPaintCarnival}, {&kitchenObj, &LevelSceneActivity::ClicMyKitchen}};
     for (const auto& [obj, handler] : buttons) Bind(obj->Get(), handler);
+    for (auto [obj, field] : {std::pair{&christmasActivitiesObj, "christmasActivitiesObj"}, std::pair{&petHouse, "petHouse"}}) {
+        const std::string path = levelui::PathProp(props_, field);
+        *obj = Obj(path.empty() ? nullptr : levelui::Resolve(self, path));
+    }
+    Bind(christmasActivitiesObj.Get(), &LevelSceneActivity::ClickChristmasActivities);
+    Bind(petHouse.Get(), &LevelSceneActivity::OnClickPetHouse);
     if (engine::GameObject* right = RightUI.Get()) {
         for (int child = 1; child <= 2; ++child) {
             engine::Transform* arrow = right->transform()->GetChild(child);
@@ -483,6 +489,15 @@ void LevelSceneActivity::ClicNovicesGift() { Open("GiftNoviceWindow"); }
 void LevelSceneActivity::ClicWeekEndGift() { Open("WeekEndGiftWindow"); }
 void LevelSceneActivity::ClicMiniGarden() { Open("MiniGardenNewWindow"); }
 void LevelSceneActivity::ClicPaintCarnival() { Open("PaintCarnivalWindow"); }
+
+// The window writes the activity's Click line as it opens: this button is
+// its only way in.
+void LevelSceneActivity::ClickChristmasActivities() { Open("ChristmasActivitiesWindow"); }
+
+void LevelSceneActivity::OnClickPetHouse() {
+    LobbyServices::Guide().GuidClick();
+    Open("PetWindow");
+}
 
 void LevelSceneActivity::ClicMyKitchen() {
     LobbyServices::Guide().GuidClick();

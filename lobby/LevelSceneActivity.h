@@ -37,6 +37,8 @@ public:
     Obj paintColorObj, kitchenObj, miniGardenObj, paintAnimation, jinzhuFullAnimation;
     Obj specialGiftObj, specialGiftObj2, liveGiftObj, novicesGiftObj, weekEndGiftObj;
     Obj dailyTaskObj, dailyTaskLight;
+    // The Christmas activity's button (shown as the scene has it) and the pet house.
+    Obj christmasActivitiesObj, petHouse;
     Obj LeftUI, RightUI, MainPlayBtnUI, plotTip, ThreeSelectObj, plotSceneInto;
     Txt jinzhuGoldText, adsTimeText, paintColorCountTimeText, paintColorShuiDiText, kitchenCountTimeText,
         miniGardenCountTimeText, miniGardenShuiDiText, specialGiftText, specialGiftText2, liveGiftText,
@@ -82,6 +84,9 @@ public:
     void ClicMiniGarden();
     void ClicPaintCarnival();
     void ClicMyKitchen();
+    void ClickChristmasActivities();
+    // Ends the lobby guide's step on the pet house, then opens the pet.
+    void OnClickPetHouse();
 
     void Load(const nlohmann::json& props) override;
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/DatedKeys.h"
+#include "events/EventsSocial.h"
 #include "events/SigninWindow.h"
 #include "engine/Log.h"
 #include "framework/FrameworkServices.h"
@@ -225,6 +226,9 @@ void RegisterServices() {
     events::SetSigninGrant([](bool isAD) {
         if (RewardManager* r = RewardManager::Instance()) r->SigninReward(isAD);
         else engine::Log::Warning("sign-in claimed before the reward grants exist; nothing paid");
+    });
+    events::SetChristmasLog([](events::ChristmasLogType type, const std::string& id) {
+        AliyunLog::Instance().ChristmasLog(static_cast<EMChristmasType>(type), id);
     });
     // A purchase's gold is credited with its receipt; the lobby's flight only
     // shows it arriving.
