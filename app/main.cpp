@@ -30,6 +30,7 @@
 #include "events/EventsStart.h"
 #include "platform/AndroidBridge.h"
 #include "platform/DesktopAndroidSide.h"
+#include "platform/Http.h"
 #include "platform/SupportDesk.h"
 #include "shop/Purchase.h"
 #include "shop/SDKManager.h"
@@ -187,6 +188,9 @@ int main(int argc, char** argv) {
         platform::Support::SetDesk(std::make_shared<platform::DesktopSupportDesk>());
         shop::RegisterServices();
         social::RegisterServices();
+        // Headless, every fetch fails at once: a run gives the same result
+        // with or without a network, and a sweep of many runs sends nothing.
+        if (!window) platform::Http::GoOffline("a headless run makes no connections");
         // In a window the desktop opens the store page and the mails.
         if (window) SettingsBridge::SetUrlOpener(SettingsBridge::DesktopUrlOpener());
         // The game's entry comes first, so the first scene already finds the
