@@ -32,6 +32,7 @@
 #include "platform/AndroidBridge.h"
 #include "platform/DesktopAndroidSide.h"
 #include "platform/SocialSdk.h"
+#include "platform/Http.h"
 #include "platform/SupportDesk.h"
 #include "shop/Purchase.h"
 #include "shop/SDKManager.h"
@@ -198,6 +199,9 @@ int main(int argc, char** argv) {
             if (!file.empty()) so.accountsFile = engine::Paths::PersistentDataPath() / file;
             platform::Social::SetSdk(std::make_shared<platform::DesktopSocialSdk>(std::move(so)));
         }
+        // Headless, every fetch fails at once: a run gives the same result
+        // with or without a network, and a sweep of many runs sends nothing.
+        if (!window) platform::Http::GoOffline("a headless run makes no connections");
         // In a window the desktop opens the store page and the mails.
         if (window) SettingsBridge::SetUrlOpener(SettingsBridge::DesktopUrlOpener());
         // The game's entry comes first, so the first scene already finds the

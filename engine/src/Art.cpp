@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Props.h"
+#include "QuickJson.h"
 #include "TextEngine.h"
 #include "engine/Log.h"
 #include "engine/Painter.h"
@@ -116,7 +117,9 @@ public:
             ss << in.rdbuf();
             nlohmann::json j;
             try {
-                j = nlohmann::json::parse(ss.str());
+                // A few hundred rules at every start: the quick reader builds
+                // them, the full parser only speaks for a file it declines.
+                j = quickjson::Parse(ss.str());
             } catch (const nlohmann::json::exception& e) {
                 // Parse errors and numbers too big for a double (1e999) alike.
                 throw std::runtime_error("art rules ->" + f.string() + "<- are not valid JSON: " + e.what());

@@ -1,6 +1,7 @@
 #include "platform/Http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Log.h"
@@ -32,9 +34,76 @@ struct Finished {
     HttpReply reply;
 };
 
-void GlobalInit() {
+// libcurl is opened on the first request, not linked: its TLS, LDAP and
+// Kerberos libraries cost a few milliseconds of binding at every start, and
+// most runs (a level played headless, every test but this layer's) never
+// fetch anything. Only the calls below are used; curl.h gives their types.
+struct Curl {
+    CURLcode (*global_init)(long);
+    CURLM* (*multi_init)();
+    CURLMcode (*multi_cleanup)(CURLM*);
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_perform)(CURLM*, int*);
+    CURLMsg* (*multi_info_read)(CURLM*, int*);
+    CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*);
+    CURLMcode (*multi_wakeup)(CURLM*);
+    CURL* (*easy_init)();
+    void (*easy_cleanup)(CURL*);
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    const char* (*easy_strerror)(CURLcode);
+};
+
+// The library once per process, initialised; null (with `why` said) when it
+// cannot be opened or lacks a call we use.
+const Curl* LoadCurl(std::string& why) {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static Curl curl{};
+    static const Curl* loaded = nullptr;
+    static std::string failure;
+    std::call_once(once, [] {
+        void* lib = nullptr;
+        for (const char* name : {"libcurl.so.4", "libcurl.so"}) {
+            if ((lib = dlopen(name, RTLD_LAZY | RTLD_LOCAL))) break;
+        }
+        if (!lib) {
+            const char* e = dlerror();
+            failure = std::string("the HTTP client library could not be loaded: ") + (e ? e : "libcurl.so.4");
+            return;
+        }
+        bool complete = true;
+        auto bind = [&](auto& fn, const char* symbol) {
+            void* p = dlsym(lib, symbol);
+            if (!p) complete = false;
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(p);
+        };
+        bind(curl.global_init, "curl_global_init");
+        bind(curl.multi_init, "curl_multi_init");
+        bind(curl.multi_cleanup, "curl_multi_cleanup");
+        bind(curl.multi_add_handle, "curl_multi_add_handle");
+        bind(curl.multi_remove_handle, "curl_multi_remove_handle");
+        bind(curl.multi_perform, "curl_multi_perform");
+        bind(curl.multi_info_read, "curl_multi_info_read");
+        bind(curl.multi_poll, "curl_multi_poll");
+        bind(curl.multi_wakeup, "curl_multi_wakeup");
+        bind(curl.easy_init, "curl_easy_init");
+        bind(curl.easy_cleanup, "curl_easy_cleanup");
+        bind(curl.easy_setopt, "curl_easy_setopt");
+        bind(curl.easy_getinfo, "curl_easy_getinfo");
+        bind(curl.easy_strerror, "curl_easy_strerror");
+        if (!complete) {
+            failure = "the HTTP client library is too old (curl_multi_poll and curl_multi_wakeup are needed)";
+            return;  // the library stays open: harmless, and it may be shared
+        }
+        if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            failure = "the HTTP client library could not start";
+            return;
+        }
+        loaded = &curl;
+    });
+    why = failure;
+    return loaded;
 }
 
 bool HttpAddress(const std::string& url) {
@@ -59,14 +128,15 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
 // both under `mutex`. The thread holds its own share, so it may outlive the
 // runtime while it winds down.
 struct Core {
-    Core() : multi(curl_multi_init()) {}
+    explicit Core(const Curl& c) : curl(c), multi(c.multi_init()) {}
     ~Core() {
         for (auto& [easy, req] : active) {
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
+            curl.multi_remove_handle(multi, easy);
+            curl.easy_cleanup(easy);
         }
-        curl_multi_cleanup(multi);
+        if (multi) curl.multi_cleanup(multi);
     }
+    const Curl& curl;
     CURLM* multi = nullptr;
     std::atomic<bool> stop{false};
     std::mutex mutex;
@@ -77,20 +147,16 @@ struct Core {
 
 class HttpWorker {
 public:
-    explicit HttpWorker(engine::Runtime& rt) {
-        GlobalInit();
-        core_ = std::make_shared<Core>();
-        std::thread([core = core_] { Run(*core); }).detach();
-        hook_ = rt.onFrameBegin.Add([] { Http::Deliver(); });
-    }
+    explicit HttpWorker(engine::Runtime& rt) { hook_ = rt.onFrameBegin.Add([] { Http::Deliver(); }); }
 
     ~HttpWorker() {
         // The runtime is going: in-flight requests are abandoned and their
         // callbacks (which may point into the game) are never called. The
         // thread is not waited for: a name lookup in progress may take
         // seconds to give up, and it tidies up alone.
+        if (!core_) return;
         core_->stop = true;
-        curl_multi_wakeup(core_->multi);
+        core_->curl.multi_wakeup(core_->multi);
     }
 
     HttpSettings settings;
@@ -99,9 +165,25 @@ public:
         const std::uint64_t id = nextId_++;
         callbacks_[id] = std::move(done);
         if (!HttpAddress(url)) {
-            std::lock_guard lock(core_->mutex);
-            core_->finished.push_back({id, HttpReply{0, "", "only http and https addresses are fetched"}});
+            refused_.push_back({id, HttpReply{0, "", "only http and https addresses are fetched"}});
             return;
+        }
+        if (!offline_.empty()) {
+            refused_.push_back({id, HttpReply{0, "", offline_}});
+            return;
+        }
+        if (!core_) {
+            // The first request opens the library and starts the thread.
+            std::string why;
+            const Curl* curl = LoadCurl(why);
+            auto core = curl ? std::make_shared<Core>(*curl) : nullptr;
+            if (core && !core->multi) why = "the HTTP client could not start";
+            if (!core || !core->multi) {
+                refused_.push_back({id, HttpReply{0, "", why}});
+                return;
+            }
+            core_ = std::move(core);
+            std::thread([core = core_] { Run(*core); }).detach();
         }
         auto req = std::make_unique<Request>();
         req->id = id;
@@ -114,16 +196,20 @@ public:
             std::lock_guard lock(core_->mutex);
             core_->incoming.push_back(std::move(req));
         }
-        curl_multi_wakeup(core_->multi);
+        core_->curl.multi_wakeup(core_->multi);
     }
 
     std::size_t Outstanding() const { return callbacks_.size(); }
 
+    void GoOffline(const std::string& reason) { offline_ = reason.empty() ? "offline" : reason; }
+
     void Deliver() {
         std::vector<Finished> batch;
-        {
+        batch.swap(refused_);
+        if (core_) {
             std::lock_guard lock(core_->mutex);
-            batch.swap(core_->finished);
+            for (auto& f : core_->finished) batch.push_back(std::move(f));
+            core_->finished.clear();
         }
         for (auto& f : batch) {
             auto it = callbacks_.find(f.id);
@@ -144,40 +230,41 @@ private:
             }
             for (auto& req : fresh) Add(core, std::move(req));
             int running = 0;
-            curl_multi_perform(core.multi, &running);
+            core.curl.multi_perform(core.multi, &running);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(core.multi, &left)) {
+            while (CURLMsg* msg = core.curl.multi_info_read(core.multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 Finish(core, msg->easy_handle, msg->data.result);
             }
             if (core.stop) break;
-            curl_multi_poll(core.multi, nullptr, 0, 1000, nullptr);
+            core.curl.multi_poll(core.multi, nullptr, 0, 1000, nullptr);
         }
     }
 
     static void Add(Core& core, std::unique_ptr<Request> req) {
-        CURL* easy = curl_easy_init();
+        const Curl& curl = core.curl;
+        CURL* easy = curl.easy_init();
         if (!easy) {
             std::lock_guard lock(core.mutex);
             core.finished.push_back({req->id, HttpReply{0, "", "the HTTP client could not start a request"}});
             return;
         }
         Request* r = req.get();
-        curl_easy_setopt(easy, CURLOPT_URL, r->url.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(r->maxRedirects));
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, r->connectTimeoutMs);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, r->timeoutMs);
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBody));
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, r);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->errorBuffer);
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "swapstead");
-        curl_multi_add_handle(core.multi, easy);
+        curl.easy_setopt(easy, CURLOPT_URL, r->url.c_str());
+        curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(r->maxRedirects));
+        curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, r->connectTimeoutMs);
+        curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, r->timeoutMs);
+        curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBody));
+        curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+        curl.easy_setopt(easy, CURLOPT_WRITEDATA, r);
+        curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, r->errorBuffer);
+        curl.easy_setopt(easy, CURLOPT_USERAGENT, "swapstead");
+        curl.multi_add_handle(core.multi, easy);
         core.active[easy] = std::move(req);
     }
 
@@ -186,17 +273,18 @@ private:
         if (it == core.active.end()) return;
         std::unique_ptr<Request> req = std::move(it->second);
         core.active.erase(it);
+        const Curl& curl = core.curl;
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        curl_multi_remove_handle(core.multi, easy);
-        curl_easy_cleanup(easy);
+        curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl.multi_remove_handle(core.multi, easy);
+        curl.easy_cleanup(easy);
 
         HttpReply reply;
         reply.status = static_cast<int>(status);
         if (req->overflow || code == CURLE_FILESIZE_EXCEEDED) {
             reply.error = "the answer is larger than " + std::to_string(req->maxBody) + " bytes";
         } else if (code != CURLE_OK) {
-            reply.error = req->errorBuffer[0] ? req->errorBuffer : curl_easy_strerror(code);
+            reply.error = req->errorBuffer[0] ? req->errorBuffer : curl.easy_strerror(code);
         } else if (status < 200 || status > 299) {
             reply.error = "HTTP status " + std::to_string(status);
         }
@@ -205,7 +293,9 @@ private:
         core.finished.push_back({req->id, std::move(reply)});
     }
 
-    std::shared_ptr<Core> core_;
+    std::shared_ptr<Core> core_;  // from the first http(s) request on
+    std::vector<Finished> refused_;  // answered without the thread, main thread only
+    std::string offline_;            // not empty: the error of every request
     std::map<std::uint64_t, std::function<void(const HttpReply&)>> callbacks_;  // main thread only
     std::uint64_t nextId_ = 1;
     engine::Delegate<>::Handle hook_ = 0;
@@ -226,5 +316,7 @@ void Http::Get(const std::string& url, std::function<void(const HttpReply&)> don
 std::size_t Http::Outstanding() { return Worker().Outstanding(); }
 
 void Http::Deliver() { Worker().Deliver(); }
+
+void Http::GoOffline(const std::string& reason) { Worker().GoOffline(reason); }
 
 }  // namespace platform

@@ -115,4 +115,38 @@ TEST_F(HttpTest, ARuntimeTornDownMidRequestCallsNobodyBack) {
     EXPECT_FALSE(called);
 }
 
+TEST_F(HttpTest, AnOfflineRuntimeAnswersEveryRequestWithItsReasonAndTheNextIsOnline) {
+    Http::GoOffline("no network here");
+    for (const std::string& url : {server.Url("/ok"), std::string("ftp://127.0.0.1/ok")}) {
+        SCOPED_TRACE(url);
+        const long long asked = engine::Time::frameCount();
+        long long answered = -1;
+        HttpReply reply;
+        Http::Get(url, [&](const HttpReply& r) {
+            reply = r;
+            answered = engine::Time::frameCount();
+        });
+        EXPECT_EQ(answered, -1) << "answered inside Get";
+        rt().Step(1);
+        EXPECT_EQ(answered, asked + 1);
+        EXPECT_EQ(reply.status, 0);
+        EXPECT_FALSE(reply.ok());
+        EXPECT_EQ(reply.body, "");
+        if (url.starts_with("http")) {
+            EXPECT_EQ(reply.error, "no network here");
+        } else {
+            EXPECT_NE(reply.error.find("only http and https"), std::string::npos) << reply.error;
+        }
+    }
+    EXPECT_EQ(Http::Outstanding(), 0u);
+
+    StopRuntime();
+    StartRuntime();
+    Http::Configure(platform::HttpSettings{});
+    auto r = Fetch(server.Url("/ok"));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->ok()) << r->error;
+    EXPECT_EQ(r->body, "hello");
+}
+
 }  // namespace

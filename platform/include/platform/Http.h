@@ -42,6 +42,10 @@ public:
     static std::size_t Outstanding();
     // Hands finished answers to their callers now (the frame hook calls it).
     static void Deliver();
+    // From now on no connection is made: every request is answered (at the
+    // start of a later frame, as ever) with `reason` as its error. A headless
+    // run goes offline, so what it does never hangs on the network.
+    static void GoOffline(const std::string& reason);
 };
 
 }  // namespace platform

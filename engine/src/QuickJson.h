@@ -1,0 +1,21 @@
+#pragma once
+// A quick reader for the plain JSON our data files are written in. It builds
+// the very value nlohmann::json::parse builds (same types, same numbers, the
+// last of two equal keys kept), several times faster, or declines: anything it
+// does not handle itself -- an escape in a string, a number a double or a
+// 64-bit integer cannot hold as parse would, a byte-order mark, deep nesting,
+// and every error -- makes it return false, and the caller parses the text
+// with nlohmann::json::parse, which then gives the value or the error message
+// as ever.
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine::quickjson {
+
+bool TryParse(std::string_view text, nlohmann::json& out);
+
+// TryParse, else nlohmann::json::parse (which throws on an error).
+nlohmann::json Parse(std::string_view text);
+
+}  // namespace engine::quickjson
