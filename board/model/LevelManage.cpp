@@ -6,6 +6,7 @@
 
 #include "board/model/DataManage.h"
 #include "data/DataTables.h"
+#include "engine/QuickJson.h"
 #include "engine/Resources.h"
 #include "framework/StringUtils.h"
 
@@ -36,7 +37,7 @@ public:
 
     Json Parse(const std::string& text) const {
         try {
-            return Json::parse(text);
+            return engine::quickjson::ParseOrdered(text);
         } catch (const nlohmann::json::parse_error& e) {
             Fail(engine::TextPosition(text, e.byte == 0 ? 0 : e.byte - 1), "not valid JSON");
         } catch (const nlohmann::json::out_of_range& e) {

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Props.h"
-#include "QuickJson.h"
+#include "engine/QuickJson.h"
 #include "TextEngine.h"
 #include "engine/Log.h"
 #include "engine/Painter.h"

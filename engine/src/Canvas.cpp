@@ -62,18 +62,20 @@ public:
     // Places the root canvases, then lays out the trees that changed since
     // their last pass (a still UI costs nothing here, however often it is asked).
     void Prepare() {
-        auto list = canvases;
-        for (auto& r : list) {
+        // The roots are found once a call: placing them, checking the layout
+        // parameters and laying out run engine code only, which enables,
+        // disables and moves no canvas.
+        std::vector<Ref<Canvas>> roots;
+        roots.reserve(canvases.size());
+        for (auto& r : canvases) {
             Canvas* c = r.Get();
-            if (c && c->isActiveAndEnabled() && c->isRootCanvas()) c->UpdateRoot();
+            if (c && c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(r);
         }
+        for (auto& r : roots) r.Get()->UpdateRoot();
         ui::CheckLayoutParams();
         const bool all = std::exchange(allDirty, false);
-        for (auto& r : list) {
-            Canvas* c = r.Get();
-            if (!c || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
-            CanvasLayoutAccess::Prepare(*c, all);
-        }
+        for (auto& r : roots)
+            if (Canvas* c = r.Get(); c && c->isActiveAndEnabled()) CanvasLayoutAccess::Prepare(*c, all);
     }
 
     Runtime& rt_;
@@ -162,9 +164,18 @@ float Canvas::scaleFactor() const {
     if (mode == ScaleMode::ConstantPixelSize) return constant > 0 ? constant : 1;
     if (ref.x <= 0 || ref.y <= 0) return 1;
     // Matching in log space keeps the scale halfway between the two fits.
-    const float lw = std::log2(Screen::width() / ref.x), lh = std::log2(Screen::height() / ref.y);
+    // Every root asks this twice a frame, mostly with the same numbers: the
+    // last answer is kept (the same inputs give the same float).
+    struct Last {
+        float w = -1, h = -1, rx = 0, ry = 0, match = 0, scale = 1;
+    };
+    static Last last;
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    if (w == last.w && h == last.h && ref.x == last.rx && ref.y == last.ry && match == last.match) return last.scale;
+    const float lw = std::log2(w / ref.x), lh = std::log2(h / ref.y);
     const float m = std::clamp(match, 0.0f, 1.0f);
-    return std::exp2(lw + (lh - lw) * m);
+    last = {w, h, ref.x, ref.y, match, std::exp2(lw + (lh - lw) * m)};
+    return last.scale;
 }
 
 Camera* Canvas::eventCamera() const {

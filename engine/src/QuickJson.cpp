@@ -1,4 +1,4 @@
-#include "QuickJson.h"
+#include "engine/QuickJson.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,11 +11,12 @@ namespace {
 // Deeper than any data file goes; beyond it the full parser takes over.
 constexpr int kMaxDepth = 64;
 
+template <class Json>
 class Reader {
 public:
     explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
-    bool Document(nlohmann::json& out) {
+    bool Document(Json& out) {
         SkipSpace();
         if (!Value(out, 0)) return false;
         SkipSpace();
@@ -33,7 +34,7 @@ private:
         return true;
     }
 
-    bool Value(nlohmann::json& out, int depth) {
+    bool Value(Json& out, int depth) {
         if (p_ == end_) return false;
         switch (*p_) {
             case '{': return Object(out, depth + 1);
@@ -51,10 +52,10 @@ private:
         }
     }
 
-    bool Object(nlohmann::json& out, int depth) {
+    bool Object(Json& out, int depth) {
         if (depth > kMaxDepth) return false;
         ++p_;  // {
-        out = nlohmann::json::object();
+        out = Json::object();
         SkipSpace();
         if (p_ < end_ && *p_ == '}') {
             ++p_;
@@ -81,10 +82,10 @@ private:
         }
     }
 
-    bool Array(nlohmann::json& out, int depth) {
+    bool Array(Json& out, int depth) {
         if (depth > kMaxDepth) return false;
         ++p_;  // [
-        out = nlohmann::json::array();
+        out = Json::array();
         SkipSpace();
         if (p_ < end_ && *p_ == ']') {
             ++p_;
@@ -144,7 +145,7 @@ private:
     // JSON's number grammar; integers as parse keeps them (unsigned when not
     // negative, signed when negative), others as doubles, correctly rounded
     // both ways.
-    bool Number(nlohmann::json& out) {
+    bool Number(Json& out) {
         const char* start = p_;
         const char* q = p_;
         if (q < end_ && *q == '-') ++q;
@@ -197,19 +198,26 @@ private:
     const char* end_;
 };
 
-}  // namespace
-
-bool TryParse(std::string_view text, nlohmann::json& out) {
-    nlohmann::json value;
-    if (!Reader(text).Document(value)) return false;
+template <class Json>
+bool TryParseAs(std::string_view text, Json& out) {
+    Json value;
+    if (!Reader<Json>(text).Document(value)) return false;
     out = std::move(value);
     return true;
 }
 
-nlohmann::json Parse(std::string_view text) {
-    nlohmann::json out;
-    if (TryParse(text, out)) return out;
-    return nlohmann::json::parse(text);
+template <class Json>
+Json ParseAs(std::string_view text) {
+    Json out;
+    if (TryParseAs(text, out)) return out;
+    return Json::parse(text);
 }
+
+}  // namespace
+
+bool TryParse(std::string_view text, nlohmann::json& out) { return TryParseAs(text, out); }
+bool TryParse(std::string_view text, nlohmann::ordered_json& out) { return TryParseAs(text, out); }
+nlohmann::json Parse(std::string_view text) { return ParseAs<nlohmann::json>(text); }
+nlohmann::ordered_json ParseOrdered(std::string_view text) { return ParseAs<nlohmann::ordered_json>(text); }
 
 }  // namespace engine::quickjson

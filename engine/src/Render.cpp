@@ -26,8 +26,24 @@ namespace engine {
 
 namespace {
 
+struct ScreenState;
+
+// The screen's size is asked thousands of times a frame, and the service list
+// is long: the current runtime's screen is kept at hand. A screen that goes
+// (with its runtime) takes itself out, so a later runtime at the same address
+// never finds the old one.
+struct ScreenAtHand {
+    const Runtime* runtime = nullptr;
+    ScreenState* screen = nullptr;
+} g_screenAtHand;
+
 struct ScreenState {
     explicit ScreenState(Runtime&) {}
+    ScreenState(const ScreenState&) = delete;
+    ScreenState& operator=(const ScreenState&) = delete;
+    ~ScreenState() {
+        if (g_screenAtHand.screen == this) g_screenAtHand = {};
+    }
     int width = Screen::kDefaultWidth;
     int height = Screen::kDefaultHeight;
     float dpi = 160;
@@ -36,7 +52,11 @@ struct ScreenState {
 
 ScreenState* CurrentScreen() {
     Runtime* rt = Runtime::Current();
-    return rt ? &rt->Service<ScreenState>() : nullptr;
+    if (!rt) return nullptr;
+    if (g_screenAtHand.runtime == rt && g_screenAtHand.screen) return g_screenAtHand.screen;
+    ScreenState* s = &rt->Service<ScreenState>();
+    g_screenAtHand = {rt, s};
+    return s;
 }
 
 std::vector<std::string>& LayerNames() {

@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "engine/QuickJson.h"
 #include "engine/Runtime.h"
 #include "LayoutDirty.h"
 #include "TemplateBuilder.h"
@@ -112,7 +113,7 @@ std::shared_ptr<const Prefab> TemplateBuilder::LoadFile(const std::filesystem::p
     prefab->path = path;
     prefab->file = file;
     try {
-        prefab->root = nlohmann::json::parse(*text);
+        prefab->root = quickjson::Parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
         throw TemplateError("template ->" + file.string() + "<- is not valid JSON at " + TextPosition(*text, e.byte) + ": " +
                             e.what());

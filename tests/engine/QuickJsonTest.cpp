@@ -7,15 +7,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "QuickJson.h"
+#include "engine/QuickJson.h"
 
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 // Same type at every node (an unsigned 1 is not a signed 1 nor 1.0), same
 // keys, same values, the sign of a zero included.
-::testing::AssertionResult Same(const json& a, const json& b, const std::string& at = "$") {
+template <class Json>
+::testing::AssertionResult Same(const Json& a, const Json& b, const std::string& at = "$") {
     if (a.type() != b.type()) return ::testing::AssertionFailure() << at << ": " << a.type_name() << " vs " << b.type_name();
     if (a.is_object()) {
         if (a.size() != b.size()) return ::testing::AssertionFailure() << at << ": " << a.size() << " vs " << b.size() << " keys";
@@ -31,7 +33,7 @@ using nlohmann::json;
             if (auto r = Same(a[i], b[i], at + "[" + std::to_string(i) + "]"); !r) return r;
         return ::testing::AssertionSuccess();
     }
-    if (a.is_number_float() && std::signbit(a.get<double>()) != std::signbit(b.get<double>()))
+    if (a.is_number_float() && std::signbit(a.template get<double>()) != std::signbit(b.template get<double>()))
         return ::testing::AssertionFailure() << at << ": signed zero";
     if (a != b) return ::testing::AssertionFailure() << at << ": " << a.dump() << " vs " << b.dump();
     return ::testing::AssertionSuccess();
@@ -46,6 +48,7 @@ TEST(QuickJsonTest, EachTextIsReadAsTheFullParserReadsItOrDeclined) {
         {R"({"a": [1, 2.5, -3, true, false, null, {}, [], ""], "b": {"c": "d"}})", true},
         {" \t\r\n[1]\n ", true},
         {R"({"k": 1, "k": 2.0})", true},  // the later key wins, as a double
+        {R"({"z": 1, "a": {"y": [], "b": 2}, "z": 3})", true},
         {"-0", true},
         {"-0.0", true},
         {"0.1", true},
@@ -84,16 +87,16 @@ TEST(QuickJsonTest, EachTextIsReadAsTheFullParserReadsItOrDeclined) {
         {std::string(70, '[') + std::string(70, ']'), false},  // deeper than the quick reader goes
         {std::string(60, '[') + std::string(60, ']'), true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        json quick;
+    // Both kinds of value: keys sorted, and keys in the text's order.
+    auto check = [](const Case& c, auto full, auto parse) {
+        using Json = decltype(full);
+        Json quick;
         const bool read = engine::quickjson::TryParse(c.text, quick);
         EXPECT_EQ(read, c.quick);
-        json full;
         bool fullOk = true;
         try {
-            full = json::parse(c.text);
-        } catch (const json::exception&) {
+            full = Json::parse(c.text);
+        } catch (const typename Json::exception&) {
             fullOk = false;
         }
         if (read) {
@@ -102,15 +105,20 @@ TEST(QuickJsonTest, EachTextIsReadAsTheFullParserReadsItOrDeclined) {
         }
         // Parse answers as the full parser does: the same value or a throw.
         if (fullOk) {
-            EXPECT_TRUE(Same(engine::quickjson::Parse(c.text), full));
+            EXPECT_TRUE(Same(parse(c.text), full));
         } else {
-            EXPECT_THROW(engine::quickjson::Parse(c.text), json::exception);
+            EXPECT_THROW(parse(c.text), typename Json::exception);
         }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        check(c, json(), [](std::string_view t) { return engine::quickjson::Parse(t); });
+        check(c, ordered_json(), [](std::string_view t) { return engine::quickjson::ParseOrdered(t); });
     }
 }
 
 TEST(QuickJsonTest, EveryShippedJsonFileIsReadAlikeAndTheArtRulesQuickly) {
-    int files = 0, art = 0;
+    int files = 0, art = 0, quickly = 0;
     for (auto& e : std::filesystem::recursive_directory_iterator(SWAPSTEAD_TEST_ASSETS)) {
         if (!e.is_regular_file() || e.path().extension() != ".json") continue;
         SCOPED_TRACE(e.path().string());
@@ -129,6 +137,12 @@ TEST(QuickJsonTest, EveryShippedJsonFileIsReadAlikeAndTheArtRulesQuickly) {
         if (read) {
             EXPECT_TRUE(Same(quick, full));
         }
+        ordered_json quickOrdered;
+        EXPECT_EQ(engine::quickjson::TryParse(text, quickOrdered), read);
+        if (read) {
+            EXPECT_TRUE(Same(quickOrdered, ordered_json::parse(text)));
+        }
+        quickly += read;
         if (e.path().parent_path().filename() == "art") {
             EXPECT_TRUE(read);
             ++art;
@@ -137,6 +151,7 @@ TEST(QuickJsonTest, EveryShippedJsonFileIsReadAlikeAndTheArtRulesQuickly) {
     }
     EXPECT_GT(files, 50);
     EXPECT_GT(art, 10);
+    EXPECT_GT(quickly, files / 2) << "most data files are plain JSON";
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 namespace engine::quickjson {
 
 bool TryParse(std::string_view text, nlohmann::json& out);
+bool TryParse(std::string_view text, nlohmann::ordered_json& out);  // keys in the text's order
 
-// TryParse, else nlohmann::json::parse (which throws on an error).
+// TryParse, else the full parser (which throws on an error).
 nlohmann::json Parse(std::string_view text);
+nlohmann::ordered_json ParseOrdered(std::string_view text);
 
 }  // namespace engine::quickjson
