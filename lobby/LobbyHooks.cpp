@@ -2,6 +2,7 @@
 
 #include "engine/Runtime.h"
 #include "framework/UIManager.h"
+#include "lobby/LobbyServices.h"
 #include "lobby/RateWindows.h"
 
 namespace {
@@ -23,3 +24,6 @@ bool LobbyHooks::OpenRateUsWindow() { return UIManager::OpenUIWindow<RateUsWindo
 void LobbyHooks::OpenRateGuidWindow() {
     if (RateGuidWindow::NeedShow()) UIManager::OpenUIWindow<RateGuidWindow>();
 }
+
+bool LobbyHooks::PlotTipCanShow() { return LobbyServices::Story().PlotTipCanShow(); }
+void LobbyHooks::ShowPlotTip() { LobbyServices::Story().ShowPlotTip(); }

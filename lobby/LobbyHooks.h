@@ -31,9 +31,10 @@ public:
     virtual bool StarBoxOpenGuid() { return false; }
     virtual bool MyKitchenOpenGuid() { return false; }
 
-    // The story's hint on the house page.
-    virtual bool PlotTipCanShow() { return false; }
-    virtual void ShowPlotTip() {}
+    // The story's hint on the main page. Default: the story's own
+    // (LobbyStory).
+    virtual bool PlotTipCanShow();
+    virtual void ShowPlotTip();
     // The design choice's step after its coins have landed.
     virtual void AfterPlotPayment(engine::GameObject* /*end*/) {}
 

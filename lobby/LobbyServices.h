@@ -146,6 +146,9 @@ public:
     // sideways, belongs to the house page's room rather than to the paged
     // view.
     virtual bool HoldsPageDrag(float /*dx*/) { return false; }
+    // PlotSysUseTip.IsCanShowTip and Tip: the story's hint on the main page.
+    virtual bool PlotTipCanShow() { return false; }
+    virtual void ShowPlotTip() {}
 };
 
 // ---- the lobby's tutorials -------------------------------------------------------------

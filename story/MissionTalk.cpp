@@ -9,6 +9,7 @@
 #include "framework/StringUtils.h"
 #include "level/LevelServices.h"
 #include "level/LevelUI.h"
+#include "story/PetDogRenameWindow.h"
 #include "story/PlotData.h"
 #include "story/PlotMgr.h"
 #include "story/PlotTables.h"
@@ -41,8 +42,11 @@ void BgFirstEnd() {
 }  // namespace
 
 std::string MissionTalk::DogName() {
-    const std::string stored = RecordManager::GetStringRecord(PlotData::Table, "DogName", "");
-    return stored.empty() ? ExpressionName("D1") : stored;
+    // A name stored empty stays empty; only a name never given is the
+    // default. A name from elsewhere (a cloud copy) is cleaned as the rename
+    // window cleans what it stores.
+    if (!RecordManager::GetData(PlotData::Table).Contains("DogName")) return ExpressionName("D1");
+    return PetDogRenameWindow::CleanName(RecordManager::GetStringRecord(PlotData::Table, "DogName", ""));
 }
 
 void MissionTalk::Awake() { Bind(); }

@@ -56,7 +56,8 @@ public:
 
     // ---- end of a plot and of the story ----
     // PetDogRenameWindow after plot 7. `closed` runs once.
-    virtual void OpenDogRename(std::function<void()> closed) { closed(); }
+    // Default: the window (PetDogRenameWindow.cpp).
+    virtual void OpenDogRename(std::function<void()> closed);
     // PuzzleUnlockUIWindow: `chosen` runs once with 1 (view the room) or 2
     // (go on). Default: the window (PuzzleUnlockUIWindow.cpp).
     virtual void OpenPuzzleUnlock(std::int32_t plot, std::function<void(std::int32_t)> chosen);

@@ -74,6 +74,8 @@ void PuzzleUnlockUIWindow::OnOpen() {
         if (probe) {
             probe->SetText(letter);
             w = probe->preferredWidth();
+            // A space alone measures nothing, yet the title must keep its gap.
+            if (w <= 0 && letter == " ") w = static_cast<float>(probe->fontSize()) * 0.3f;
         }
         widths.push_back(w);
         sum += w;

@@ -18,7 +18,9 @@
 #include "story/PlotProgress.h"
 #include "story/PlotSelect.h"
 #include "story/PlotShow.h"
+#include "story/PetDogRenameWindow.h"
 #include "story/PlotGuideWindow.h"
+#include "story/PlotSysUseTip.h"
 #include "story/PuzzleUIWindow.h"
 #include "story/PuzzleUnlockUIWindow.h"
 #include "story/PlotRewardWindow.h"
@@ -75,11 +77,17 @@ public:
         PlotMgr* page = PlotMgr::Instance();
         return page && page->HoldsPageDrag(dx);
     }
+    bool PlotTipCanShow() override { return PlotSysUseTip::IsCanShowTip(); }
+    void ShowPlotTip() override {
+        if (PlotSysUseTip* tip = PlotSysUseTip::Instance()) tip->Tip();
+    }
 };
 
 // The house page's template, made on the lobby's page 1 as the lobby loads.
 constexpr const char* kHousePage = "UI/Plot/PlotPage";
 constexpr const char* kHouseHolder = "LifeBoxPage";
+constexpr const char* kStoryHint = "UI/Plot/PlotSysUseTip";
+constexpr const char* kMainHolder = "MainPage";
 
 void MakeHousePage(const std::string& scene) {
     if (scene != ApplicationManager::LevelScene) return;
@@ -90,6 +98,11 @@ void MakeHousePage(const std::string& scene) {
     }
     if (!engine::Instantiate(kHousePage, holder->transform()))
         engine::Log::Error("no house page template ->" + std::string(kHousePage) + "<-");
+    // The hint that points from the main page to the house page.
+    if (engine::GameObject* main = engine::GameObject::Find(kMainHolder)) {
+        if (!engine::Instantiate(kStoryHint, main->transform()))
+            engine::Log::Error("no story hint template ->" + std::string(kStoryHint) + "<-");
+    }
 }
 
 }  // namespace
@@ -114,6 +127,8 @@ void RegisterStoryComponents() {
     ComponentRegistry::Register<PuzzleScrollViewItem>("PuzzleScrollViewItem");
     ComponentRegistry::Register<PuzzleUnlockUIWindow>("PuzzleUnlockUIWindow");
     ComponentRegistry::Register<PlotGuideWindow>("PlotGuideWindow");
+    ComponentRegistry::Register<PetDogRenameWindow>("PetDogRenameWindow");
+    ComponentRegistry::Register<PlotSysUseTip>("PlotSysUseTip");
 }
 
 void RegisterStory() {
