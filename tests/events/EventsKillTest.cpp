@@ -5,6 +5,7 @@
 // neither, and a second claim, press or delivery pays it exactly once.
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "../shop/KillChild.h"
 #include "LobbyEventsFixture.h"
@@ -54,6 +55,24 @@ protected:
     // From here on the child dies at the table's store write.
     void ArmKill() {
         KillAfterStoreWrites(std::atol(std::getenv(shoptest::kKillAfterVar)), dataDir_ / "group_end");
+    }
+    // In the child: notes the goods, makes the claim to be killed in, and
+    // ends as an unkilled run does.
+    [[noreturn]] void ClaimKilled(const std::function<void()>& claim) {
+        NoteGoods();
+        ArmKill();
+        claim();
+        rt().Step(5);
+        std::_Exit(0);
+    }
+    // The same for a video's reward, asked for by `button` and delivered twice.
+    [[noreturn]] void VideoRewardKilled(const std::string& button) {
+        Press(button);
+        if (shop->pending.size() != 1) std::_Exit(3);
+        ClaimKilled([this] {
+            shop->Finish(true);
+            shop->Finish(true);
+        });
     }
     // What the child had before its claim, for the parent to compare with.
     void Note(const std::string& name, long value) { std::ofstream(dataDir_ / name) << value; }
@@ -106,11 +125,7 @@ TEST_F(EventsKill, DISABLED_LadderChild) {
     Lobby();
     LobbyServices::Windows().Open("DifficultLevelWindow");
     rt().Step(2);
-    NoteGoods();
-    ArmKill();
-    engine::Automation::Click(Normal(kLadderTake));
-    rt().Step(5);
-    std::_Exit(0);
+    ClaimKilled([] { engine::Automation::Click(Normal(kLadderTake)); });
 }
 
 TEST_F(EventsKill, ALadderPackKilledAtAnyWriteIsTakenOnce) {
@@ -179,24 +194,13 @@ protected:
 TEST_F(DailyKill, DISABLED_PlainClaimChild) {
     if (!StartChild(kDailyDay)) GTEST_SKIP() << "run by the kill table only";
     OpenDaily();
-    NoteGoods();
-    ArmKill();
-    engine::Automation::Click(Normal(kDaily + "claimNormal"));
-    rt().Step(5);
-    std::_Exit(0);
+    ClaimKilled([] { engine::Automation::Click(Normal(kDaily + "claimNormal")); });
 }
 
 TEST_F(DailyKill, DISABLED_VideoClaimChild) {
     if (!StartChild(kDailyDay)) GTEST_SKIP() << "run by the kill table only";
     OpenDaily();
-    Press(kDaily + "claimAds");
-    if (shop->pending.size() != 1) std::_Exit(3);
-    NoteGoods();
-    ArmKill();
-    shop->Finish(true);
-    shop->Finish(true);
-    rt().Step(5);
-    std::_Exit(0);
+    VideoRewardKilled(kDaily + "claimAds");
 }
 
 TEST_F(DailyKill, APlainClaimKilledAtAnyWriteIsPaidOnce) {
@@ -263,23 +267,13 @@ TEST_F(KitchenKill, DISABLED_CookChild) {
     RecordManager::SaveRecord(kKitchenTable, FoodKey(3), 1);
     RecordManager::SaveRecord(kKitchenTable, FoodKey(4), 2);
     OpenKitchen();
-    NoteGoods();
-    ArmKill();
-    engine::Automation::Click(Normal(kDish2));
-    rt().Step(5);
-    std::_Exit(0);
+    ClaimKilled([] { engine::Automation::Click(Normal(kDish2)); });
 }
 
 TEST_F(KitchenKill, DISABLED_VideoIngredientChild) {
     if (!StartChild(kThursday)) GTEST_SKIP() << "run by the kill table only";
     OpenKitchen();
-    Press(kKitchen + "adButtonObj");
-    if (shop->pending.size() != 1) std::_Exit(3);
-    ArmKill();
-    shop->Finish(true);
-    shop->Finish(true);
-    rt().Step(5);
-    std::_Exit(0);
+    VideoRewardKilled(kKitchen + "adButtonObj");
 }
 
 TEST_F(KitchenKill, ADishKilledAtAnyWriteIsCookedAndPaidOnce) {
@@ -347,11 +341,7 @@ TEST_F(PaintKill, DISABLED_OpeningChild) {
     RecordManager::SaveRecord(kPaintTable, "PaintColorRewardIsOpen_" + kPaintWeek, 16);
     RecordManager::SaveRecord(kPaintTable, "PaintColorRewardPaid_" + kPaintWeek, 3);
     Lobby();
-    NoteGoods();
-    ArmKill();
-    OpenPaint();
-    rt().Step(5);
-    std::_Exit(0);
+    ClaimKilled([this] { OpenPaint(); });
 }
 
 TEST_F(PaintKill, TheGiftsKilledAtAnyWriteOfTheOpeningArePaidOnce) {
@@ -393,11 +383,7 @@ TEST_F(EventsKill, DISABLED_GardenGiftChild) {
     RecordManager::SaveRecord("UserData", "MiniGardenRewardIsOpen_" + kGardenWeek, 16);
     RecordManager::SaveRecord("UserData", "MiniGardenRewardPaid_" + kGardenWeek, 3);
     Lobby();
-    NoteGoods();
-    ArmKill();
-    LobbyServices::Windows().Open("MiniGardenGiftWindow");
-    rt().Step(5);
-    std::_Exit(0);
+    ClaimKilled([] { LobbyServices::Windows().Open("MiniGardenGiftWindow"); });
 }
 
 TEST_F(EventsKill, TheGardenGiftsKilledAtAnyWriteOfTheOpeningArePaidOnce) {
