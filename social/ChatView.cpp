@@ -124,7 +124,7 @@ void ChatView::AddMessage(const social::Message& message) {
     engine::GameObject* parent = page ? page->chatParent.Get() : nullptr;
     if (!parent) return;
     const int kind = message.messageType;
-    const std::string& path = kind == 1 ? messageObj : kind == 2 ? messageObj2 : (kind == 3 || kind == 4) ? messageObj3 : "";
+    const std::string path = kind == 1 ? messageObj : kind == 2 ? messageObj2 : (kind == 3 || kind == 4) ? messageObj3 : "";
     if (path.empty()) return;
     engine::GameObject* row = engine::Instantiate(path, parent->transform());
     if (!row) return;

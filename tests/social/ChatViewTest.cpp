@@ -192,6 +192,24 @@ TEST_P(ChatViewTest, PresenceGoesOnEvery180SecondsWhileAnotherTabShows) {
     EXPECT_EQ(Chat().onlineCount, 1);
 }
 
+TEST_P(ChatViewTest, EntriesThatCameWhileAnotherTabShowedWork) {
+    ClickAndWait(Page() + "/MembersTab");
+    const std::string id = Entry(1, bob, "Bob", "-Na");
+    const std::string line = Entry(2, "-Ncy", "Cy");
+    ClickAndWait(Page() + "/ChatTab");
+    MessageItem* item = Bubble(id);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(TextOf(item->helpMessageNameText->gameObject()), "Bob");
+    EXPECT_EQ(TextOf(item->helpNumObj.Get()), "1/5");
+    EXPECT_EQ(levelui::Find<engine::Text>(Row(line), "Text")->text(), "Cy joined the team.");
+    U().SetUserGold(10);
+    ClickAndWait(HelpButton(id));
+    Frames(20);
+    EXPECT_EQ(Read("Messages/" + team + "/" + id + "/helpUser"), "-Na#" + me);
+    EXPECT_EQ(U().GetUserGold(), 11);
+    EXPECT_TRUE(Shows(item->helpButton2));
+}
+
 // The embedded store is always there; a server can go away.
 class ChatViewRedisTest : public ChatViewTest {};
 
