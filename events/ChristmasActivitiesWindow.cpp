@@ -5,6 +5,7 @@
 
 #include "data/GameDataTable.h"
 #include "data/UserData.h"
+#include "engine/Canvas.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
@@ -16,6 +17,7 @@
 #include "framework/StringUtils.h"
 #include "level/LevelServices.h"
 #include "lobby/LobbyServices.h"
+#include "lobby/LobbyWindowKit.h"
 
 namespace {
 
@@ -187,12 +189,9 @@ void ChristmasActivitiesWindow::OnInit() {
     bindAnim(button1.Get(), &ChristmasActivitiesWindow::OnClickReveive1);
     bindAnim(button2.Get(), &ChristmasActivitiesWindow::OnClickReveive2);
     bindAnim(button3.Get(), &ChristmasActivitiesWindow::OnClickReveive3);
-    const auto bind = [&self, &obj](const char* n, void (ChristmasActivitiesWindow::*fn)()) {
+    const auto bind = [this, &obj](const char* n, void (ChristmasActivitiesWindow::*fn)()) {
         engine::GameObject* go = obj(n);
-        if (auto* b = go ? go->GetComponent<engine::Button>() : nullptr)
-            b->onClick.Add([self, fn] {
-                if (self) (self.Get()->*fn)();
-            });
+        lobbyui::OnClick(this, go ? go->GetComponent<engine::Button>() : nullptr, fn);
     };
     bind("receiveButton", &ChristmasActivitiesWindow::OnClickReceive);
     bind("rewardMask", &ChristmasActivitiesWindow::OnClickContinue);
@@ -420,7 +419,12 @@ void ChristmasActivitiesWindow::CreateProp(std::int32_t id, std::int32_t n) {
     if (!icon) return;
     icon->transform()->SetLocalPosition({0, 0, 0});
     icon->transform()->SetLocalScale({1, 1, 1});
-    if (auto* canvas = icon->GetComponent<engine::Canvas>()) canvas->SetSortingOrder(60);
+    // 60 above the window's own canvas, so the reward stands over the mask
+    // whatever order the window layer draws at.
+    if (auto* canvas = icon->GetComponent<engine::Canvas>()) {
+        const engine::Canvas* parent = mask->GetComponentInParent<engine::Canvas>();
+        canvas->SetSortingOrder((parent ? parent->rootCanvas()->sortingOrder() : 0) + 60);
+    }
     if (auto* img = icon->GetComponent<engine::Image>()) {
         img->SetSprite("Prop/target_icon_" + std::to_string(id) + "a");
         img->SetNativeSize();
@@ -460,17 +464,5 @@ void ChristmasActivitiesWindow::OnClickFacebookShare() {
     LobbyServices::Windows().Open("FacebookShareWindow");
 }
 
-engine::Routine ChristmasActivitiesWindow::EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) {
-    if (c) c(this, cb, objs);
-    co_await engine::NextFrame{};
-}
 
-engine::Routine ChristmasActivitiesWindow::PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) {
-    if (c) c(this, cb, objs);
-    co_await engine::NextFrame{};
-}
 
-engine::Routine ChristmasActivitiesWindow::ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) {
-    if (c) c(this, cb, objs);
-    co_await engine::NextFrame{};
-}

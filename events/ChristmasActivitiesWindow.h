@@ -30,7 +30,7 @@
 #include "engine/Graphic.h"
 #include "engine/Skeleton.h"
 #include "framework/ButtonAnimation.h"
-#include "framework/UIWindowBase.h"
+#include "events/InstantWindow.h"
 #include "level/LevelUI.h"
 
 enum class TaskType : std::int32_t {
@@ -58,7 +58,7 @@ private:
     std::int32_t num_ = 0;
 };
 
-class ChristmasActivitiesWindow : public UIWindowBase {
+class ChristmasActivitiesWindow : public InstantWindow {
 public:
     static constexpr const char* kTable = "Christmas";
     static constexpr const char* kCountDown = "ChristmasGift";
@@ -107,10 +107,6 @@ public:
     void OnInit() override;
     void OnOpen() override;
     void OnRefresh() override {}
-    // No motion: each reports completion at once and ends one frame later.
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) override;
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) override;
-    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) override;
 
 protected:
     void Update() override;

@@ -12,6 +12,7 @@
 #include "framework/GameSettings.h"
 #include "framework/RecordManager.h"
 #include "framework/StringUtils.h"
+#include "lobby/LobbyWindowKit.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ std::string TaskKeyName(std::int32_t i) { return "Task_" + std::to_string(i); }
 
 template <class W>
 void OnButton(W* owner, engine::GameObject* go, void (W::*fn)()) {
-    auto* b = go ? go->GetComponent<engine::Button>() : nullptr;
-    if (!b) return;
-    const engine::Ref<W> self(owner);
-    b->onClick.Add([self, fn] {
-        if (W* w = self.Get()) (w->*fn)();
-    });
+    lobbyui::OnClick(owner, go ? go->GetComponent<engine::Button>() : nullptr, fn);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "framework/RecordManager.h"
 #include "framework/StringUtils.h"
 #include "framework/Timer.h"
+#include "lobby/LobbyWindowKit.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ engine::Ref<C> RefOf(engine::GameObject* root, const char* name) {
 
 template <class W>
 void OnButton(W* owner, engine::GameObject* go, void (W::*fn)()) {
-    auto* b = go ? go->GetComponent<engine::Button>() : nullptr;
-    if (!b) return;
-    const engine::Ref<W> self(owner);
-    b->onClick.Add([self, fn] {
-        if (W* w = self.Get()) (w->*fn)();
-    });
+    lobbyui::OnClick(owner, go ? go->GetComponent<engine::Button>() : nullptr, fn);
 }
 
 }  // namespace
@@ -304,20 +300,8 @@ void PetWindow::SetShipin(const std::string& key) {
 
 void PetWindow::SetShipinNull() { Dress(ClothesType::shipin, "Pet/shipin/shipin_0"); }
 
-engine::Routine PetWindow::EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) {
-    if (c) c(this, cb, objs);
-    co_await engine::NextFrame{};
-}
 
-engine::Routine PetWindow::PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) {
-    if (c) c(this, cb, objs);
-    co_await engine::NextFrame{};
-}
 
-engine::Routine PetWindow::ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) {
-    if (c) c(this, cb, objs);
-    co_await engine::NextFrame{};
-}
 
 // ---- the closet ---------------------------------------------------------------------------------------
 

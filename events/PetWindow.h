@@ -26,7 +26,7 @@
 #include "engine/Selectable.h"
 #include "events/PetSystem.h"
 #include "framework/ButtonAnimation.h"
-#include "framework/UIWindowBase.h"
+#include "events/InstantWindow.h"
 #include "level/LevelUI.h"
 
 // One tab of the closet: its table, its ownership kind (1 hats, 2 clothes,
@@ -53,7 +53,7 @@ struct ClosetTab {
     std::string Selected() const;
 };
 
-class PetWindow : public UIWindowBase {
+class PetWindow : public InstantWindow {
 public:
     static constexpr const char* kTable = "Pet";
     static constexpr std::int32_t kUnlockLevels = 20;
@@ -88,10 +88,6 @@ public:
     void OnInit() override;
     void OnOpen() override;
     void OnRefresh() override {}
-    // No motion: each reports completion at once and ends one frame later.
-    engine::Routine EnterAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) override;
-    engine::Routine PauserAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) override;
-    engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray objs) override;
 
 protected:
     void Update() override;

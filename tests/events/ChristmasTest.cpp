@@ -6,7 +6,7 @@
 // one row, with its gain line, exactly once.
 #include <fstream>
 
-#include "../shop/KillChild.h"
+#include "EventsKill.h"
 #include "LobbyEventsFixture.h"
 
 #include "engine/Clock.h"
@@ -252,30 +252,18 @@ TEST_F(ChristmasTest, TheShippedTableHasRowsOfBothTypesAndWholeNumbers) {
 
 namespace {
 
-class ChristmasKill : public ChristmasTest {
-protected:
-    void StartOn(const std::filesystem::path& dir) {
-        StopRuntime();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-        dataDir_ = dir;
-        StartRuntime();
-        Boot();
-    }
-};
+using ChristmasKill = KillTest<ChristmasTest>;
 
 // The child: picks gift 2 with an immediate opening and is killed after the
 // k-th store write from the press on; it notes the goods it started with.
 TEST_F(ChristmasKill, DISABLED_ChildPicksAndIsKilled) {
-    const char* dir = std::getenv(shoptest::kKillDirVar);
-    const char* after = std::getenv(shoptest::kKillAfterVar);
-    if (!dir || !after) GTEST_SKIP() << "run by the kill table only";
-    StartOn(dir);
+    const long after = StartChild();
+    if (!after) GTEST_SKIP() << "run by the kill table only";
     std::ofstream(dataDir_ / "start_goods") << Goods();
     OpenWindow();
     const std::uint64_t seed = SeedFor(false);
     engine::Random::Seed(seed);
-    shoptest::KillAfterStoreWrites(std::atol(after), dataDir_ / "group_end");
+    shoptest::KillAfterStoreWrites(after, dataDir_ / "group_end");
     Press(kPanel + "button2");
     std::_Exit(0);
 }

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <set>
 
-#include "../shop/KillChild.h"
+#include "EventsKill.h"
 #include "LobbyEventsFixture.h"
 
 #include "engine/Clock.h"
@@ -443,25 +443,13 @@ TEST_F(PetTest, WithoutASocialLayerAShareFailsAndPaysNothing) {
 
 namespace {
 
-class PetKill : public PetTaskTest {
-protected:
-    void StartOn(const std::filesystem::path& dir) {
-        StopRuntime();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-        dataDir_ = dir;
-        StartRuntime();
-        Boot();
-    }
-};
+using PetKill = KillTest<PetTaskTest>;
 
 // The child: finishes the first of today's tasks and claims it, killed after
 // the k-th store write from the press on.
 TEST_F(PetKill, DISABLED_ChildClaimsAndIsKilled) {
-    const char* dir = std::getenv(shoptest::kKillDirVar);
-    const char* after = std::getenv(shoptest::kKillAfterVar);
-    if (!dir || !after) GTEST_SKIP() << "run by the kill table only";
-    StartOn(dir);
+    const long after = StartChild();
+    if (!after) GTEST_SKIP() << "run by the kill table only";
     OpenTasks();
     const data::ConfigPetTaskKey key = TaskPanel::TodaysTasks().front();
     const std::int32_t type = StringUtils::ParseInt(
@@ -469,7 +457,7 @@ TEST_F(PetKill, DISABLED_ChildClaimsAndIsKilled) {
     U().AddTaskNumByType(type, 100);
     Reopen();
     std::ofstream(dataDir_ / "start_food") << U().GetPetFoodNum();
-    shoptest::KillAfterStoreWrites(std::atol(after), dataDir_ / "group_end");
+    shoptest::KillAfterStoreWrites(after, dataDir_ / "group_end");
     ClaimRow(key);
     std::_Exit(0);
 }
@@ -501,16 +489,14 @@ namespace {
 // The child: shares the cat, and is killed after the k-th store write from
 // the share's answer on.
 TEST_F(PetKill, DISABLED_ChildSharesAndIsKilled) {
-    const char* dir = std::getenv(shoptest::kKillDirVar);
-    const char* after = std::getenv(shoptest::kKillAfterVar);
-    if (!dir || !after) GTEST_SKIP() << "run by the kill table only";
-    StartOn(dir);
+    const long after = StartChild();
+    if (!after) GTEST_SKIP() << "run by the kill table only";
     OpenPet();
     std::ofstream(dataDir_ / "start_gold") << U().GetUserGold();
     Press(kMain + "shareBtn");
     Press(kUnlock + "facebookSharePanel/shareFacebookBtn");
     if (!pendingShare) std::_Exit(3);
-    shoptest::KillAfterStoreWrites(std::atol(after), dataDir_ / "group_end");
+    shoptest::KillAfterStoreWrites(after, dataDir_ / "group_end");
     pendingShare(events::ShareLinkResult{});
     std::_Exit(0);
 }
