@@ -351,6 +351,8 @@ TEST_P(TeamWindowsTest, TheLeaderEditsOnlyTheThreeMembers) {
     At(w + "Info/Input")->GetComponent<engine::InputField>()->SetText("");
     TypeInto(w + "Info/Input", "  We like honey  ");
     ClickAndWait(w + "Type/RightType", 2);
+    ClickAndWait(w + "OpenLevel/LeftOpenLevel", 2);
+    EXPECT_EQ(TextAt(w + "OpenLevel/LevelText"), "0");  // not below 0
     for (int i = 0; i < 3; ++i) ClickAndWait(w + "OpenLevel/RightOpenLevel", 2);  // 50, 100, not 150
     EXPECT_EQ(TextAt(w + "OpenLevel/LevelText"), "100");
     ClickAndWait(w + "OpenLevel/LeftOpenLevel", 2);
@@ -441,18 +443,18 @@ TEST_P(TeamWindowsTest, TheBadgeWindowOffersBadgesOneToEight) {
     EXPECT_EQ(Rows(At(kWindows + "SelectBadgeWindow/Panel/List")).size(), 8u);
 }
 
-TEST_P(TeamWindowsTest, TheOwnTeamPagesSearchSendsNothingEmpty) {
+TEST_P(TeamWindowsTest, TheOwnTeamPagesSearchSendsNothingEmptyAndItsRowsOpenDetails) {
     OnTeamPage(60);
     const std::string team = NewTeam(me, "Owls");
     NewTeam(Other("Bob", 9), "Bees");
     NewTeam(Other("Cy", 9), "Bears");
     OnTeamPage(60);
     ClickAndWait(Page() + "/SearchTab");
+    const auto before = veil->calls.size();
     TypeInto(Page() + "/SearchView/Input", "   ");
     ClickAndWait(Page() + "/SearchView/SearchBtn");
     Frames(10);
-    EXPECT_TRUE(veil->calls.empty() || veil->calls.back().rfind("close", 0) == 0);
-    const auto before = veil->calls.size();
+    EXPECT_EQ(veil->calls.size(), before);  // no veil: nothing was sent
     EXPECT_TRUE(Rows(MyTeamManager::Instance()->searchTeamParent.Get()).empty());
     TypeInto(Page() + "/SearchView/Input", "Be");
     ClickAndWait(Page() + "/SearchView/SearchBtn");
@@ -462,6 +464,23 @@ TEST_P(TeamWindowsTest, TheOwnTeamPagesSearchSendsNothingEmpty) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0]->GetComponent<TeamItem>()->team.name, "Bears");
     EXPECT_EQ(found[1]->GetComponent<TeamItem>()->team.name, "Bees");
+    // A row's info: another team's details, or the own team's.
+    ClickAndWait(PathOf(found[0]) + "/InfoBtn");
+    Frames(5);
+    EXPECT_TRUE(Showing("TeamInfoWindow"));
+    EXPECT_EQ(TextAt(kWindows + "TeamInfoWindow/Panel/Name"), "Bears");
+    UIManager::CloseAllUI(false);
+    At(Page() + "/SearchView/Input")->GetComponent<engine::InputField>()->SetText("");
+    TypeInto(Page() + "/SearchView/Input", "Ow");
+    ClickAndWait(Page() + "/SearchView/SearchBtn");
+    Frames(10);
+    const auto own = Rows(MyTeamManager::Instance()->searchTeamParent.Get());
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_TRUE(Active(PathOf(own[0]) + "/IsMyTeam"));
+    ClickAndWait(PathOf(own[0]) + "/InfoBtn");
+    EXPECT_TRUE(Showing("MyTeamInfoWindow"));
+    EXPECT_FALSE(Showing("TeamInfoWindow"));
+    EXPECT_EQ(TextAt(kWindows + "MyTeamInfoWindow/Panel/Name"), "Owls");
     (void)team;
 }
 
