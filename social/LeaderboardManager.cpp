@@ -66,9 +66,9 @@ void LeaderboardManager::Awake() {
     playersView = Obj(root, "Board/PlayersView");
     teamsView = Obj(root, "Board/TeamsView");
     friendsView = Obj(root, "Board/FriendsView");
-    playersParent = Obj(root, "Board/PlayersView/List");
-    teamsParent = Obj(root, "Board/TeamsView/List");
-    friendsParent = Obj(root, "Board/FriendsView/List");
+    playersParent = Obj(root, "Board/PlayersView/Scroll/List");
+    teamsParent = Obj(root, "Board/TeamsView/Scroll/List");
+    friendsParent = Obj(root, "Board/FriendsView/Scroll/List");
     const engine::Ref<LeaderboardManager> self(this);
     auto bind = [&](const char* path, void (LeaderboardManager::*fn)()) {
         social::OnClick(root, path, [self, fn] {
