@@ -180,7 +180,9 @@ void DesktopSocialSdk::Init(std::function<void()> onInitComplete, std::function<
     });
 }
 
-bool DesktopSocialSdk::IsLoggedIn() const { return initialized_ && !AccessTokenUserId().empty(); }
+// The token kept from the last run counts from the start, as a phone's SDK
+// restores its cached token: the first scene asks before the start is over.
+bool DesktopSocialSdk::IsLoggedIn() const { return !AccessTokenUserId().empty(); }
 
 std::string DesktopSocialSdk::AccessTokenUserId() const {
     // A login of an account the file no longer lists is no login.
