@@ -15,6 +15,7 @@
 #include "social/MessageItem3.h"
 #include "social/FacebookManager.h"
 #include "social/FacebookWindows.h"
+#include "social/LeaderboardManager.h"
 #include "social/SocialServices.h"
 #include "social/MyTeamManager.h"
 #include "social/TeamItem.h"
@@ -50,6 +51,9 @@ public:
                                "<- has no TeamManager");
             return;
         }
+        // The rank page waits for the team start-up, so it is tied to it
+        // before the chain begins.
+        InitRankPage(lobbyRoot);
         manager->InitTeamManager();
     }
 };
@@ -110,6 +114,7 @@ void RegisterSocialComponents() {
     engine::ComponentRegistry::Register<FacebookManager>("FacebookManager");
     engine::ComponentRegistry::Register<FacebookLikeWindow>("FacebookLikeWindow");
     engine::ComponentRegistry::Register<FacebookShareWindow>("FacebookShareWindow");
+    RegisterLeaderboardComponents();
     engine::ComponentRegistry::Register<TeamManager>("TeamManager");
     engine::ComponentRegistry::Register<CreateTeamManager>("CreateTeamManager");
     engine::ComponentRegistry::Register<CreateTeamView>("CreateTeamView");

@@ -8,7 +8,6 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
-#include "engine/Settings.h"
 
 namespace platform {
 namespace {
@@ -54,6 +53,43 @@ bool PlainId(const std::string& id) {
     for (char c : id)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
     return true;
+}
+
+// The stand-in's own state (the install's account, the login) in one small
+// file of the data folder, written whole through a temporary file. The
+// settings store holds only the game's record tables.
+std::filesystem::path StateFile() { return engine::Paths::PersistentDataPath() / DesktopSocialSdk::kStateFileName; }
+
+nlohmann::json ReadState() {
+    std::ifstream in(StateFile());
+    if (!in) return nlohmann::json::object();
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    return j.is_object() ? j : nlohmann::json::object();
+}
+
+std::string StateText(const char* key) {
+    const auto j = ReadState();
+    return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+
+void SetState(const char* key, const std::string& value) {
+    auto j = ReadState();
+    if (value.empty()) j.erase(key);
+    else j[key] = value;
+    const auto file = StateFile();
+    const auto tmp = std::filesystem::path(file.string() + ".tmp");
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << j.dump();
+        if (!out) {
+            engine::Log::Error("social stand-in: ->" + tmp.string() + "<- cannot be written");
+            return;
+        }
+    }
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) engine::Log::Error("social stand-in: ->" + file.string() + "<- cannot be written: " + ec.message());
 }
 
 }  // namespace
@@ -106,12 +142,11 @@ DesktopSocialSdk::DesktopSocialSdk(DesktopSocialOptions options) {
         }
     }
     if (accounts_.empty()) {
-        std::string id = engine::Settings::GetString(kLocalAccountSetting);
+        std::string id = StateText(kAccountKey);
         if (!PlainId(id)) {
             id = "local" + Hex(Fnv(engine::Paths::PersistentDataPath().string() + "|" +
                                    std::to_string(engine::Clock::NowMillis())));
-            engine::Settings::SetString(kLocalAccountSetting, id);
-            engine::Settings::Save();
+            SetState(kAccountKey, id);
         }
         accounts_.push_back({id, "You", "", {}});
         loginId_ = id;
@@ -145,11 +180,13 @@ void DesktopSocialSdk::Init(std::function<void()> onInitComplete, std::function<
     });
 }
 
-bool DesktopSocialSdk::IsLoggedIn() const { return initialized_ && !AccessTokenUserId().empty(); }
+// The token kept from the last run counts from the start, as a phone's SDK
+// restores its cached token: the first scene asks before the start is over.
+bool DesktopSocialSdk::IsLoggedIn() const { return !AccessTokenUserId().empty(); }
 
 std::string DesktopSocialSdk::AccessTokenUserId() const {
     // A login of an account the file no longer lists is no login.
-    const std::string id = engine::Settings::GetString(kLoginSetting);
+    const std::string id = StateText(kLoginKey);
     return Find(id) ? id : std::string();
 }
 
@@ -160,18 +197,14 @@ void DesktopSocialSdk::LogInWithReadPermissions(const std::vector<std::string>&,
         if (!initialized_) {
             r.error = "the SDK is not initialised";
         } else {
-            engine::Settings::SetString(kLoginSetting, loginId_);
-            engine::Settings::Save();
+            SetState(kLoginKey, loginId_);
             r.rawResult = "{\"user_id\":\"" + loginId_ + "\"}";
         }
         if (done) done(r);
     });
 }
 
-void DesktopSocialSdk::LogOut() {
-    engine::Settings::DeleteKey(kLoginSetting);
-    engine::Settings::Save();
-}
+void DesktopSocialSdk::LogOut() { SetState(kLoginKey, ""); }
 
 void DesktopSocialSdk::GraphGet(const std::string& query, std::function<void(const SocialGraphResult&)> done) {
     Later([this, query, done = std::move(done)] {

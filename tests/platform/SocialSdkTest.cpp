@@ -62,6 +62,9 @@ TEST_F(SocialSdkTest, WithoutAFileThereIsOneLocalAccountForTheInstallAndNoFriend
     sdk = Make();
     Start(*sdk);
     EXPECT_EQ(sdk->AccessTokenUserId(), id);
+    // Kept beside the record store, never in it: every entry there is a
+    // record table.
+    EXPECT_FALSE(engine::Settings::HasKey("login"));
     sdk->LogOut();
     EXPECT_FALSE(sdk->IsLoggedIn());
     EXPECT_EQ(LogIn(*sdk), "");
@@ -93,7 +96,7 @@ TEST_F(SocialSdkTest, ABrokenAccountsFileFallsBackToTheLocalAccount) {
     };
     for (const char* text : files) {
         SCOPED_TRACE(text);
-        engine::Settings::DeleteKey(DesktopSocialSdk::kLoginSetting);
+        std::filesystem::remove(dataDir_ / DesktopSocialSdk::kStateFileName);
         auto sdk = Make(text);
         ASSERT_EQ(sdk->Accounts().size(), 1u);
         EXPECT_EQ(sdk->Accounts()[0].name, "You");

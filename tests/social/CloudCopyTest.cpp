@@ -2,26 +2,21 @@
 // in the cloud-save window, and the checks a copy passes before it replaces
 // anything. The social SDK is the recording double; the database runs on
 // the embedded store in deterministic mode.
-#include "SocialFixture.h"
+#include "SocialLoginFixture.h"
 #include "data/CloudCopy.h"
 #include "data/UserDataDifficult.h"
 #include "framework/UIManager.h"
-#include "platform/testing/RecordingSocialSdk.h"
 #include "social/FacebookManager.h"
 
 namespace {
 
 using social::FaceBookUser;
-using socialtest::SocialTest;
+using socialtest::SocialLoginTest;
 
-class CloudCopyTest : public SocialTest {
+class CloudCopyTest : public SocialLoginTest {
 protected:
-    void Prepare() override {
-        SocialTest::Prepare();
-        sdk = platform::RecordingSocialSdk::Install();
-    }
     void SetUp() override {
-        SocialTest::SetUp();
+        SocialLoginTest::SetUp();
         OpenLobby(30);
         ASSERT_TRUE(Db().GetDBReference().IsValid());
         FacebookManager::Init();
@@ -55,7 +50,6 @@ protected:
     bool ArchiveOpen() { return UIManager::GetUI("LoadArchiveWindow") != nullptr; }
     std::int32_t StoredRandomId() { return RecordManager::GetIntRecord("Facebook", "RandomID", 0); }
 
-    std::shared_ptr<platform::RecordingSocialSdk> sdk;
 };
 
 TEST_F(CloudCopyTest, LoginAsksWithTheReadPermissionsAndStoresTheSocialId) {

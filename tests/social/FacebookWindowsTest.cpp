@@ -1,25 +1,23 @@
 // The like and share windows, pressed as a player presses them: the like's
 // boosters and their flight, the feedback mail, and what a share's answer
 // pays (first share 500 gold, then none; the Christmas share task).
-#include "SocialFixture.h"
+#include "SocialLoginFixture.h"
 #include "lobby/LobbyServices.h"
 #include "lobby/testing/RecordingSettingsBridge.h"
-#include "platform/testing/RecordingSocialSdk.h"
 #include "social/FacebookWindows.h"
 
 namespace {
 
-using socialtest::SocialTest;
+using socialtest::SocialLoginTest;
 
 const std::string kNormal = "UIManager/DefaultUI/Canvas/Normal/";
 
-class FacebookWindowsTest : public SocialTest {
+class FacebookWindowsTest : public SocialLoginTest {
 protected:
     void Prepare() override {
-        SocialTest::Prepare();
+        SocialLoginTest::Prepare();
         bridge = std::make_shared<RecordingSettingsBridge>();
         SettingsBridge::Set(bridge);
-        sdk = platform::RecordingSocialSdk::Install();
     }
     void Open(const std::string& name) {
         LobbyServices::Windows().Open(name);
@@ -42,7 +40,6 @@ protected:
     }
 
     std::shared_ptr<RecordingSettingsBridge> bridge;
-    std::shared_ptr<platform::RecordingSocialSdk> sdk;
 };
 
 TEST_F(FacebookWindowsTest, LikeGivesThreeBoostersAtOnceAndFliesThemAsTheWindowCloses) {

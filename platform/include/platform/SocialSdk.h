@@ -93,11 +93,11 @@ public:
 //    "accounts": [{"id": "1001", "name": "Ann", "friends": ["1002"], "picture": "https://..."},
 //                 {"id": "1002", "name": "Bo"}]}
 //
-// "login" names the account a login gives. Without the file (or with one that
-// does not read, which is logged) there is one local account of this install, named "You",
-// without friends; its id is made once and kept in the settings store. The
-// login lasts across starts (kept in the settings store) until logout, as a
-// phone's token does. A share always answers an error: the desktop cannot
+// "login" names the account a login gives. Without the file (or with one
+// that does not read, which is logged) there is one local account of this
+// install, named "You", without friends; its id is made once. The login lasts across starts until
+// logout, as a phone's token does. Both are kept in kStateFileName in the
+// data folder. A share always answers an error: the desktop cannot
 // post, so nothing is ever paid for a share here.
 struct DesktopSocialOptions {
     std::filesystem::path accountsFile;  // empty or missing: the install's own account
@@ -105,8 +105,9 @@ struct DesktopSocialOptions {
 
 class DesktopSocialSdk : public SocialSdk {
 public:
-    static constexpr const char* kLoginSetting = "socialStandInLogin";
-    static constexpr const char* kLocalAccountSetting = "socialStandInAccount";
+    static constexpr const char* kStateFileName = "social-standin.json";
+    static constexpr const char* kLoginKey = "login";
+    static constexpr const char* kAccountKey = "account";
     static constexpr const char* kShareError = "sharing is not available on the desktop";
 
     explicit DesktopSocialSdk(DesktopSocialOptions options);
