@@ -83,7 +83,7 @@ engine::Routine FacebookLikeWindow::FacebookReward() {
 }
 
 std::string FacebookLikeWindow::MailURL() {
-    const std::string subject = "\u2605My Quorlen v" + data::AppInfo::Version() + "\u2605";
+    const std::string subject = "\u2605My Swapstead v" + data::AppInfo::Version() + "\u2605";
     const std::string body = std::string(32, '-') + "\r\n";
     return "mailto:" + SettingWindow::GetEmail() + "?subject=" + SettingWindow::MyEscapeURL(subject) +
            "&body=" + SettingWindow::MyEscapeURL(body);

@@ -3,8 +3,10 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "events/EventsSocial.h"
 #include "framework/UIManager.h"
 #include "lobby/LobbyServices.h"
+#include "platform/SocialSdk.h"
 #include "shop/AndroidManager.h"
 #include "shop/ShopLoadingWindow.h"
 #include "social/ChatView.h"
@@ -133,6 +135,18 @@ void RegisterServices() {
     LobbyServices::SetTeam(std::make_shared<TeamPage>());
     SocialServices::SetVeil(std::make_shared<ShopVeil>());
     RegisterCloudCopy();
+    // The pet's and Christmas's shares go out through the social network;
+    // what pays is decided by the same rule as our own share window.
+    events::SetShareLink([](const events::ShareLinkRequest& req, events::ShareLinkDone done) {
+        platform::Social::Share({req.contentAddress, req.title, req.description, req.pictureAddress},
+                                [done = std::move(done)](bool, const platform::SocialShareResult& r) {
+                                    events::ShareLinkResult out;
+                                    out.cancelled = r.cancelled;
+                                    out.error = r.error;
+                                    out.postId = r.postId;
+                                    done(out);
+                                });
+    });
     // Only once per runtime: a second registration would put us in front
     // of ourselves.
     if (!dynamic_cast<SocialWindows*>(&LobbyServices::Windows()))

@@ -68,7 +68,7 @@ TEST_F(FacebookWindowsTest, NotLikeOpensTheFeedbackMailWithTheVersionAndStaysOpe
     Open("FacebookLikeWindow");
     ClickAndWait(kNormal + "FacebookLikeWindow/Panel/NotLikeBtn");
     EXPECT_EQ(bridge->urls, std::vector<std::string>{"mailto:support@swapstead.example?subject="
-                                                     "%E2%98%85My%20Quorlen%20v1.0.0%E2%98%85"
+                                                     "%E2%98%85My%20Swapstead%20v1.0.0%E2%98%85"
                                                      "&body=--------------------------------%0D%0A"});
     EXPECT_TRUE(IsOpen("FacebookLikeWindow"));
     EXPECT_EQ(U().GetUserPropByID(1) + U().GetUserPropByID(2) + U().GetUserPropByID(3), 0);
