@@ -2,6 +2,7 @@
 
 #include "engine/Runtime.h"
 #include "framework/UIManager.h"
+#include "lobby/LevelSceneGuid.h"
 #include "lobby/RateWindows.h"
 
 namespace {
@@ -23,3 +24,17 @@ bool LobbyHooks::OpenRateUsWindow() { return UIManager::OpenUIWindow<RateUsWindo
 void LobbyHooks::OpenRateGuidWindow() {
     if (RateGuidWindow::NeedShow()) UIManager::OpenUIWindow<RateGuidWindow>();
 }
+
+namespace {
+template <class F>
+bool AskGuide(F step) {
+    LevelSceneGuid* guide = LevelSceneGuid::Instance();
+    return guide && (guide->*step)();
+}
+}  // namespace
+
+bool LobbyHooks::LifeAddGuid() { return AskGuide(&LevelSceneGuid::LifeAddGuid); }
+bool LobbyHooks::InitGuid() { return AskGuide(&LevelSceneGuid::InitGuid); }
+bool LobbyHooks::LevelBoxOpenGuid() { return AskGuide(&LevelSceneGuid::LevelBoxOpenGuid); }
+bool LobbyHooks::StarBoxOpenGuid() { return AskGuide(&LevelSceneGuid::StarBoxOpenGuid); }
+bool LobbyHooks::MyKitchenOpenGuid() { return AskGuide(&LevelSceneGuid::MyKitchenOpenGuid); }

@@ -9,6 +9,7 @@
 #include "lobby/LevelSceneActivity.h"
 #include "lobby/LevelSceneEvent.h"
 #include "lobby/LevelSceneFX.h"
+#include "lobby/LevelSceneGuid.h"
 #include "lobby/LevelSceneLiveBox.h"
 #include "lobby/LevelSceneShop.h"
 #include "lobby/LevelScrollView.h"
@@ -48,6 +49,7 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<LobbyStandInWindow>("LobbyStandInWindow");
     ComponentRegistry::Register<LevelSceneFX>("LevelSceneFX");
     ComponentRegistry::Register<LevelSceneEvent>("LevelSceneEvent");
+    ComponentRegistry::Register<LevelSceneGuid>("LevelSceneGuid");
     ComponentRegistry::Register<SettingWindow>("SettingWindow");
     ComponentRegistry::Register<RateGuidWindow>("RateGuidWindow");
     ComponentRegistry::Register<RateUsWindow>("RateUsWindow");

@@ -71,6 +71,29 @@ public:
         PlotMgr* page = PlotMgr::Instance();
         return page && page->HoldsPageDrag(dx);
     }
+
+    // ---- the story tutorial's mission buttons ----
+    engine::GameObject* FirstMissionButton() override {
+        PlotMgr* page = PlotMgr::Instance();
+        if (!page) return nullptr;
+        for (const auto& tip : page->vecClearupTip)
+            if (tip && tip->activeInHierarchy() && tip->GetComponent<MissionTipBT>()) return tip.Get();
+        return nullptr;
+    }
+    void HoldMissionButton(engine::GameObject* button) override {
+        if (auto* bt = button ? button->GetComponent<MissionTipBT>() : nullptr) bt->setNotShowNormalState();
+    }
+    void PressMissionButton(engine::GameObject* button) override {
+        if (auto* bt = button ? button->GetComponent<MissionTipBT>() : nullptr) bt->OnNormalStateClickCB();
+    }
+    engine::Vec3 MissionToolPos(engine::GameObject* button) override {
+        auto* bt = button ? button->GetComponent<MissionTipBT>() : nullptr;
+        return bt ? bt->GetPlotGuid3StartPos() : LobbyStory::MissionToolPos(button);
+    }
+    engine::Vec3 MissionItemPos(engine::GameObject* button) override {
+        auto* bt = button ? button->GetComponent<MissionTipBT>() : nullptr;
+        return bt ? bt->GetPlotGuid3EndPos() : LobbyStory::MissionItemPos(button);
+    }
 };
 
 // The house page's template, made on the lobby's page 1 as the lobby loads.
