@@ -288,6 +288,7 @@ void LevelScene::Update() {
     ShowLives();
     if (LevelSceneActivity* column = LevelSceneActivity::Instance()) column->UpdateActivity();
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) OnBackKey();
+    if (ApplicationManager::appMode() == AppMode::Developing) DeveloperKeys();
     beat_ += engine::Time::deltaTime();
     if (beat_ >= kBeat) {
         beat_ -= kBeat;
@@ -495,7 +496,7 @@ void LevelScene::PlayGame() {
     UIManager::OpenUIWindow<PlayWindow>();
 }
 
-void LevelScene::OnBackKey() {
+void LevelScene::OnBackKey(bool developerKey) {
     if (onNewUserGuiding) return;
     if (LevelSceneActivity* column = LevelSceneActivity::Instance(); column && column->HoldsBackKey()) return;
     UIStackManager* stacks = UIManager::s_UIStackManager();
@@ -517,7 +518,7 @@ void LevelScene::OnBackKey() {
     if (auto* handler = dynamic_cast<LobbyBackKeyHandler*>(top); handler && handler->OnLobbyBackKey()) return;
     const std::string& name = top->UIName();
     for (const char* kept : kKept)
-        if (name == kept) return;
+        if (name == kept && !(developerKey && name == std::string("LoadArchiveWindow"))) return;
     if (auto* play = dynamic_cast<PlayWindow*>(top)) {
         const bool guiding = (play->guidMask && play->guidMask->activeSelf()) || play->isShowGuide10;
         if (guiding) return;

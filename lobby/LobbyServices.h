@@ -161,6 +161,15 @@ public:
     // step 3 hand starts and ends.
     virtual engine::Vec3 MissionToolPos(engine::GameObject* button);
     virtual engine::Vec3 MissionItemPos(engine::GameObject* button);
+
+    // ---- the developer panel ----
+    // MissionMgr.Reset: the missions are scanned again on their next use.
+    virtual void ResetMissions() {}
+    // Opens the story guide (PlotGuideWindow).
+    virtual void OpenPlotGuide() {}
+    // Starts the story again and passes every mission with design 1 until
+    // `plot` is the current plot, or no mission is left to pass.
+    virtual void PassToPlot(std::int32_t /*plot*/) {}
 };
 
 // ---- the lobby's tutorials -------------------------------------------------------------

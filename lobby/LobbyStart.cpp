@@ -4,6 +4,7 @@
 #include "framework/ApplicationManager.h"
 #include "level/GameScene.h"
 #include "lobby/GameEntry.h"
+#include "lobby/CDKWindow.h"
 #include "lobby/DragScroll.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LevelSceneActivity.h"
@@ -50,6 +51,7 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<LevelSceneFX>("LevelSceneFX");
     ComponentRegistry::Register<LevelSceneEvent>("LevelSceneEvent");
     ComponentRegistry::Register<LevelSceneGuid>("LevelSceneGuid");
+    ComponentRegistry::Register<CDKWindow>("CDKWindow");
     ComponentRegistry::Register<SettingWindow>("SettingWindow");
     ComponentRegistry::Register<RateGuidWindow>("RateGuidWindow");
     ComponentRegistry::Register<RateUsWindow>("RateUsWindow");

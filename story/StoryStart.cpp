@@ -7,11 +7,13 @@
 #include "engine/Resources.h"
 #include "engine/Runtime.h"
 #include "framework/ApplicationManager.h"
+#include "framework/RecordManager.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LobbyServices.h"
 #include "story/MissionMgr.h"
 #include "story/MissionTalk.h"
 #include "story/MissionTipBT.h"
+#include "story/PlotData.h"
 #include "story/PlotMgr.h"
 #include "story/PlotPage.h"
 #include "story/PlotProgress.h"
@@ -93,6 +95,25 @@ public:
     engine::Vec3 MissionItemPos(engine::GameObject* button) override {
         auto* bt = button ? button->GetComponent<MissionTipBT>() : nullptr;
         return bt ? bt->GetPlotGuid3EndPos() : LobbyStory::MissionItemPos(button);
+    }
+
+    // ---- the developer panel ----
+    void ResetMissions() override { MissionMgr::Instance().Reset(); }
+    void OpenPlotGuide() override { PlotMgr::Hooks().OpenPlotGuide(); }
+    void PassToPlot(std::int32_t plot) override {
+        RecordManager::CleanRecord(PlotData::Table);
+        MissionMgr::PlotTableReplaced();
+        MissionMgr& missions = MissionMgr::Instance();
+        missions.Reset();
+        // The story's end (no mission left), or a round that passed nothing,
+        // stops a plot the tree never reaches.
+        while (missions.GetCurPoltID() != plot) {
+            const MissionMgr::MissionList current = missions.GetCurMission();
+            if (current.empty()) break;
+            const std::int32_t at = missions.GetCurPoltID();
+            for (const auto& [id, name] : current) missions.PassMission(at, id, 1);
+            if (missions.GetCurPoltID() == at && missions.GetCurMission() == current) break;
+        }
     }
 };
 
