@@ -18,6 +18,7 @@
 #include "lobby/LobbyWidgets.h"
 #include "lobby/LobbyWindows.h"
 #include "lobby/MainScene.h"
+#include "lobby/MapsManager.h"
 #include "lobby/RateWindows.h"
 #include "lobby/SettingWindow.h"
 #include "lobby/TransitionManager.h"
@@ -52,6 +53,9 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<LevelSceneEvent>("LevelSceneEvent");
     ComponentRegistry::Register<LevelSceneGuid>("LevelSceneGuid");
     ComponentRegistry::Register<CDKWindow>("CDKWindow");
+    ComponentRegistry::Register<MapsManager>("MapsManager");
+    ComponentRegistry::Register<MapScrollRect>("MapScrollRect");
+    ComponentRegistry::Register<MapBtn>("MapBtn");
     ComponentRegistry::Register<SettingWindow>("SettingWindow");
     ComponentRegistry::Register<RateGuidWindow>("RateGuidWindow");
     ComponentRegistry::Register<RateUsWindow>("RateUsWindow");

@@ -48,6 +48,8 @@ public:
     std::vector<engine::Ref<engine::GameObject>> panels;
     bool isInit = false;
     std::vector<engine::Ref<MapBtn>> buttons;
+    // The level a map button chose to play (0 until one is pressed).
+    static inline std::int32_t iSelectLevel = 0;
 
     void InitMap();
     void UpMap();
