@@ -22,6 +22,7 @@
 #include "framework/ApplicationManager.h"
 #include "framework/GameSettings.h"
 #include "framework/WindowsDemo.h"
+#include "lobby/MapsManager.h"
 #include "lobby/SettingsBridge.h"
 #include "level/GameGuideManage.h"
 #include "level/LevelComponents.h"
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
         events::RegisterEvents();
         app::RegisterDemoScene(rt);
         RegisterWindowsDemo(rt);
+        lobby::RegisterLevelMapDemo(rt);
         const std::string first = opts->scene.empty() ? lobby::kFirstScene : opts->scene;
         if (!rt.HasScene(first)) {
             std::fprintf(stderr, "swapstead: unknown scene '%s'\n", first.c_str());

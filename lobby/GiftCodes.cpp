@@ -122,6 +122,11 @@ void GiftCodes::Answer(const std::string& answer) {
     }
 }
 
+void GiftCodes::AnswerTyped(const std::string& text) {
+    State().lastCode = text;
+    Answer(text);
+}
+
 std::optional<GiftCodeOutcome> GiftCodes::TakeOutcome() {
     auto& st = State();
     auto out = std::move(st.unshown);

@@ -39,6 +39,9 @@ public:
     static bool Send(const std::string& code);
     // The answer to the code sent last; credits it and keeps the outcome.
     static void Answer(const std::string& answer);
+    // A developer build's redemption: nothing is sent, the typed text is
+    // its own answer.
+    static void AnswerTyped(const std::string& text);
     // The outcome not shown yet, taken.
     static std::optional<GiftCodeOutcome> TakeOutcome();
     // Who is told that an outcome waits (the open settings window).

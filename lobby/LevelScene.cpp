@@ -26,9 +26,11 @@
 #include "lobby/LevelSceneActivity.h"
 #include "lobby/LevelSceneEvent.h"
 #include "lobby/LevelSceneFX.h"
+#include "lobby/LevelSceneGuid.h"
 #include "lobby/LevelSceneLiveBox.h"
 #include "lobby/LevelScrollView.h"
 #include "lobby/LobbyServices.h"
+#include "lobby/LobbyWindowKit.h"
 #include "lobby/LobbyWindows.h"
 #include "framework/UIStackManager.h"
 
@@ -286,6 +288,7 @@ void LevelScene::Update() {
     ShowLives();
     if (LevelSceneActivity* column = LevelSceneActivity::Instance()) column->UpdateActivity();
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) OnBackKey();
+    if (ApplicationManager::appMode() == AppMode::Developing) DeveloperKeys();
     beat_ += engine::Time::deltaTime();
     if (beat_ >= kBeat) {
         beat_ -= kBeat;
@@ -402,6 +405,7 @@ void LevelScene::ClickHome() {
     PlaySound(data::AudioKey::button);
     if (!isCanClickBtn()) return;
     ChangePage(EMPage::Main);
+    if (LevelSceneGuid* guide = LevelSceneGuid::Instance()) levelui::SetActive(guide->btPlotGuid3.Get(), false);
     LobbyServices::Guide().EnableTopButtons();
 }
 
@@ -475,25 +479,7 @@ void LevelScene::ClickMagicBox() {
         ClickChest("New_51_Finish", "levelchest", UserData::Instance().GetCanUseMgicBox(), 2, "LevelChestTipWindow");
 }
 
-void LevelScene::ShowTopTip() {
-    engine::Text* tip = Top_TipText.Get();
-    if (!tip) return;
-    tip->gameObject()->SetActive(true);
-    auto* rect = tip->gameObject()->GetComponent<engine::RectTransform>();
-    // The outline follows the text's alpha.
-    engine::Tweens::Kill(tip);
-    if (rect) engine::Tweens::Kill(rect);
-    engine::Color c = tip->color();
-    c.a = 1;
-    tip->SetColor(c);
-    if (rect) {
-        engine::Ref<engine::RectTransform> ref(rect);
-        engine::Tweens::AnchorPos(rect, {0, -210}, 0.01f).OnComplete([ref] {
-            if (ref) engine::Tweens::AnchorPos(ref.Get(), {0, -130}, 1.0f);
-        });
-    }
-    engine::Tweens::Fade(tip, 0.0f, 1.0f).SetDelay(1.0f);
-}
+void LevelScene::ShowTopTip() { lobbyui::FloatTip(Top_TipText.Get(), {0, -210}, {0, -130}); }
 
 void LevelScene::PlayGame() {
     auto& user = UserData::Instance();
@@ -510,7 +496,7 @@ void LevelScene::PlayGame() {
     UIManager::OpenUIWindow<PlayWindow>();
 }
 
-void LevelScene::OnBackKey() {
+void LevelScene::OnBackKey(bool developerKey) {
     if (onNewUserGuiding) return;
     if (LevelSceneActivity* column = LevelSceneActivity::Instance(); column && column->HoldsBackKey()) return;
     UIStackManager* stacks = UIManager::s_UIStackManager();
@@ -532,7 +518,7 @@ void LevelScene::OnBackKey() {
     if (auto* handler = dynamic_cast<LobbyBackKeyHandler*>(top); handler && handler->OnLobbyBackKey()) return;
     const std::string& name = top->UIName();
     for (const char* kept : kKept)
-        if (name == kept) return;
+        if (name == kept && !(developerKey && name == std::string("LoadArchiveWindow"))) return;
     if (auto* play = dynamic_cast<PlayWindow*>(top)) {
         const bool guiding = (play->guidMask && play->guidMask->activeSelf()) || play->isShowGuide10;
         if (guiding) return;

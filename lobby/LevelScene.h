@@ -94,8 +94,13 @@ public:
     void PlayGame();
     // The back key (Escape): the top window of the Normal layer closes as on
     // its close button, unless it is one that must not be left that way;
-    // with nothing open the game asks whether to leave.
-    void OnBackKey();
+    // with nothing open the game asks whether to leave. `developerKey`: the
+    // developer's Q, which also closes the cloud-save choice.
+    void OnBackKey(bool developerKey = false);
+    // The developer buttons: the panel (CDKWindow) and the instant win of
+    // the next level, which runs the after-win sequence at once.
+    void ClickTest();
+    void ClickWin();
 
     // The level label's text for the player's state now.
     static std::string LevelLabel();
@@ -118,6 +123,11 @@ private:
     void BindButton(const std::string& path, void (LevelScene::*handler)());
     // A decoration step plays on the house page.
     bool HousePloting() const;
+    // The developer's keys: Q as the back key, T a 3-star win.
+    void DeveloperKeys();
+    // Counts a won level as the win window books it and starts the lobby's
+    // after-win sequence.
+    static void WinNow();
     std::string goldPath_, ticketPath_, lifePath_, lifeStatePath_, levelPath_, lifeIconPath_, infinitePath_, playPath_,
         topPath_, contentPath_, scrollPath_, sliderPath_, ticketButtonPath_, tipPath_, addLifePath_, addGoldPath_, settingPath_,
         starBoxPath_, magicBoxPath_, shopTitlePath_, shopContentPath_, shopScrollPath_, teamImagePath_;

@@ -77,6 +77,11 @@ void LevelSceneActivity::Awake() {
         *objs[i] = Obj(path.empty() ? nullptr : levelui::Resolve(self, path));
     }
     if (!plotSceneInto) plotSceneInto = Obj(levelui::Resolve(self, "PlotSceneInto"));
+    for (auto [field, key] : {std::pair{&cdkObj, "cdkObj"}, std::pair{&winObj, "winObj"}}) {
+        const std::string path = levelui::PathProp(props_, key);
+        *field = Obj(path.empty() ? nullptr : levelui::Resolve(self, path));
+    }
+    StartDebugSwitch();
     Txt* texts[] = {&jinzhuGoldText,       &adsTimeText,          &paintColorCountTimeText, &paintColorShuiDiText,
                     &kitchenCountTimeText, &miniGardenCountTimeText, &miniGardenShuiDiText, &specialGiftText,
                     &specialGiftText2,     &liveGiftText,         &novicesGiftText,        &weekEndGiftText,

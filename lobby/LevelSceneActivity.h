@@ -63,6 +63,22 @@ public:
     // The story's own overlays that hold the back key while shown.
     bool HoldsBackKey();
 
+    // The developer buttons (the panel and the instant win): only a
+    // developer build has them, or one that the debug switch turned on.
+    Obj cdkObj, winObj;
+    void ShowDeveloperButtons(bool show);
+    // The debug switch's request to one developer endpoint: status 200 and
+    // the exact switch word show the developer buttons and start the log
+    // file.
+    void LoadCDK(const std::string& url);
+
+private:
+    // Shows or hides the developer buttons by the build, binds them, and
+    // asks both developer endpoints (developer builds only).
+    void StartDebugSwitch();
+
+public:
+
     // The fill of a daily-task bar for `progress` of `target`; a target of 0
     // or less is a full bar.
     static float Fill(std::int32_t progress, std::int32_t target);

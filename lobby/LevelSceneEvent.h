@@ -90,6 +90,8 @@ public:
     void Init();
     // The after-win routine (a second start while one runs ends at once).
     engine::Routine InitLevelScene();
+    // Starts it on this component (the gift wait, the developer's wins).
+    void StartAfterWin();
     void InitStarBox();
     void InitMagicBox();
     // One flying star reached the star chest (it was credited when it left).
@@ -128,7 +130,6 @@ protected:
 private:
     engine::Routine WaitGiftClose();
     engine::Routine CheckPlotTip();
-    void StartAfterWin();
     // The first applicable popup that opens; the booster unlock it kept from
     // opening is held for a later return.
     void OpenAutomaticPopup(bool dailyTaskOpen);

@@ -3,6 +3,7 @@
 #include "engine/Runtime.h"
 #include "framework/UIManager.h"
 #include "lobby/LobbyServices.h"
+#include "lobby/LevelSceneGuid.h"
 #include "lobby/RateWindows.h"
 
 namespace {
@@ -27,3 +28,16 @@ void LobbyHooks::OpenRateGuidWindow() {
 
 bool LobbyHooks::PlotTipCanShow() { return LobbyServices::Story().PlotTipCanShow(); }
 void LobbyHooks::ShowPlotTip() { LobbyServices::Story().ShowPlotTip(); }
+namespace {
+template <class F>
+bool AskGuide(F step) {
+    LevelSceneGuid* guide = LevelSceneGuid::Instance();
+    return guide && (guide->*step)();
+}
+}  // namespace
+
+bool LobbyHooks::LifeAddGuid() { return AskGuide(&LevelSceneGuid::LifeAddGuid); }
+bool LobbyHooks::InitGuid() { return AskGuide(&LevelSceneGuid::InitGuid); }
+bool LobbyHooks::LevelBoxOpenGuid() { return AskGuide(&LevelSceneGuid::LevelBoxOpenGuid); }
+bool LobbyHooks::StarBoxOpenGuid() { return AskGuide(&LevelSceneGuid::StarBoxOpenGuid); }
+bool LobbyHooks::MyKitchenOpenGuid() { return AskGuide(&LevelSceneGuid::MyKitchenOpenGuid); }

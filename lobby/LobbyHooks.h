@@ -24,12 +24,12 @@ public:
     virtual void OpenRateGuidWindow();
 
     // The lobby tutorials; each shows its step once and answers true when it
-    // did.
-    virtual bool LifeAddGuid() { return false; }
-    virtual bool InitGuid() { return false; }
-    virtual bool LevelBoxOpenGuid() { return false; }
-    virtual bool StarBoxOpenGuid() { return false; }
-    virtual bool MyKitchenOpenGuid() { return false; }
+    // did. The lobby's own LevelSceneGuid by default (false without one).
+    virtual bool LifeAddGuid();
+    virtual bool InitGuid();
+    virtual bool LevelBoxOpenGuid();
+    virtual bool StarBoxOpenGuid();
+    virtual bool MyKitchenOpenGuid();
 
     // The story's hint on the main page. Default: the story's own
     // (LobbyStory).

@@ -1,6 +1,7 @@
 #include "lobby/LobbyServices.h"
 
 #include "framework/UIManager.h"
+#include "lobby/LevelSceneGuid.h"
 #include "lobby/LobbyWindows.h"
 #include "lobby/SettingWindow.h"
 
@@ -129,4 +130,31 @@ void LobbyServices::SetGuide(std::shared_ptr<LobbyGuide> guide) {
 
 void LobbyServices::SetAnalytics(std::shared_ptr<LobbyAnalytics> analytics) {
     State().analytics = analytics ? std::move(analytics) : std::make_shared<LobbyAnalytics>();
+}
+
+// ---- the lobby's tutorials and the story's mission buttons ------------------------------
+
+bool LobbyGuide::IsGuiding() {
+    const LevelSceneGuid* guide = LevelSceneGuid::Instance();
+    return guide && guide->isGuiding;
+}
+bool LobbyGuide::GuidesPlayButton() {
+    const LevelSceneGuid* guide = LevelSceneGuid::Instance();
+    return guide && guide->bPlotGuid1 && guide->isOpen;
+}
+void LobbyGuide::GuidClick() {
+    if (LevelSceneGuid* guide = LevelSceneGuid::Instance()) guide->GuidClick();
+}
+void LobbyGuide::EnableTopButtons() {
+    if (LevelSceneGuid* guide = LevelSceneGuid::Instance()) guide->enableTopButtons();
+}
+void LobbyGuide::ClickPlotGuid31() {
+    if (LevelSceneGuid* guide = LevelSceneGuid::Instance()) guide->ClickPlotGuid31();
+}
+
+engine::Vec3 LobbyStory::MissionToolPos(engine::GameObject* button) {
+    return button ? button->transform()->position() : engine::Vec3{};
+}
+engine::Vec3 LobbyStory::MissionItemPos(engine::GameObject* button) {
+    return button ? button->transform()->position() : engine::Vec3{};
 }

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
+
 struct AssetBundle;
 namespace engine {
 class GameObject;
@@ -149,23 +151,47 @@ public:
     // PlotSysUseTip.IsCanShowTip and Tip: the story's hint on the main page.
     virtual bool PlotTipCanShow() { return false; }
     virtual void ShowPlotTip() {}
+
+    // What the story tutorial (LevelSceneGuid) needs of the house page's
+    // mission buttons. The first mission button the page shows, null when
+    // none does; its child "fx_ui_hand_new" is the guide's hand.
+    virtual engine::GameObject* FirstMissionButton() { return nullptr; }
+    // MissionTipBT.setNotShowNormalState: the button waits in its guided look.
+    virtual void HoldMissionButton(engine::GameObject* /*button*/) {}
+    // MissionTipBT.OnNormalStateClickCB: the button's press, as the player's.
+    virtual void PressMissionButton(engine::GameObject* /*button*/) {}
+    // World positions of the button's tool icon and of its item, where the
+    // step 3 hand starts and ends.
+    virtual engine::Vec3 MissionToolPos(engine::GameObject* button);
+    virtual engine::Vec3 MissionItemPos(engine::GameObject* button);
+
+    // ---- the developer panel ----
+    // MissionMgr.Reset: the missions are scanned again on their next use.
+    virtual void ResetMissions() {}
+    // Opens the story guide (PlotGuideWindow).
+    virtual void OpenPlotGuide() {}
+    // Starts the story again and passes every mission with design 1 until
+    // `plot` is the current plot, or no mission is left to pass.
+    virtual void PassToPlot(std::int32_t /*plot*/) {}
 };
 
 // ---- the lobby's tutorials -------------------------------------------------------------
 
+// The default is the lobby's own tutorial (LevelSceneGuid) while a lobby
+// scene has one, else none is running.
 class LobbyGuide {
 public:
     virtual ~LobbyGuide() = default;
     // LevelSceneGuid.isGuiding: a lobby tutorial holds the buttons.
-    virtual bool IsGuiding() { return false; }
+    virtual bool IsGuiding();
     // bPlotGuid1 and isOpen: the guide points at the play button.
-    virtual bool GuidesPlayButton() { return false; }
+    virtual bool GuidesPlayButton();
     // LevelSceneGuid.GuidClick(): the guided button was pressed.
-    virtual void GuidClick() {}
+    virtual void GuidClick();
     // LevelSceneGuid.enableTopButtons().
-    virtual void EnableTopButtons() {}
+    virtual void EnableTopButtons();
     // LevelSceneGuid.ClickPlotGuid31(): the ticket counter was pressed.
-    virtual void ClickPlotGuid31() {}
+    virtual void ClickPlotGuid31();
 };
 
 // ---- the lobby's analytics -------------------------------------------------------------

@@ -4,11 +4,13 @@
 #include "framework/ApplicationManager.h"
 #include "level/GameScene.h"
 #include "lobby/GameEntry.h"
+#include "lobby/CDKWindow.h"
 #include "lobby/DragScroll.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LevelSceneActivity.h"
 #include "lobby/LevelSceneEvent.h"
 #include "lobby/LevelSceneFX.h"
+#include "lobby/LevelSceneGuid.h"
 #include "lobby/LevelSceneLiveBox.h"
 #include "lobby/LevelSceneShop.h"
 #include "lobby/LevelScrollView.h"
@@ -16,6 +18,7 @@
 #include "lobby/LobbyWidgets.h"
 #include "lobby/LobbyWindows.h"
 #include "lobby/MainScene.h"
+#include "lobby/MapsManager.h"
 #include "lobby/RateWindows.h"
 #include "lobby/SettingWindow.h"
 #include "lobby/TransitionManager.h"
@@ -48,6 +51,11 @@ void RegisterLobbyComponents() {
     ComponentRegistry::Register<LobbyStandInWindow>("LobbyStandInWindow");
     ComponentRegistry::Register<LevelSceneFX>("LevelSceneFX");
     ComponentRegistry::Register<LevelSceneEvent>("LevelSceneEvent");
+    ComponentRegistry::Register<LevelSceneGuid>("LevelSceneGuid");
+    ComponentRegistry::Register<CDKWindow>("CDKWindow");
+    ComponentRegistry::Register<MapsManager>("MapsManager");
+    ComponentRegistry::Register<MapScrollRect>("MapScrollRect");
+    ComponentRegistry::Register<MapBtn>("MapBtn");
     ComponentRegistry::Register<SettingWindow>("SettingWindow");
     ComponentRegistry::Register<RateGuidWindow>("RateGuidWindow");
     ComponentRegistry::Register<RateUsWindow>("RateUsWindow");

@@ -5,6 +5,7 @@
 #include "data/AppInfo.h"
 #include "data/UserData.h"
 #include "engine/Selectable.h"
+#include "framework/ApplicationManager.h"
 #include "framework/GameSettings.h"
 #include "framework/LanguageManager.h"
 #include "framework/LanguageWindow.h"
@@ -123,6 +124,11 @@ void SettingWindow::OnClickFacebook() {
 
 void SettingWindow::OnClickSearch() {
     const std::string code = DuiHuanMaInput ? DuiHuanMaInput->text() : std::string();
+    // A developer types the answer he wants to see credited.
+    if (ApplicationManager::appMode() == AppMode::Developing) {
+        GiftCodes::AnswerTyped(code);
+        return;
+    }
     if (!GiftCodes::Matches(code)) {
         // Not a code: nothing goes out, the player sees how one looks.
         if (errorTipText) {

@@ -18,20 +18,19 @@ class PlotHooks {
 public:
     virtual ~PlotHooks() = default;
 
-    // ---- the story tutorial (LevelSceneGuid) ----
-    virtual bool bPlotGuid2() { return false; }
-    virtual bool bPlotGuid3() { return false; }
-    virtual void ClickPlotGuid2() {}
-    // Default: no tutorial runs, and the ticket counter is let free (its
-    // step "PlotGuid_03_3" counts as reached), so a new player's opening
-    // still ends where it should, at the ticket tip.
+    // ---- the story tutorial ----
+    // Default: the lobby's LevelSceneGuid while the lobby scene has one;
+    // without it no tutorial runs.
+    virtual bool bPlotGuid2();
+    virtual bool bPlotGuid3();
+    virtual void ClickPlotGuid2();
     virtual void PlotGuid2();
-    virtual void PlotGuid3() {}
-    virtual void ClickPlotGuid3() {}
-    virtual bool PlotGuid31() { return false; }
-    virtual void ShowTicketNoEnough() {}
-    virtual void disableTopButtons() {}
-    virtual void enableTopButtons() {}
+    virtual void PlotGuid3();
+    virtual void ClickPlotGuid3();
+    virtual bool PlotGuid31();
+    virtual void ShowTicketNoEnough();
+    virtual void disableTopButtons();
+    virtual void enableTopButtons();
 
     // ---- progress bar (PlotProgress) ----
     // initShow: the panel's start state for a room set-up. Default: the

@@ -26,6 +26,7 @@
 #include "framework/Timer.h"
 #include "framework/UIManager.h"
 #include "lobby/GameEntry.h"
+#include "lobby/LevelSceneGuid.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LevelScrollView.h"
 #include "lobby/LobbyServices.h"
@@ -168,7 +169,34 @@ void LobbyRoomDrag::ShowAnim() {
 float LobbyRoomDrag::ShowAnim2() { return drag_ ? drag_->ShowAnim2() : RoomDrag::ShowAnim2(); }
 float LobbyRoomDrag::X() const { return drag_ ? drag_->X() : 0; }
 
-void PlotHooks::PlotGuid2() { RecordManager::SaveRecord(UserData::c_table, "PlotGuid_03_3", true); }
+namespace {
+LevelSceneGuid* LobbyTutorial() { return LevelSceneGuid::Instance(); }
+}  // namespace
+
+bool PlotHooks::bPlotGuid2() { return LobbyTutorial() && LobbyTutorial()->bPlotGuid2; }
+bool PlotHooks::bPlotGuid3() { return LobbyTutorial() && LobbyTutorial()->bPlotGuid3; }
+void PlotHooks::ClickPlotGuid2() {
+    if (LobbyTutorial()) LobbyTutorial()->ClickPlotGuid2();
+}
+void PlotHooks::PlotGuid2() {
+    if (LobbyTutorial()) LobbyTutorial()->PlotGuid2();
+}
+void PlotHooks::PlotGuid3() {
+    if (LobbyTutorial()) LobbyTutorial()->PlotGuid3();
+}
+void PlotHooks::ClickPlotGuid3() {
+    if (LobbyTutorial()) LobbyTutorial()->ClickPlotGuid3();
+}
+bool PlotHooks::PlotGuid31() { return LobbyTutorial() && LobbyTutorial()->PlotGuid31(); }
+void PlotHooks::ShowTicketNoEnough() {
+    if (LobbyTutorial()) LobbyTutorial()->ShowTicketNoEnough();
+}
+void PlotHooks::disableTopButtons() {
+    if (LobbyTutorial()) LobbyTutorial()->disableTopButtons();
+}
+void PlotHooks::enableTopButtons() {
+    if (LobbyTutorial()) LobbyTutorial()->enableTopButtons();
+}
 
 void PlotHooks::ShowLoadAssetErr(PlotMgr& page) { page.StartRoutine(page.ShowLoadAssetErr(PlotMgr::kMaxPackLoads)); }
 

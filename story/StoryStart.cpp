@@ -7,12 +7,14 @@
 #include "engine/Resources.h"
 #include "engine/Runtime.h"
 #include "framework/ApplicationManager.h"
+#include "framework/RecordManager.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LobbyServices.h"
 #include "story/AlbumWindow.h"
 #include "story/MissionMgr.h"
 #include "story/MissionTalk.h"
 #include "story/MissionTipBT.h"
+#include "story/PlotData.h"
 #include "story/PlotMgr.h"
 #include "story/PlotPage.h"
 #include "story/PlotProgress.h"
@@ -80,6 +82,48 @@ public:
     bool PlotTipCanShow() override { return PlotSysUseTip::IsCanShowTip(); }
     void ShowPlotTip() override {
         if (PlotSysUseTip* tip = PlotSysUseTip::Instance()) tip->Tip();
+    }
+
+    // ---- the story tutorial's mission buttons ----
+    engine::GameObject* FirstMissionButton() override {
+        PlotMgr* page = PlotMgr::Instance();
+        if (!page) return nullptr;
+        for (const auto& tip : page->vecClearupTip)
+            if (tip && tip->activeInHierarchy() && tip->GetComponent<MissionTipBT>()) return tip.Get();
+        return nullptr;
+    }
+    void HoldMissionButton(engine::GameObject* button) override {
+        if (auto* bt = button ? button->GetComponent<MissionTipBT>() : nullptr) bt->setNotShowNormalState();
+    }
+    void PressMissionButton(engine::GameObject* button) override {
+        if (auto* bt = button ? button->GetComponent<MissionTipBT>() : nullptr) bt->OnNormalStateClickCB();
+    }
+    engine::Vec3 MissionToolPos(engine::GameObject* button) override {
+        auto* bt = button ? button->GetComponent<MissionTipBT>() : nullptr;
+        return bt ? bt->GetPlotGuid3StartPos() : LobbyStory::MissionToolPos(button);
+    }
+    engine::Vec3 MissionItemPos(engine::GameObject* button) override {
+        auto* bt = button ? button->GetComponent<MissionTipBT>() : nullptr;
+        return bt ? bt->GetPlotGuid3EndPos() : LobbyStory::MissionItemPos(button);
+    }
+
+    // ---- the developer panel ----
+    void ResetMissions() override { MissionMgr::Instance().Reset(); }
+    void OpenPlotGuide() override { PlotMgr::Hooks().OpenPlotGuide(); }
+    void PassToPlot(std::int32_t plot) override {
+        RecordManager::CleanRecord(PlotData::Table);
+        MissionMgr::PlotTableReplaced();
+        MissionMgr& missions = MissionMgr::Instance();
+        missions.Reset();
+        // The story's end (no mission left), or a round that passed nothing,
+        // stops a plot the tree never reaches.
+        while (missions.GetCurPoltID() != plot) {
+            const MissionMgr::MissionList current = missions.GetCurMission();
+            if (current.empty()) break;
+            const std::int32_t at = missions.GetCurPoltID();
+            for (const auto& [id, name] : current) missions.PassMission(at, id, 1);
+            if (missions.GetCurPoltID() == at && missions.GetCurMission() == current) break;
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 // the return behind its wipe, the hide button, the touch test, the first
 // game's opening and what the lobby asks of the page.
 #include "HousePageFixture.h"
+#include "lobby/LevelSceneGuid.h"
 
 #include "data/UserData.h"
 #include "engine/EventSystem.h"
@@ -464,11 +465,15 @@ protected:
         itemExtra["A1"][14] = "A1*A2";
         HouseControls::SetUp();
     }
+    void Prepare() override {
+        HouseControls::Prepare();
+        hooks->tutorial = true;
+    }
 };
 
 }  // namespace
 
-TEST_F(HouseFirstGame, TheOpeningRunsFromTheFirstLobbyEntryToTheTicketTip) {
+TEST_F(HouseFirstGame, TheOpeningRunsFromTheFirstLobbyEntryThroughTheGuidedFirstDecoration) {
     rt().Step(2);
     // The house page alone, under the opening picture, with the lobby's
     // controls away and the return button off.
@@ -492,14 +497,48 @@ TEST_F(HouseFirstGame, TheOpeningRunsFromTheFirstLobbyEntryToTheTicketTip) {
     EXPECT_TRUE(RecordManager::GetBoolRecord(PlotData::Table, "missionStart_A1", false));
     ASSERT_NE(Tip(1), nullptr);
     EXPECT_TRUE(Tip(1)->gameObject()->activeSelf());
-    // Still the opening: the back key does nothing; the ticket counter opens
-    // the ticket tip, where the opening ends.
+    // Still the opening: the back key does nothing.
     EXPECT_TRUE(Lobby().onNewUserGuiding);
     engine::Automation::Key("Escape");
     rt().Step(10);
     EXPECT_EQ(UIManager::GetUI("LevelSceneExitGameWindow"), nullptr);
-    ClickAndWait("LevelSceneCanvas/TopBar/TicketBox", 20);
-    EXPECT_EQ(windows->opened, std::vector<std::string>{"TicketTipWindow"});
+
+    // Step 2 points its hand at a mission button; the top bar waits.
+    LevelSceneGuid* guide = LevelSceneGuid::Instance();
+    ASSERT_NE(guide, nullptr);
+    ASSERT_TRUE(rt().RunUntil([guide] { return guide->bPlotGuid2; }, 60));
+    ASSERT_TRUE(guide->btPlotGuid2 && guide->objHandGuid);
+    auto* guided = guide->btPlotGuid2->GetComponent<MissionTipBT>();
+    ASSERT_NE(guided, nullptr);
+    const std::int32_t mission = guided->iMissionID;
+    EXPECT_TRUE(guide->objHandGuid->activeSelf());
+    EXPECT_EQ(guide->objHandGuid->transform()->parent(), guided->transform());
+    EXPECT_THROW(engine::Automation::Click("LevelSceneCanvas/TopBar/TicketBox"), engine::AutomationError);
+
+    // The tap opens the tool, and step 3 drags its hand from tool to item.
+    TapTip(mission);
+    EXPECT_FALSE(guide->bPlotGuid2);
+    EXPECT_FALSE(guide->objHandGuid->activeSelf());
+    ASSERT_TRUE(guide->bPlotGuid3);
+    EXPECT_TRUE(guide->objPlotGuid3->activeSelf());
+    // One ticket short, the guided drop still decorates.
+    U().SetUserTicket(guided->GetConsume() - 1);
+    DragTool(mission);
+    rt().Step(20);
+    EXPECT_TRUE(PlotData::MissionIsPass(1, mission));
+    EXPECT_FALSE(guide->bPlotGuid3);
+    EXPECT_FALSE(guide->objPlotGuid3->activeSelf());
+    EXPECT_TRUE(RecordManager::GetBoolRecord(UserData::c_table, "PlotGuid_03", false));
+
+    // After the decoration and its talk, step 2 comes back for the next
+    // mission.
+    ASSERT_TRUE(rt().RunUntil([this] { return Page().objTalkBox()->activeSelf(); }, 60 * 30));
+    ASSERT_TRUE(rt().RunUntil([talk] { return talk->CurrentLine() == 0; }, 120));
+    ClickAndWait(Page().objTalkBox()->Path() + "/Top/SkipBT", 3);
+    ASSERT_TRUE(rt().RunUntil([guide] { return guide->bPlotGuid2; }, 60 * 30));
+    EXPECT_EQ(guide->guide2Num, 2);
+    EXPECT_TRUE(RecordManager::GetBoolRecord(UserData::c_table, "PlotGuid_02_1", false));
+    EXPECT_FALSE(RecordManager::GetBoolRecord(UserData::c_table, "PlotGuid_03_3", false)) << "the ticket step waits";
 }
 
 TEST_F(HouseLater, OnATallScreenTooTheReturnWipeClosesOnTheReturnButton) {

@@ -36,18 +36,44 @@ inline constexpr const char* kTree = R"({
   "2_Kitchen_Room": { "a": "1_Oven", "Child": { "b": "13_Sink" } }
 })";
 
-// The later parts of the story, recorded.
+// The later parts of the story, recorded. The lobby's tutorial runs only
+// when `tutorial` is set; otherwise its calls are only noted, and step 3
+// reads as `guid3`.
 struct RecordingHooks : PlotHooks {
     std::vector<std::string> calls;
+    bool tutorial = false;
     bool guid3 = false;
     int puzzleChoice = 2;
     bool holdProgress = false;
     std::function<void()> progressDone;
-    bool bPlotGuid3() override { return guid3; }
-    void ClickPlotGuid3() override { calls.push_back("ClickPlotGuid3"); }
-    void ShowTicketNoEnough() override { calls.push_back("ShowTicketNoEnough"); }
-    void disableTopButtons() override { calls.push_back("disableTopButtons"); }
-    void enableTopButtons() override { calls.push_back("enableTopButtons"); }
+    bool bPlotGuid2() override { return tutorial && PlotHooks::bPlotGuid2(); }
+    bool bPlotGuid3() override { return tutorial ? PlotHooks::bPlotGuid3() : guid3; }
+    void ClickPlotGuid2() override {
+        if (tutorial) PlotHooks::ClickPlotGuid2();
+    }
+    void PlotGuid2() override {
+        if (tutorial) PlotHooks::PlotGuid2();
+    }
+    void PlotGuid3() override {
+        if (tutorial) PlotHooks::PlotGuid3();
+    }
+    bool PlotGuid31() override { return tutorial && PlotHooks::PlotGuid31(); }
+    void ClickPlotGuid3() override {
+        calls.push_back("ClickPlotGuid3");
+        if (tutorial) PlotHooks::ClickPlotGuid3();
+    }
+    void ShowTicketNoEnough() override {
+        calls.push_back("ShowTicketNoEnough");
+        if (tutorial) PlotHooks::ShowTicketNoEnough();
+    }
+    void disableTopButtons() override {
+        calls.push_back("disableTopButtons");
+        if (tutorial) PlotHooks::disableTopButtons();
+    }
+    void enableTopButtons() override {
+        calls.push_back("enableTopButtons");
+        if (tutorial) PlotHooks::enableTopButtons();
+    }
     void ProgressInitShow(std::int32_t plot, std::int32_t total, std::int32_t done) override {
         calls.push_back("ProgressInitShow " + std::to_string(plot) + " " + std::to_string(total) + " " +
                         std::to_string(done));
