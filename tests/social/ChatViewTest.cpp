@@ -176,6 +176,9 @@ TEST_P(ChatViewTest, TheHeaderAndTheAskCountdown) {
 TEST_P(ChatViewTest, PresenceGoesOnEvery180SecondsWhileAnotherTabShows) {
     ClickAndWait(Page() + "/MembersTab");
     ASSERT_FALSE(Chat().gameObject()->activeInHierarchy());
+    // The members list writes the player's presence once it has loaded;
+    // only then is the 180 s routine the one writer left.
+    Frames(30);
     Write("TeamOnlineUsers/" + team + "/" + me, nullptr);
     Chat().onlineCount = -1;
     // Just short of the period: neither routine ran again.
