@@ -333,7 +333,11 @@ void ChristmasActivitiesWindow::OnClickReceive() {
 void ChristmasActivitiesWindow::Open(std::int32_t openedState, const std::string& missionId) {
     auto& user = UserData::Instance();
     const std::string row = GetRewardID(1);
-    const auto [id, n] = RowReward(row);
+    // Named copies, not a structured binding: the write group's lambda
+    // captures them.
+    const auto reward = RowReward(row);
+    const auto id = std::get<0>(reward);
+    const auto n = std::get<1>(reward);
     // The gift's state, the day's count, the countdown, the row and the goods
     // land together.
     RecordManager::WriteGroup([&] {

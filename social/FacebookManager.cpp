@@ -316,7 +316,7 @@ void FacebookManager::GetServerData() {
 void FacebookManager::WaitLoadCloudConfig() { StartRoutine(CloudWait()); }
 
 engine::Routine FacebookManager::CloudWait() {
-    co_await engine::WaitUntil([] { return Db().IsValid(); });
+    co_await engine::WaitUntil{[] { return Db().IsValid(); }};
     const std::string id = platform::Social::Sdk().AccessTokenUserId();
     if (id.empty()) co_return;
     DebugHelper::Log("FacebookManager: logged in as " + id);

@@ -23,7 +23,6 @@ const std::string kPanel = std::string(kWindow) + "Panel/";
 const std::string kClaim = kPanel + "MainBtn";
 const std::string kVideo = kPanel + "ADBtn";
 constexpr const char* kColumn = "LevelSceneCanvas/Pages/Content/MainPage/RightUI/Column/Content/";
-constexpr std::int32_t kLife = 7;
 
 class SigninTest : public RewardTest {
 protected:
