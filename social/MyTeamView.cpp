@@ -2,8 +2,10 @@
 
 #include "engine/Clock.h"
 #include "engine/Graphic.h"
+#include "engine/Layout.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/ScrollRect.h"
 #include "engine/Selectable.h"
 #include "framework/StringUtils.h"
 #include "framework/UIManager.h"
@@ -49,6 +51,18 @@ void ReadMembers(const std::string& teamId, std::function<void(std::vector<User>
 void FindMarks(engine::GameObject* row, engine::Ref<engine::GameObject>* const (&marks)[4], engine::Ref<engine::Text>& number) {
     for (int i = 0; i < 4; ++i) *marks[i] = engine::Ref<engine::GameObject>(levelui::Resolve(row, "Index" + std::to_string(i + 1)));
     number = engine::Ref<engine::Text>(levelui::Find<engine::Text>(row, "Index4/Text"));
+}
+
+void FitList(engine::GameObject* list) {
+    if (auto* fitter = list ? list->GetComponent<engine::ContentSizeFitter>() : nullptr) fitter->SetEnabled(true);
+}
+
+void ShowListFromTop(engine::GameObject* list) {
+    engine::Transform* view = list ? list->transform()->parent() : nullptr;
+    auto* scroll = view ? view->gameObject()->GetComponent<engine::ScrollRect>() : nullptr;
+    if (!scroll) return;
+    scroll->StopMovement();
+    scroll->SetVerticalNormalizedPosition(1);
 }
 
 }  // namespace social
@@ -117,6 +131,7 @@ void MyTeamView::InitMyTeamView() {
     teamScore = 0;
     _actionQueue->Clear();  // a slower answer of an earlier opening
     MyTeamManager* m = MyTeamManager::Instance();
+    social::ShowListFromTop(m ? m->myTeamParent.Get() : nullptr);
     if (m && m->myTeam) GetTeamUser(m->myTeam->teamId);
     TeamManager* tm = TeamManager::Instance();
     if (tm && tm->GetMyTeam()) {
@@ -150,6 +165,7 @@ void MyTeamView::GetTeamUserEnd(const std::vector<social::User>& list) {
         if (row && !list[i].uid.empty()) row->SetName(list[i].uid);  // one name per member, so each is found
         if (auto* item = row ? row->GetComponent<UserInfoItem>() : nullptr) item->InitUserInfo(static_cast<int>(i), list[i]);
     }
+    social::FitList(parent);
     if (m) m->UpdateOnline();
 }
 

@@ -34,6 +34,12 @@ void ReadMembers(const std::string& teamId, std::function<void(std::vector<User>
 // A row's four position marks ("Index1" to "Index4") and the number text of
 // the fourth ("Index4/Text").
 void FindMarks(engine::GameObject* row, engine::Ref<engine::GameObject>* const (&marks)[4], engine::Ref<engine::Text>& number);
+// A member list is the content of a masked scroll view: once it is filled its
+// fitter sizes it to its rows, so those past the view's bottom can be dragged
+// into sight.
+void FitList(engine::GameObject* list);
+// A list opened afresh starts at its top, not where the last one was left.
+void ShowListFromTop(engine::GameObject* list);
 }  // namespace social
 
 class MyTeamView : public engine::Behaviour {

@@ -135,7 +135,7 @@ void TeamInfoWindow::OnInit() {
     TeamWindow::OnInit();
     FindDetails({&teamNameText, &teamInfoText, &teamScoreText, &weeklyHelpsText, &requiredLevelText, &typeText, &membersText},
                 teamIcon);
-    myTeamParent = Obj("Panel/List");
+    myTeamParent = Obj("Panel/Scroll/List");
     joinBtn2 = Obj("Panel/JoinBtn2");
     Bind<TeamInfoWindow>("Panel/JoinBtn", &TeamInfoWindow::OnClickJoinTeam);
 }
@@ -147,6 +147,7 @@ void TeamInfoWindow::OnOpen() {
     levelui::SetActive(joinBtn2.Get(), true);
     teamScore = 0;
     CreateTeamManager::RemoveTransformObj(myTeamParent.Get());
+    social::ShowListFromTop(myTeamParent.Get());
     TeamManager* tm = TeamManager::Instance();
     team = tm && tm->selectTeam ? *tm->selectTeam : social::Team{};
     social::SetPlain(teamNameText.Get(), team.name, social::kShownName);
@@ -236,6 +237,7 @@ void TeamInfoWindow::GetUserEnd(const std::vector<social::User>& list) {
         if (auto* item = row ? row->GetComponent<TeamInfoUserItem>() : nullptr)
             item->InitUserInfo(static_cast<int>(i), list[i], team);
     }
+    social::FitList(myTeamParent.Get());
     levelui::SetText(teamScoreText.Get(), std::to_string(teamScore));
 }
 

@@ -4,6 +4,9 @@
 // team's details, join, move, edit, leave and kick through their windows,
 // the first team record's name, and the badge choice.
 #include "SocialFixture.h"
+#include "engine/Canvas.h"
+#include "engine/RectTransform.h"
+#include "engine/ScrollRect.h"
 #include "engine/Selectable.h"
 #include "framework/LanguageManager.h"
 #include "framework/UIManager.h"
@@ -96,6 +99,50 @@ protected:
         Tm()->selectTeam = TeamRecord(team);
         UIManager::OpenUIWindow("TeamInfoWindow");
         Frames(10);
+    }
+
+    // A team led by `leader` with `others` more members, each of a level
+    // below the player's, the last of them the lowest; their uids in order.
+    std::vector<std::string> BigTeam(const std::string& team, int others) {
+        std::vector<std::string> uids;
+        for (int i = 0; i < others; ++i) {
+            uids.push_back(Other("M" + std::to_string(i), 50 - i));
+            JoinAs(uids.back(), team);
+        }
+        return uids;
+    }
+    // The vertical screen span of a UI object, lowest point first.
+    std::pair<float, float> ScreenSpan(engine::GameObject* go) {
+        auto* rect = dynamic_cast<engine::RectTransform*>(go->transform());
+        engine::Canvas::ForceUpdateCanvases();
+        engine::Vec3 corners[4];
+        rect->GetWorldCorners(corners);
+        const engine::Camera* cam = nullptr;
+        if (auto* canvas = go->GetComponentInParent<engine::Canvas>()) cam = canvas->eventCamera();
+        const float a = engine::RectTransformUtility::WorldToScreenPoint(cam, corners[0]).y;
+        const float b = engine::RectTransformUtility::WorldToScreenPoint(cam, corners[1]).y;
+        return {std::min(a, b), std::max(a, b)};
+    }
+    // Wholly inside the scroll view that shows it.
+    bool InSight(engine::GameObject* row) {
+        auto* view = row->GetComponentInParent<engine::ScrollRect>();
+        if (!view) return false;
+        const auto r = ScreenSpan(row), v = ScreenSpan(view->gameObject());
+        return r.first >= v.first - 0.5f && r.second <= v.second + 0.5f;
+    }
+    // Drags on the view from near its bottom edge to near its top, as a
+    // player pushes a list up, until `row` is in sight; the drags it took.
+    int DragUntilInSight(engine::GameObject* row) {
+        auto* view = row->GetComponentInParent<engine::ScrollRect>();
+        const engine::Vec2 centre = engine::Automation::ScreenCenterOf(view->gameObject());
+        const auto span = ScreenSpan(view->gameObject());
+        const float reach = (span.second - span.first) * 0.4f;
+        int drags = 0;
+        for (; drags < 12 && !InSight(row); ++drags) {
+            engine::Automation::Drag({centre.x, centre.y - reach}, {centre.x, centre.y + reach}, 10);
+            Frames(40);  // the glide and the spring back settle
+        }
+        return drags;
     }
 
     std::string me;
@@ -240,7 +287,7 @@ TEST_P(TeamWindowsTest, TheJoinCoverGoesOnlyWhenEveryRuleSeemsMet) {
         ASSERT_TRUE(Showing("TeamInfoWindow"));
         EXPECT_EQ(!Active(kWindows + "TeamInfoWindow/Panel/JoinBtn2"), c.joinable);
         EXPECT_EQ(TextAt(kWindows + "TeamInfoWindow/Panel/Members/Value"), std::to_string(c.members + 1) + "/50");
-        EXPECT_EQ(Rows(At(kWindows + "TeamInfoWindow/Panel/List")).size(), static_cast<std::size_t>(c.members + 1));
+        EXPECT_EQ(Rows(At(kWindows + "TeamInfoWindow/Panel/Scroll/List")).size(), static_cast<std::size_t>(c.members + 1));
         if (!c.joinable) {
             EXPECT_THROW(engine::Automation::Click(kWindows + "TeamInfoWindow/Panel/JoinBtn"), engine::AutomationError);
         }
@@ -268,7 +315,7 @@ TEST_P(TeamWindowsTest, AFoundTeamIsJoinedThroughItsDetails) {
     EXPECT_EQ(TextAt(w + "Name"), "Bees");
     EXPECT_EQ(TextAt(w + "Helps/Value"), "4");
     EXPECT_EQ(TextAt(w + "Score/Value"), "90");
-    const std::string row = PathOf(Rows(At(w + "List"))[0]);
+    const std::string row = PathOf(Rows(At(w + "Scroll/List"))[0]);
     EXPECT_TRUE(Active(row + "/Leader"));
     EXPECT_EQ(TextAt(row + "/Name"), "Bob");
     ClickAndWait(w + "JoinBtn");
@@ -482,6 +529,73 @@ TEST_P(TeamWindowsTest, TheOwnTeamPagesSearchSendsNothingEmptyAndItsRowsOpenDeta
     EXPECT_FALSE(Showing("TeamInfoWindow"));
     EXPECT_EQ(TextAt(kWindows + "MyTeamInfoWindow/Panel/Name"), "Owls");
     (void)team;
+}
+
+// Thirty members fill the tab more than twice over: a drag brings the last
+// into sight, where its row and the leader's kick button on it take presses;
+// what the view hides takes none.
+TEST_P(TeamWindowsTest, AFullMembersTabScrollsToItsLastRowWhichStaysPressable) {
+    OnTeamPage(60);
+    const std::string team = NewTeam(me, "Owls");
+    const auto uids = BigTeam(team, 29);
+    OnTeamPage(60);
+    OpenMembers();
+    auto rows = MemberRows();
+    ASSERT_EQ(rows.size(), 30u);
+    engine::GameObject* last = rows.back();
+    ASSERT_EQ(last->name(), uids.back());  // the lowest level comes last
+    EXPECT_TRUE(InSight(rows.front()));
+    EXPECT_FALSE(InSight(last));
+    EXPECT_THROW(engine::Automation::Click(PathOf(last)), engine::AutomationError);
+
+    const int drags = DragUntilInSight(last);
+    ASSERT_TRUE(InSight(last)) << "after " << drags << " drags";
+    EXPECT_GT(drags, 1);  // a page at a time, not a jump
+    EXPECT_FALSE(InSight(rows.front()));
+    EXPECT_FALSE(Showing("KickTeamWindow"));  // the drags pressed nothing
+    EXPECT_FALSE(Active(PathOf(last) + "/KickBtn"));
+
+    ClickAndWait(PathOf(last), 2);
+    ASSERT_TRUE(Active(PathOf(last) + "/KickBtn"));
+    ClickAndWait(PathOf(last) + "/KickBtn");
+    ASSERT_TRUE(Showing("KickTeamWindow"));
+    EXPECT_EQ(TextAt(kWindows + "KickTeamWindow/Panel/Info"), "Remove M28 from the team?");
+    ClickAndWait(kWindows + "KickTeamWindow/Panel/KickBtn");
+    Frames(20);
+    EXPECT_EQ(Read("Users/" + uids.back() + "/teamID"), "");
+    EXPECT_EQ(Read("TeamUsers/" + team + "/" + uids[0] + "/name"), "M0");  // the others stay
+    // The tab reloads from its top.
+    rows = MemberRows();
+    ASSERT_EQ(rows.size(), 29u);
+    EXPECT_TRUE(InSight(rows.front()));
+    EXPECT_FALSE(InSight(rows.back()));
+}
+
+// Another team's details show about six members; the rest come up with a
+// drag, and a window opened again starts at the top.
+TEST_P(TeamWindowsTest, TheDetailsWindowsMemberListScrolls) {
+    OnTeamPage(60);
+    const std::string bob = Other("Bob", 90);
+    const std::string team = NewTeam(bob, "Bees");
+    const auto uids = BigTeam(team, 14);
+    OpenDetails(team);
+    ASSERT_TRUE(Showing("TeamInfoWindow"));
+    auto rows = Rows(At(kWindows + "TeamInfoWindow/Panel/Scroll/List"));
+    ASSERT_EQ(rows.size(), 15u);
+    EXPECT_EQ(rows.back()->name(), uids.back());
+    EXPECT_FALSE(InSight(rows.back()));
+    const int drags = DragUntilInSight(rows.back());
+    ASSERT_TRUE(InSight(rows.back())) << "after " << drags << " drags";
+    EXPECT_FALSE(InSight(rows.front()));
+    EXPECT_EQ(Read("Users/" + me + "/teamID"), "");  // the drags joined nothing
+
+    ClickAndWait(kWindows + "TeamInfoWindow/Panel/CloseBtn", 30);
+    ASSERT_FALSE(Showing("TeamInfoWindow"));
+    OpenDetails(team);
+    rows = Rows(At(kWindows + "TeamInfoWindow/Panel/Scroll/List"));
+    ASSERT_EQ(rows.size(), 15u);
+    EXPECT_TRUE(InSight(rows.front()));
+    EXPECT_FALSE(InSight(rows.back()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TeamWindowsTest, ::testing::Values(Backend::Embedded, Backend::Redis),
