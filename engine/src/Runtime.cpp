@@ -1,6 +1,7 @@
 #include "engine/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -116,6 +117,11 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     }
 }
 
+std::size_t Runtime::NextServiceIndex() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Runtime::~Runtime() {
     // Every object goes with its OnDisable and OnDestroy, persistent ones too.
     pendingScene_.reset();
@@ -126,7 +132,12 @@ Runtime::~Runtime() {
     roots_.clear();
     for (auto& e : routines_) e->Kill();
     routines_.clear();
-    while (!services_.empty()) services_.pop_back();
+    // Newest first; a service's slot empties before it goes, as a service
+    // destroyed later may still ask for it.
+    while (!services_.empty()) {
+        serviceSlots_[services_.back().first] = nullptr;
+        services_.pop_back();
+    }
     RunTeardowns();
     Resources::ClearCache();
     settings_.reset();

@@ -4,6 +4,7 @@
 // down (objects with their OnDestroy, routines, registered singletons), so a test
 // can start the game again in the same process.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -84,23 +85,27 @@ public:
     // Per-runtime engine services (tweens, input, drawing, audio): made on first
     // use with `T(Runtime&)`, destroyed after every object when the runtime goes,
     // newest first. A service hooks itself into the frame phases above.
-    // Services are keyed by the address of a per-type variable, never by
+    // Each service type has a small number of its own, given on first use, and
+    // a runtime keeps a slot per number: board and level code look their
+    // services up many times a frame, so a lookup must not scan the list.
+    // Numbers come from a function-local static per type, never from
     // type_info: two types of one name in different files' anonymous
     // namespaces may compare equal as type_index on some compilers.
     template <class T>
     T& Service() {
-        for (auto& [key, svc] : services_)
-            if (key == ServiceKey<T>()) return static_cast<ServiceHolder<T>*>(svc.get())->value;
+        const std::size_t i = ServiceIndex<T>();
+        if (i < serviceSlots_.size() && serviceSlots_[i]) return *static_cast<T*>(serviceSlots_[i]);
         auto made = std::make_unique<ServiceHolder<T>>(*this);
         T& ref = made->value;
-        services_.emplace_back(ServiceKey<T>(), std::move(made));
+        services_.emplace_back(i, std::move(made));
+        if (serviceSlots_.size() <= i) serviceSlots_.resize(i + 1, nullptr);
+        serviceSlots_[i] = &ref;
         return ref;
     }
     template <class T>
     T* FindService() {
-        for (auto& [key, svc] : services_)
-            if (key == ServiceKey<T>()) return &static_cast<ServiceHolder<T>*>(svc.get())->value;
-        return nullptr;
+        const std::size_t i = ServiceIndex<T>();
+        return i < serviceSlots_.size() ? static_cast<T*>(serviceSlots_[i]) : nullptr;
     }
 
     // ---- objects ----
@@ -130,13 +135,13 @@ private:
     friend struct TemplateBuilder;
 
     struct RoutineEntry;
-    // One variable per service type: a type of internal linkage gets its own in
-    // its own file. Not const, so no linker folds two of them into one address.
+    // A function template of a type of internal linkage is itself internal, so
+    // such a type gets its own static (and number) in its own file.
+    static std::size_t NextServiceIndex();
     template <class T>
-    static inline char serviceToken_ = 0;
-    template <class T>
-    static const void* ServiceKey() {
-        return &serviceToken_<T>;
+    static std::size_t ServiceIndex() {
+        static const std::size_t index = NextServiceIndex();
+        return index;
     }
     struct ServiceBase {
         virtual ~ServiceBase() = default;
@@ -209,7 +214,8 @@ private:
     bool quitRequested_ = false;
     double fixedAccumulator_ = 0;
     Runtime* previous_ = nullptr;
-    std::vector<std::pair<const void*, std::unique_ptr<ServiceBase>>> services_;
+    std::vector<std::pair<std::size_t, std::unique_ptr<ServiceBase>>> services_;  // made order
+    std::vector<void*> serviceSlots_;  // by service number; null until made
 };
 
 }  // namespace engine
