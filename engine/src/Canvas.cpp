@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -37,9 +38,52 @@ struct CanvasLayoutAccess {
         c.layoutDirty_ = false;
         if (auto* rt = c.rectTransform()) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
     }
+    // What Canvas::eventCamera answers for a root canvas.
+    static Camera* RootEventCamera(const Canvas& root) {
+        if (root.renderMode_ == Canvas::RenderMode::ScreenSpaceOverlay) return nullptr;
+        Camera* c = root.worldCamera_.Get();
+        if (!c && root.renderMode_ == Canvas::RenderMode::WorldSpace) c = Camera::main();
+        return c;
+    }
+    // Canvas::UpdateRoot for a canvas known to be a root.
+    static void PlaceRoot(Canvas& c);
 };
 
 namespace {
+
+// The last pointer raycast and what it read beyond the raycast generation:
+// the screen, the cameras the canvases see through, the masks it passed (their
+// showMaskGraphic is a plain field). A hit is reused while all of these and the
+// point stay the same; a filter that does not version its inputs (game code)
+// turns the reuse off for the raycast that asked it.
+struct RaycastMemo {
+    struct CameraState {
+        Ref<Camera> camera;
+        Vec3 position;
+        float size = 0, depth = 0;
+        int width = 0, height = 0;
+        bool hasTarget = false;
+        bool operator==(const CameraState&) const = default;
+    };
+    static CameraState StateOf(const Camera* c) {
+        return {Ref<Camera>(const_cast<Camera*>(c)), c->transform()->position(), c->orthographicSize(), c->depth(),
+                c->pixelWidth(), c->pixelHeight(), c->targetTexture() != nullptr};
+    }
+
+    bool valid = false;
+    Vec2 point;
+    std::uint64_t generation = 0;
+    int screenW = 0, screenH = 0;
+    bool hadMain = false;
+    Ref<Camera> main;
+    std::vector<CameraState> cameras;
+    std::vector<std::pair<Ref<Mask>, bool>> masks;
+    // The answer.
+    bool hit = false;
+    Ref<Graphic> graphic;
+    Ref<Canvas> canvas;
+    Ref<Camera> camera;
+};
 
 // The UI's frame work: canvases are placed and laid out once a frame after
 // LateUpdate, before drawing.
@@ -64,14 +108,23 @@ public:
     void Prepare() {
         // The roots are found once a call: placing them, checking the layout
         // parameters and laying out run engine code only, which enables,
-        // disables and moves no canvas.
-        std::vector<Ref<Canvas>> roots;
-        roots.reserve(canvases.size());
-        for (auto& r : canvases) {
-            Canvas* c = r.Get();
-            if (c && c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(r);
+        // disables and moves no canvas. Which canvases are roots changes only
+        // with what a raycast reads too (canvases enabled, objects activated,
+        // moved or given canvases), so the list is kept while the raycast
+        // generation stays: a frame's second pass mostly finds the first's.
+        if (rootsGeneration_ != ui::RaycastGeneration()) {
+            rootsGeneration_ = ui::RaycastGeneration();
+            roots_.clear();
+            for (auto& r : canvases) {
+                Canvas* c = r.Get();
+                if (c && c->isActiveAndEnabled() && c->isRootCanvas()) roots_.push_back(r);
+            }
         }
-        for (auto& r : roots) r.Get()->UpdateRoot();
+        // A copy: placing a root may count as a change, and the next call
+        // then finds the roots again.
+        const std::vector<Ref<Canvas>> roots = roots_;
+        for (auto& r : roots)
+            if (Canvas* c = r.Get()) CanvasLayoutAccess::PlaceRoot(*c);
         ui::CheckLayoutParams();
         const bool all = std::exchange(allDirty, false);
         for (auto& r : roots)
@@ -80,6 +133,9 @@ public:
 
     Runtime& rt_;
     std::vector<Ref<Canvas>> canvases;
+    std::vector<Ref<Canvas>> roots_;  // the root canvases at rootsGeneration_
+    std::uint64_t rootsGeneration_ = 0;
+    RaycastMemo raycast;
     bool lateDone_ = false;
     bool allDirty = true;
     std::uint64_t lateHook_ = 0, endHook_ = 0;
@@ -108,7 +164,38 @@ Canvas* ParentCanvas(const Canvas* c) {
 
 namespace ui {
 
+namespace {
+// Per thread, as runtimes are: a runtime and its objects live on one thread.
+thread_local std::uint64_t g_raycastGeneration = 1;
+thread_local std::uint64_t g_untrackedReads = 0;
+}  // namespace
+
+void NoteRaycastInput() { ++g_raycastGeneration; }
+
+void NoteRaycastInput(const Transform* t) {
+    if (!t || !t->holdsUI()) return;
+    ++g_raycastGeneration;
+    // Every transform above a UI transform holds UI: it moves it along.
+    for (Transform* p = t->parent_; p && !p->uiBelow_; p = p->parent_) p->uiBelow_ = true;
+}
+
+void NoteRaycastGeometryRead(const Transform* t) {
+    // The whole chain, each time: a subtree moved under a new parent brings
+    // its marks but its new parents have none yet.
+    for (Transform* p = const_cast<Transform*>(t); p; p = p->parent_) p->raycastGeometry_ = true;
+}
+
+std::uint64_t RaycastGeneration() { return g_raycastGeneration; }
+void NoteUntrackedRaycastInput() { ++g_untrackedReads; }
+
 void MarkLayoutDirty(const Transform* t) {
+    // What changes a layout (structure, activity, components, rects) also
+    // changes what a raycast finds; a layout pass's own results count too.
+    NoteRaycastInput(t);
+    MarkLayoutOnly(t);
+}
+
+void MarkLayoutOnly(const Transform* t) {
     if (g_layoutPassDepth > 0 || !t || !t->isRectTransform()) return;
     Canvas* root = nullptr;
     for (; t; t = t->parent())
@@ -143,14 +230,15 @@ const Canvas* Canvas::sortingCanvas() const {
     return c;
 }
 
-float Canvas::scaleFactor() const {
-    const Canvas* root = rootCanvas();
-    if (root != this) return root->scaleFactor();
-    ScaleMode mode = scaleMode;
-    Vec2 ref = referenceResolution;
-    float match = matchWidthOrHeight, constant = constantScaleFactor;
+namespace {
+
+float RootScaleFactor(const Canvas& root) {
+    using ScaleMode = Canvas::ScaleMode;
+    ScaleMode mode = root.scaleMode;
+    Vec2 ref = root.referenceResolution;
+    float match = root.matchWidthOrHeight, constant = root.constantScaleFactor;
     const CanvasScaler* s = nullptr;
-    for (auto& c : gameObject()->components())
+    for (auto& c : root.gameObject()->components())
         if (c->Is(Component::kCanvasScaler)) {
             s = static_cast<const CanvasScaler*>(c.get());
             break;
@@ -178,13 +266,11 @@ float Canvas::scaleFactor() const {
     return last.scale;
 }
 
-Camera* Canvas::eventCamera() const {
-    const Canvas* root = rootCanvas();
-    if (root->renderMode_ == RenderMode::ScreenSpaceOverlay) return nullptr;
-    Camera* c = root->worldCamera_.Get();
-    if (!c && root->renderMode_ == RenderMode::WorldSpace) c = Camera::main();
-    return c;
-}
+}  // namespace
+
+float Canvas::scaleFactor() const { return RootScaleFactor(*rootCanvas()); }
+
+Camera* Canvas::eventCamera() const { return CanvasLayoutAccess::RootEventCamera(*rootCanvas()); }
 
 RectTransform* Canvas::rectTransform() const {
     Transform* t = transform();
@@ -192,17 +278,21 @@ RectTransform* Canvas::rectTransform() const {
 }
 
 void Canvas::UpdateRoot() {
-    if (!isRootCanvas() || renderMode_ == RenderMode::WorldSpace) return;
-    RectTransform* rt = rectTransform();
+    if (isRootCanvas()) CanvasLayoutAccess::PlaceRoot(*this);
+}
+
+void CanvasLayoutAccess::PlaceRoot(Canvas& c) {
+    if (c.renderMode_ == Canvas::RenderMode::WorldSpace) return;
+    RectTransform* rt = c.rectTransform();
     if (!rt) return;
-    const float s = scaleFactor();
+    const float s = RootScaleFactor(c);
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     rt->SetAnchorMin({0, 0});
     rt->SetAnchorMax({0, 0});
     rt->SetPivot({0.5f, 0.5f});
     rt->SetSizeDelta({w / s, h / s});
     rt->SetLocalEulerAngles({0, 0, 0});
-    Camera* cam = eventCamera();
+    Camera* cam = RootEventCamera(c);
     if (!cam) {
         rt->SetLocalScale({s, s, 1});
         rt->SetPosition({w / 2, h / 2, 0});
@@ -210,7 +300,7 @@ void Canvas::UpdateRoot() {
         const float unitsPerPixel = 1.0f / cam->pixelsPerUnit();
         rt->SetLocalScale({s * unitsPerPixel, s * unitsPerPixel, 1});
         const Vec3 cp = cam->transform()->position();
-        rt->SetPosition({cp.x, cp.y, cp.z + planeDistance_});
+        rt->SetPosition({cp.x, cp.y, cp.z + c.planeDistance_});
     }
 }
 
@@ -230,6 +320,7 @@ void Canvas::Awake() {
 void Canvas::OnEnable() {
     auto& ui = TheUI();
     ui.canvases.emplace_back(this);
+    ui::NoteRaycastInput();
     // Which canvases are roots may have changed: every tree lays out again.
     ui.allDirty = true;
     layoutDirty_ = true;
@@ -240,6 +331,7 @@ void Canvas::OnDisable() {
     auto& ui = TheUI();
     std::erase_if(ui.canvases, [this](const Ref<Canvas>& r) { return r.Get() == this || !r; });
     ui.allDirty = true;
+    ui::NoteRaycastInput();
 }
 
 void Canvas::Load(const nlohmann::json& p) {
@@ -259,6 +351,7 @@ void Canvas::Load(const nlohmann::json& p) {
     props::Get(p, "matchWidthOrHeight", matchWidthOrHeight);
     props::Get(p, "scaleFactor", constantScaleFactor);
     props::Get(p, "referencePixelsPerUnit", referencePixelsPerUnit);
+    ui::NoteRaycastInput();
 }
 
 void CanvasScaler::Load(const nlohmann::json& p) {
@@ -451,7 +544,7 @@ struct RaycastItem {
 // registry of enabled canvases, not from a walk over every object: the same
 // canvases a walk from the roots finds (active, first enabled canvas of their
 // object, their own sorting canvas), put in the walk's order by their paths.
-std::vector<RaycastItem> RaycastCanvases() {
+std::vector<RaycastItem> RaycastCanvases(RaycastMemo* memo = nullptr) {
     const auto& roots = Runtime::Get().roots();
     std::vector<RaycastItem> items;
     items.reserve(TheUI().canvases.size());
@@ -473,6 +566,9 @@ std::vector<RaycastItem> RaycastCanvases() {
         if (!go->activeInHierarchy() || EnabledCanvasOn(go) != c || c->sortingCanvas() != c) continue;
         if (std::any_of(items.begin(), items.end(), [c](const RaycastItem& i) { return i.canvas == c; })) continue;
         RaycastItem it{c, c->eventCamera(), {}};
+        if (memo && it.camera &&
+            std::none_of(memo->cameras.begin(), memo->cameras.end(), [&](auto& s) { return s.camera.Get() == it.camera; }))
+            memo->cameras.push_back(RaycastMemo::StateOf(it.camera));
         // What a camera draws into a picture is not on the screen to be touched.
         if (it.camera && it.camera->targetTexture()) continue;
         it.path.reserve(16);  // one allocation for any usual depth
@@ -524,16 +620,19 @@ namespace {
 // graphics, no graphic of a mask that hides its own, no subtree of a canvas
 // that sorts itself.
 template <class HitFn>
-bool WalkTopFirst(GameObject* go, bool itemRoot, HitFn& hit) {
+bool WalkTopFirst(GameObject* go, bool itemRoot, HitFn& hit, RaycastMemo& memo) {
     if (!go->activeSelf()) return false;
     if (!itemRoot && OwnsSubtree(go)) return false;
     Transform* t = go->transform();
     for (int i = t->childCount() - 1; i >= 0; --i)
-        if (WalkTopFirst(t->GetChild(i)->gameObject(), false, hit)) return true;
+        if (WalkTopFirst(t->GetChild(i)->gameObject(), false, hit, memo)) return true;
     bool showMaskGraphic = true;
     for (auto& c : go->components())
-        if (c->Is(Component::kMask) && static_cast<Mask*>(c.get())->enabled())
-            showMaskGraphic = static_cast<Mask*>(c.get())->showMaskGraphic;
+        if (c->Is(Component::kMask) && static_cast<Mask*>(c.get())->enabled()) {
+            auto* m = static_cast<Mask*>(c.get());
+            showMaskGraphic = m->showMaskGraphic;
+            memo.masks.emplace_back(Ref<Mask>(m), showMaskGraphic);
+        }
     if (!showMaskGraphic) return false;
     const auto& comps = go->components();
     for (auto c = comps.rbegin(); c != comps.rend(); ++c)
@@ -544,18 +643,80 @@ bool WalkTopFirst(GameObject* go, bool itemRoot, HitFn& hit) {
 
 }  // namespace
 
-std::optional<Target> FirstRaycastHit(Vec2 sp) {
-    for (auto& it : RaycastCanvases()) {
+namespace {
+
+bool SameBits(Vec2 a, Vec2 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether the last raycast read what it would read now at `sp`.
+bool MemoHolds(const RaycastMemo& m, Vec2 sp) {
+    if (!m.valid || !SameBits(m.point, sp) || m.generation != g_raycastGeneration) return false;
+    if (m.screenW != Screen::width() || m.screenH != Screen::height()) return false;
+    Camera* main = Camera::main();
+    if (m.hadMain ? (!main || m.main.Get() != main) : main != nullptr) return false;
+    for (auto& c : m.cameras) {
+        const Camera* cam = c.camera.Get();
+        if (!cam || !(RaycastMemo::StateOf(cam) == c)) return false;
+    }
+    for (auto& [mask, show] : m.masks) {
+        const Mask* live = mask.Get();
+        if (!live || live->showMaskGraphic != show) return false;
+    }
+    return true;
+}
+
+std::optional<Target> ComputeFirstHit(Vec2 sp, RaycastMemo& m) {
+    m.valid = false;
+    m.cameras.clear();
+    m.masks.clear();
+    const std::uint64_t generation = g_raycastGeneration, untracked = g_untrackedReads;
+    Camera* main = Camera::main();
+    std::optional<Target> out;
+    for (auto& it : RaycastCanvases(&m)) {
         Graphic* found = nullptr;
         // Only what can take the pointer is asked; the rest cannot be hit.
         auto hit = [&](Graphic* g) {
+            // From now on a move of this graphic or of anything above it counts.
+            NoteRaycastGeometryRead(g->transform());
             if (!g->Raycast(sp, it.camera)) return false;
             found = g;
             return true;
         };
-        if (WalkTopFirst(it.canvas->gameObject(), true, hit)) return Target{found, it.canvas, it.camera};
+        if (WalkTopFirst(it.canvas->gameObject(), true, hit, m)) {
+            out = Target{found, it.canvas, it.camera};
+            break;
+        }
     }
-    return std::nullopt;
+    // Kept only when nothing was read that goes unversioned, and the
+    // raycast itself changed nothing.
+    if (generation != g_raycastGeneration || untracked != g_untrackedReads) return out;
+    m.valid = true;
+    m.point = sp;
+    m.generation = generation;
+    m.screenW = Screen::width();
+    m.screenH = Screen::height();
+    m.hadMain = main != nullptr;
+    m.main = Ref<Camera>(main);
+    m.hit = out.has_value();
+    m.graphic = Ref<Graphic>(out ? out->graphic : nullptr);
+    m.canvas = Ref<Canvas>(out ? out->canvas : nullptr);
+    m.camera = Ref<Camera>(out ? const_cast<Camera*>(out->camera) : nullptr);
+    return out;
+}
+
+}  // namespace
+
+std::optional<Target> FirstRaycastHit(Vec2 sp) {
+    RaycastMemo& m = TheUI().raycast;
+    if (MemoHolds(m, sp)) {
+        if (!m.hit) return std::nullopt;
+        // Nothing was destroyed (that would have counted), but handles are checked all the same.
+        Graphic* g = m.graphic.Get();
+        Canvas* c = m.canvas.Get();
+        const Camera* cam = m.camera.Get();
+        const bool hadCamera = m.camera.id() != ObjectId{};
+        if (g && c && (cam != nullptr) == hadCamera) return Target{g, c, cam};
+    }
+    return ComputeFirstHit(sp, m);
 }
 
 }  // namespace ui

@@ -119,7 +119,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(worldPos);
         SetEulerAngles(worldRot);
         const Vec3 ps = newParent ? newParent->lossyScale() : Vec3{1, 1, 1};
-        localScale_ = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)};
+        Put(localScale_, {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)});
     }
     const bool nowActive = go->activeInHierarchy();
     if (wasActive && !nowActive) rt.DeactivateTree(go);
@@ -139,7 +139,7 @@ Vec3 Transform::eulerAngles() const {
 }
 
 void Transform::SetEulerAngles(Vec3 world) {
-    localEuler_ = parent_ ? world - parent_->eulerAngles() : world;
+    Put(localEuler_, parent_ ? world - parent_->eulerAngles() : world);
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -165,6 +165,7 @@ void Transform::Load(const nlohmann::json& props) {
     if (auto it = props.find("position"); it != props.end()) SetLocalPosition(ReadVec3(*it, {}));
     if (auto it = props.find("rotation"); it != props.end()) localEuler_ = ReadVec3(*it, {});
     if (auto it = props.find("scale"); it != props.end()) localScale_ = ReadVec3(*it, {1, 1, 1});
+    ui::NoteRaycastInput(this);
 }
 
 // ---- Behaviour ------------------------------------------------------------
@@ -319,6 +320,7 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->localPosition_ = old->localPosition_;
     t->localEuler_ = old->localEuler_;
     t->localScale_ = old->localScale_;
+    t->uiBelow_ = old->uiBelow_;
     transform_ = t.get();
     components_[0] = std::move(t);
     ++componentsVersion_;

@@ -9,6 +9,7 @@
 #include "Props.h"
 #include "LayoutDirty.h"
 #include "TextEngine.h"
+#include "UIInternal.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/RectTransform.h"
@@ -105,7 +106,7 @@ RectTransform* Graphic::rectTransform() const {
 }
 
 void Graphic::SetLayoutDirty() {
-    if (gameObject()) ui::MarkLayoutDirty(transform());
+    if (gameObject()) ui::MarkLayoutOnly(transform());
 }
 
 Canvas* Graphic::canvas() const {
@@ -134,6 +135,7 @@ bool Graphic::Raycast(Vec2 sp, const Camera* cam) {
             if (!c->Is(Component::kRaycastFilter)) continue;
             auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c.get());
             if (c->Is(Component::kBehaviour) && !static_cast<Behaviour*>(c.get())->isActiveAndEnabled()) continue;
+            if (!filter->raycastInputsVersioned()) ui::NoteUntrackedRaycastInput();
             bool valid = true;
             if (c->Is(Component::kCanvasGroup)) {
                 auto* g = static_cast<CanvasGroup*>(c.get());
@@ -201,6 +203,7 @@ void Graphic::DrawGraphic(GraphicDrawContext& ctx) { DrawMesh(ctx); }
 
 void Graphic::Load(const nlohmann::json& p) {
     LoadGraphicBase(p, color_, raycastTarget_);
+    ui::NoteRaycastInput();
     bool en = true;
     props::Get(p, "enabled", en);
     if (!en) SetEnabled(false);
@@ -212,6 +215,7 @@ void MeshGraphic::SetMesh(std::vector<UIVertex> vertices, std::vector<int> trian
     vertices_ = std::move(vertices);
     triangles_ = std::move(triangles);
     SetVerticesDirty();
+    ui::NoteRaycastInput();
 }
 
 void MeshGraphic::OnPopulateMesh(VertexHelper& vh) {
@@ -247,6 +251,7 @@ void MeshGraphic::Load(const nlohmann::json& p) {
         }
     }
     if (auto* t = props::Find(p, "triangles")) triangles_ = t->get<std::vector<int>>();
+    ui::NoteRaycastInput();
 }
 
 // ---- Image --------------------------------------------------------------------------
@@ -498,6 +503,7 @@ void CanvasGroup::Load(const nlohmann::json& p) {
     props::Get(p, "interactable", interactable_);
     props::Get(p, "blocksRaycasts", blocksRaycasts_);
     props::Get(p, "ignoreParentGroups", ignoreParentGroups_);
+    ui::NoteRaycastInput();
 }
 
 namespace {

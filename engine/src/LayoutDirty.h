@@ -16,8 +16,12 @@ class Transform;
 namespace engine::ui {
 
 // The root canvas above `t` (itself included) lays out again. Cheap for
-// objects outside the UI: only a RectTransform leads to a canvas.
+// objects outside the UI: only a RectTransform leads to a canvas. Counts as a
+// raycast input too (ui::NoteRaycastInput).
 void MarkLayoutDirty(const Transform* t);
+// The same for what only a layout reads (a text's or image's wanted size),
+// which moves no rect until the layout pass does.
+void MarkLayoutOnly(const Transform* t);
 
 // While alive, marks are ignored: a layout pass is running.
 class LayoutPassScope {

@@ -8,7 +8,10 @@
 
 namespace engine {
 
-void RectTransform::LayoutChanged() const { ui::MarkLayoutDirty(this); }
+void RectTransform::LayoutChanged() const {
+    ui::MarkLayoutOnly(this);
+    if (raycastGeometry_) ui::NoteRaycastInput();
+}
 
 namespace {
 const RectTransform* RectParent(const Transform* t) {
@@ -44,7 +47,7 @@ Vec3 RectTransform::localPosition() const {
 
 void RectTransform::SetLocalPosition(Vec3 p) {
     const Vec2 ref = AnchorReference();
-    localPosition_ = {p.x - ref.x, p.y - ref.y, p.z};
+    Transform::Put(localPosition_, {p.x - ref.x, p.y - ref.y, p.z});
 }
 
 Vec2 RectTransform::offsetMin() const {
@@ -130,6 +133,7 @@ void RectTransform::Load(const nlohmann::json& p) {
     if (auto* v = props::Find(p, "anchoredPosition")) SetAnchoredPosition(props::ToVec2(*v));
     if (auto* v = props::Find(p, "offsetMin")) SetOffsetMin(props::ToVec2(*v));
     if (auto* v = props::Find(p, "offsetMax")) SetOffsetMax(props::ToVec2(*v));
+    ui::NoteRaycastInput(this);
 }
 
 // ---- RectTransformUtility ---------------------------------------------------------

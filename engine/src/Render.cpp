@@ -96,6 +96,7 @@ void SortingLayer::Define(const std::vector<std::string>& backToFront) {
     LayerNames() = backToFront;
     if (std::find(LayerNames().begin(), LayerNames().end(), "Default") == LayerNames().end())
         LayerNames().insert(LayerNames().begin(), "Default");
+    ui::NoteRaycastInput();  // canvases seen by cameras sort by layer
 }
 
 int SortingLayer::Value(const std::string& name) {

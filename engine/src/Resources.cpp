@@ -212,6 +212,7 @@ std::unique_ptr<GameObject> TemplateBuilder::BuildNode(const std::shared_ptr<con
         for (const auto& k : *kids) {
             auto child = BuildDetached(prefab, k, depth + 1);
             child->transform_->parent_ = go->transform_;
+            go->transform_->uiBelow_ = go->transform_->uiBelow_ || child->transform_->holdsUI();
             go->transform_->children_.push_back(std::move(child));
         }
     }
@@ -280,6 +281,7 @@ std::unique_ptr<GameObject> TemplateBuilder::CopyDetached(const GameObject& orig
     for (const auto& child : t->children_) {
         auto c = CopyDetached(*child);
         c->transform_->parent_ = go->transform_;
+        go->transform_->uiBelow_ = go->transform_->uiBelow_ || c->transform_->holdsUI();
         go->transform_->children_.push_back(std::move(c));
     }
     return go;

@@ -38,21 +38,9 @@ protected:
         EXPECT_EQ(name, all.empty() ? "" : all.front().gameObject->name()) << "the first hit is not the top of all hits";
         return name;
     }
-    // A change to the UI, a frame, and what the pointer's raycast hits then.
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        Vec2 at;
-        const char* expected;
-    };
     template <std::size_t N>
     void Play(const Step (&steps)[N]) {
-        for (const Step& s : steps) {
-            SCOPED_TRACE(s.what);
-            s.change();
-            rt().Step(1);
-            EXPECT_EQ(HitAt(s.at), s.expected);
-        }
+        PlaySteps(steps, [&](const Step& s) { EXPECT_EQ(HitAt(s.at), s.expected); });
     }
     std::vector<std::string> hover;
 };

@@ -2,6 +2,8 @@
 // A runtime with the drawing and UI components registered, and helpers that
 // build small UI trees in code. The canvas uses constant pixel size, so canvas
 // units are screen pixels (540 x 960, origin bottom-left).
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "EngineFixture.h"
@@ -49,6 +51,23 @@ protected:
 
     // Screen point of a canvas-centre offset (the canvas is centred on the screen).
     static engine::Vec2 At(engine::Vec2 canvasOffset) { return {270 + canvasOffset.x, 480 + canvasOffset.y}; }
+
+    // A change to the UI, a frame, and what should be under a point then.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        engine::Vec2 at;  // canvas offset
+        const char* expected;
+    };
+    template <std::size_t N, class Check>
+    void PlaySteps(const Step (&steps)[N], Check check) {
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            s.change();
+            rt().Step(1);
+            check(s);
+        }
+    }
 };
 
 }  // namespace testsupport

@@ -23,20 +23,20 @@ public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     RenderMode renderMode() const { return renderMode_; }
-    void SetRenderMode(RenderMode m) { renderMode_ = m; }
+    void SetRenderMode(RenderMode m) { Put(renderMode_, m); }
     Camera* worldCamera() const { return worldCamera_.Get(); }
-    void SetWorldCamera(Camera* c) { worldCamera_ = Ref<Camera>(c); }
+    void SetWorldCamera(Camera* c) { Put(worldCamera_, Ref<Camera>(c)); }
     float planeDistance() const { return planeDistance_; }
-    void SetPlaneDistance(float d) { planeDistance_ = d; }
+    void SetPlaneDistance(float d) { Put(planeDistance_, d); }
 
     const std::string& sortingLayerName() const { return sortingLayerName_; }
-    void SetSortingLayerName(std::string n) { sortingLayerName_ = std::move(n); }
+    void SetSortingLayerName(std::string n) { Put(sortingLayerName_, std::move(n)); }
     int sortingLayerValue() const;
     int sortingOrder() const { return sortingOrder_; }
-    void SetSortingOrder(int o) { sortingOrder_ = o; }
+    void SetSortingOrder(int o) { Put(sortingOrder_, o); }
     // A nested canvas with its own sorting; otherwise it draws with its parent.
     bool overrideSorting() const { return overrideSorting_; }
-    void SetOverrideSorting(bool o) { overrideSorting_ = o; }
+    void SetOverrideSorting(bool o) { Put(overrideSorting_, o); }
 
     bool isRootCanvas() const;
     Canvas* rootCanvas() const;
@@ -73,6 +73,13 @@ protected:
     void OnDisable() override;
 
 private:
+    // The settings decide which canvases a pointer raycast asks, and in which order.
+    template <class T>
+    void Put(T& field, T v) {
+        field = std::move(v);
+        ui::NoteRaycastInput();
+    }
+
     friend struct CanvasLayoutAccess;  // the frame's UI pass and the layout marks
     bool layoutDirty_ = true;          // a root canvas's tree needs a layout pass
     float laidOutPixelsPerUnit_ = -1;  // referencePixelsPerUnit at the last pass

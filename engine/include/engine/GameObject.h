@@ -5,6 +5,7 @@
 // a GameObject owns its components. Raw pointers handed out by these classes are
 // valid for the current frame; anything kept longer is an engine::Ref.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,16 @@ class GameObject;
 class Transform;
 class Runtime;
 struct Prefab;
+
+namespace ui {
+// What the pointer raycast reads (the UI trees, their rects and settings) is
+// versioned, so the event system can keep its last hit while nothing it reads
+// changed. Anything that may change such an input calls one of these after
+// the change.
+void NoteRaycastInput();                      // always counts
+void NoteRaycastInput(const Transform* t);    // counts when t is part of the UI
+void NoteRaycastGeometryRead(const Transform* t);  // the raycast's own mark (see Transform)
+}  // namespace ui
 
 class Component : public Object {
 public:
@@ -82,11 +93,16 @@ public:
     bool isRectTransform() const { return isRect_; }
 
     virtual Vec3 localPosition() const { return localPosition_; }
-    virtual void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    virtual void SetLocalPosition(Vec3 p) { Put(localPosition_, p); }
     Vec3 localEulerAngles() const { return localEuler_; }
-    void SetLocalEulerAngles(Vec3 e) { localEuler_ = e; }
+    void SetLocalEulerAngles(Vec3 e) { Put(localEuler_, e); }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) { Put(localScale_, s); }
+
+    // True for a RectTransform and for every transform with one below it: only
+    // these can change what a pointer raycast finds. Once set it stays (a
+    // subtree that lost its UI still counts), which errs on the safe side.
+    bool holdsUI() const { return isRect_ || uiBelow_; }
 
     // World values. Rotation composes about z (a 2D game); x and y angles add up
     // and are kept for flips.
@@ -104,10 +120,26 @@ public:
     void Load(const nlohmann::json& props) override;
 
 protected:
+    // A move counts as a raycast input only for a transform that a raycast
+    // measured (a graphic it asked, or one above it): pieces, and UI that
+    // never lay in a raycast's way, move every frame without undoing its hit.
+    void Put(Vec3& field, Vec3 v) {
+        // Bit for bit: -0 over 0 is still written, as it always was.
+        if (std::memcmp(&field, &v, sizeof v) == 0) return;
+        field = v;
+        if (raycastGeometry_) ui::NoteRaycastInput();
+    }
+
     Vec3 localPosition_{};
     bool isRect_ = false;
+    bool uiBelow_ = false;  // see holdsUI()
+    // A raycast asked a graphic here or below whether it takes a point: its
+    // world rect was read. Set by the raycast, kept (errs on the safe side).
+    bool raycastGeometry_ = false;
 
 private:
+    friend void ui::NoteRaycastInput(const Transform*);
+    friend void ui::NoteRaycastGeometryRead(const Transform*);
     friend class GameObject;
     friend class Runtime;
     friend struct TemplateBuilder;

@@ -26,6 +26,11 @@ struct ICanvasRaycastFilter {
     virtual ~ICanvasRaycastFilter() = default;
     // `eventCamera` is null for screen-overlay canvases.
     virtual bool IsRaycastLocationValid(Vec2 screenPoint, const Camera* eventCamera) = 0;
+    // True when everything the answer depends on besides the point calls
+    // ui::NoteRaycastInput as it changes (the engine's own filters). A filter
+    // that reads fields of its own or other objects leaves this false, and the
+    // event system then raycasts afresh each time it is asked.
+    virtual bool raycastInputsVersioned() const { return false; }
 };
 
 struct UIVertex {
@@ -72,7 +77,10 @@ public:
     Color color() const { return color_; }
     void SetColor(Color c) { color_ = c; }
     bool raycastTarget() const { return raycastTarget_; }
-    void SetRaycastTarget(bool on) { raycastTarget_ = on; }
+    void SetRaycastTarget(bool on) {
+        raycastTarget_ = on;
+        ui::NoteRaycastInput();
+    }
 
     // What it is drawn with besides sprite and colour; null draws it plainly
     // (Material.h).
@@ -102,7 +110,9 @@ public:
 
     // Whether a screen point hits this graphic: inside its rect and accepted
     // by every raycast filter from here up (canvas groups, masks, filters).
-    virtual bool Raycast(Vec2 screenPoint, const Camera* eventCamera);
+    // Not virtual: the event system keeps its last hit while nothing this
+    // reads changed; a graphic shapes its hits with ICanvasRaycastFilter.
+    bool Raycast(Vec2 screenPoint, const Camera* eventCamera);
 
     // Draws in rect space. The default draws the mesh from OnPopulateMesh.
     virtual void DrawGraphic(GraphicDrawContext& ctx);
@@ -131,6 +141,7 @@ class MeshGraphic : public Graphic, public ICanvasRaycastFilter {
 public:
     void SetMesh(std::vector<UIVertex> vertices, std::vector<int> triangles);
     bool IsRaycastLocationValid(Vec2 screenPoint, const Camera* eventCamera) override;
+    bool raycastInputsVersioned() const override { return true; }
     void Load(const nlohmann::json& props) override;
 
 protected:
@@ -318,12 +329,19 @@ public:
     bool interactable() const { return interactable_; }
     void SetInteractable(bool i) { interactable_ = i; }
     bool blocksRaycasts() const { return blocksRaycasts_; }
-    void SetBlocksRaycasts(bool b) { blocksRaycasts_ = b; }
+    void SetBlocksRaycasts(bool b) {
+        blocksRaycasts_ = b;
+        ui::NoteRaycastInput();
+    }
     // Groups above this one stop counting.
     bool ignoreParentGroups() const { return ignoreParentGroups_; }
-    void SetIgnoreParentGroups(bool i) { ignoreParentGroups_ = i; }
+    void SetIgnoreParentGroups(bool i) {
+        ignoreParentGroups_ = i;
+        ui::NoteRaycastInput();
+    }
 
     bool IsRaycastLocationValid(Vec2 screenPoint, const Camera* eventCamera) override;
+    bool raycastInputsVersioned() const override { return true; }
     void Load(const nlohmann::json& props) override;
 
 private:
@@ -339,12 +357,14 @@ class Mask : public Behaviour, public ICanvasRaycastFilter {
 public:
     bool showMaskGraphic = true;
     bool IsRaycastLocationValid(Vec2 screenPoint, const Camera* eventCamera) override;
+    bool raycastInputsVersioned() const override { return true; }
     void Load(const nlohmann::json& props) override;
 };
 
 class RectMask2D : public Behaviour, public ICanvasRaycastFilter {
 public:
     bool IsRaycastLocationValid(Vec2 screenPoint, const Camera* eventCamera) override;
+    bool raycastInputsVersioned() const override { return true; }
 };
 
 }  // namespace engine

@@ -40,10 +40,7 @@ public:
     Vec2 sizeDelta() const { return sizeDelta_; }
     void SetSizeDelta(Vec2 v) { Put(sizeDelta_, v); }
     Vec2 anchoredPosition() const { return localPosition_.xy(); }
-    void SetAnchoredPosition(Vec2 v) {
-        localPosition_.x = v.x;
-        localPosition_.y = v.y;
-    }
+    void SetAnchoredPosition(Vec2 v) { Transform::Put(localPosition_, {v.x, v.y, localPosition_.z}); }
     // Lower-left and upper-right corners relative to their anchors.
     Vec2 offsetMin() const;
     void SetOffsetMin(Vec2 v);
