@@ -72,6 +72,7 @@ struct TweenManager::Impl {
     std::vector<TweenCore*> running;
     std::vector<std::unique_ptr<TweenCore>> graveyard;
     int busy = 0;  // > 0 while a pass or a callback runs: the graveyard waits
+    bool nestedLeft = false;  // a tween nested during a pass is still in `running`
 };
 
 namespace {
@@ -360,9 +361,13 @@ TweenManager::~TweenManager() { rt_.onAfterUpdate.Remove(hook_); }
 
 namespace {
 void Collect(TweenManager::Impl& m) {
-    if (m.busy > 0) return;
+    // Every tween that goes passes through the graveyard, and a nested one
+    // left in the list marks it: with neither, the list is already clean (most
+    // Kill calls find nothing to kill).
+    if (m.busy > 0 || (m.graveyard.empty() && !m.nestedLeft)) return;
     std::erase_if(m.running, [](TweenCore* c) { return c->dead || c->nested; });
     m.graveyard.clear();
+    m.nestedLeft = false;
 }
 }  // namespace
 
@@ -601,7 +606,8 @@ bool Nest(TweenManager::Impl& m, TweenCore* seq, TweenCore* t, float at, const c
     }
     t->nested = true;
     t->locked = true;
-    if (m.busy == 0) std::erase(m.running, t);  // else Collect drops it once the pass is over
+    if (m.busy == 0) std::erase(m.running, t);
+    else m.nestedLeft = true;  // Collect drops it once the pass is over
     at = std::isfinite(at) ? std::max(0.0f, at) : 0.0f;
     InsertItem(seq, {at, t, {}});
     seq->lastInsert = at;
