@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -155,14 +156,35 @@ public:
             for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
             std::stable_sort(order_.begin(), order_.end(),
                              [&](std::size_t a, std::size_t b) { return specificity[a] > specificity[b]; });
+            // A pattern matches only paths that begin with its letters before
+            // the first wildcard. Rules whose lead is kKey letters or longer
+            // are filed under those letters, the rest are tried for every
+            // path; each list keeps the order above, so merging the path's
+            // bucket with the short list tries the same rules in the same
+            // order as the whole walk, minus ones that cannot match.
+            byKey_.clear();
+            shortLead_.clear();
+            for (std::size_t k = 0; k < order_.size(); ++k) {
+                const std::string& f = folded_[order_[k]];
+                const std::size_t lead = std::min(f.find_first_of("*?"), f.size());
+                if (lead >= kKey) byKey_[f.substr(0, kKey)].push_back(k);
+                else shortLead_.push_back(k);
+            }
         }
         const std::string p = Folded(path);
+        static const std::vector<std::size_t> kNone;
+        const std::vector<std::size_t>* keyed = &kNone;
+        if (p.size() >= kKey)
+            if (auto it = byKey_.find(p.substr(0, kKey)); it != byKey_.end()) keyed = &it->second;
         const ArtRule* best = nullptr;
-        for (std::size_t i : order_)
-            if (GlobMatchFolded(folded_[i], p)) {
-                best = &rules_[i];
+        auto a = keyed->cbegin(), b = shortLead_.cbegin();
+        while (a != keyed->cend() || b != shortLead_.cend()) {
+            const std::size_t k = b == shortLead_.cend() || (a != keyed->cend() && *a < *b) ? *a++ : *b++;
+            if (GlobMatchFolded(folded_[order_[k]], p)) {
+                best = &rules_[order_[k]];
                 break;
             }
+        }
         if (best) return *best;
         ArtRule fallback;
         fallback.label = "{name}";
@@ -174,6 +196,9 @@ private:
     std::vector<ArtRule> rules_;
     mutable std::vector<std::size_t> order_;  // indices into rules_, the order Match tries them in
     mutable std::vector<std::string> folded_;  // rules_' patterns in lower case
+    static constexpr std::size_t kKey = 8;
+    mutable std::unordered_map<std::string, std::vector<std::size_t>> byKey_;  // positions in order_
+    mutable std::vector<std::size_t> shortLead_;  // positions in order_ of rules with a lead under kKey
 };
 
 std::string LastSegment(const std::string& path) {

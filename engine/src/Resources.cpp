@@ -166,44 +166,62 @@ std::unique_ptr<GameObject> TemplateBuilder::BuildDetached(const std::shared_ptr
 
 std::unique_ptr<GameObject> TemplateBuilder::BuildNode(const std::shared_ptr<const Prefab>& prefab,
                                                        const nlohmann::json& node, int depth) {
-    const std::string file = prefab->file.string();
-    if (depth > kMaxNesting) throw TemplateError("templates nest too deeply in ->" + file + "<-");
-    if (!node.is_object()) throw TemplateError("an object of ->" + file + "<- is not a JSON object");
+    // The file's name is spelled out only for an error: a piece made mid-level
+    // builds a dozen nodes, and each copied it.
+    auto file = [&] { return prefab->file.string(); };
+    if (depth > kMaxNesting) throw TemplateError("templates nest too deeply in ->" + file() + "<-");
+    if (!node.is_object()) throw TemplateError("an object of ->" + file() + "<- is not a JSON object");
+    const auto name = node.find("name");
 
     std::unique_ptr<GameObject> go;
     if (auto t = node.find("template"); t != node.end()) {
         // Another template placed here; this node's values override its root's.
         const std::string path = t->get<std::string>();
         auto inner = Resources::LoadPrefab(path);
-        if (!inner) throw TemplateError("missing template ->" + path + "<- used in ->" + file + "<-");
+        if (!inner) throw TemplateError("missing template ->" + path + "<- used in ->" + file() + "<-");
         go = BuildDetached(inner, inner->root, depth + 1);
+        if (name != node.end()) go->name_ = name->get<std::string>();
     } else {
-        go.reset(new GameObject(node.value("name", std::string("GameObject"))));
+        go.reset(new GameObject(name != node.end() ? name->get<std::string>() : std::string("GameObject")));
         go->sourcePrefab_ = prefab;
         go->sourceNode_ = &node;
     }
-    if (auto n = node.find("name"); n != node.end()) go->name_ = n->get<std::string>();
     if (auto a = node.find("active"); a != node.end()) go->active_ = a->get<bool>();
     try {
         go->transform_->Load(node);
     } catch (const std::exception& e) {
-        throw TemplateError("bad transform of ->" + go->name_ + "<- in ->" + file + "<-: " + e.what());
+        throw TemplateError("bad transform of ->" + go->name_ + "<- in ->" + file() + "<-: " + e.what());
     }
     if (auto comps = node.find("components"); comps != node.end()) {
+        static const std::string kNoType;
         for (const auto& c : *comps) {
-            const std::string type = c.value("type", std::string());
+            // Read in place; a node or "type" of the wrong kind fails as before.
+            std::string owned;
+            const std::string* typeRef = &kNoType;
+            if (!c.is_object()) {
+                owned = c.value("type", std::string());
+                typeRef = &owned;
+            } else if (auto t = c.find("type"); t != c.end()) {
+                if (t->is_string()) {
+                    typeRef = &t->get_ref<const std::string&>();
+                } else {
+                    owned = t->get<std::string>();
+                    typeRef = &owned;
+                }
+            }
+            const std::string& type = *typeRef;
             Component* made = nullptr;
             if (type == "Transform") {
                 made = go->transform_;
             } else {
                 const auto* factory = ComponentRegistry::Find(type);
-                if (!factory) throw TemplateError("unknown component type ->" + type + "<- in ->" + file + "<-");
+                if (!factory) throw TemplateError("unknown component type ->" + type + "<- in ->" + file() + "<-");
                 made = (*factory)(*go);
             }
             try {
                 made->Load(c);
             } catch (const std::exception& e) {
-                throw TemplateError("bad properties of ->" + type + "<- on ->" + go->name_ + "<- in ->" + file +
+                throw TemplateError("bad properties of ->" + type + "<- on ->" + go->name_ + "<- in ->" + file() +
                                     "<-: " + e.what());
             }
         }

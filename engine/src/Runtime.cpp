@@ -207,8 +207,30 @@ namespace {
 // The behaviours among an object's components, by handle: a callback may
 // add, remove or destroy components while the walk goes on. Kind tags pick
 // them, as a cast per component per activation was the walk's main cost.
-std::vector<ObjectId> BehaviourIds(GameObject* go) {
-    std::vector<ObjectId> ids;
+// A short list of handles kept on the stack: an activation walk takes two per
+// object, and most objects have a handful of children and behaviours.
+class IdList {
+public:
+    void push_back(ObjectId id) {
+        if (size_ < kInline) inline_[size_] = id;
+        else {
+            if (size_ == kInline) more_.assign(inline_, inline_ + kInline);
+            more_.push_back(id);
+        }
+        ++size_;
+    }
+    const ObjectId* begin() const { return size_ <= kInline ? inline_ : more_.data(); }
+    const ObjectId* end() const { return begin() + size_; }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    ObjectId inline_[kInline];
+    std::size_t size_ = 0;
+    std::vector<ObjectId> more_;
+};
+
+IdList BehaviourIds(GameObject* go) {
+    IdList ids;
     for (auto& c : go->components())
         if (c->Is(Component::kBehaviour)) ids.push_back(c->id());
     return ids;
@@ -217,8 +239,8 @@ std::vector<ObjectId> BehaviourIds(GameObject* go) {
 Behaviour* LiveBehaviour(ObjectId id) { return static_cast<Behaviour*>(static_cast<Component*>(detail::ResolveObject(id))); }
 GameObject* LiveObject(ObjectId id) { return static_cast<GameObject*>(detail::ResolveObject(id)); }
 bool Alive(ObjectId id) { return detail::ResolveObject(id) != nullptr; }
-std::vector<ObjectId> ChildIds(GameObject* go) {
-    std::vector<ObjectId> ids;
+IdList ChildIds(GameObject* go) {
+    IdList ids;
     for (int i = 0; i < go->transform()->childCount(); ++i) ids.push_back(go->transform()->GetChild(i)->gameObject()->id());
     return ids;
 }
@@ -316,6 +338,10 @@ void Runtime::FlushDestroys(bool all) {
     // OnDestroy may ask for more destroys; drain until none is due, with a bound
     // so a callback that always destroys something cannot hang the frame.
     for (int round = 0; round < 64 && !pendingDestroys_.empty(); ++round) {
+        // Most frames have only delayed destroys waiting: nothing to split.
+        if (!all && std::none_of(pendingDestroys_.begin(), pendingDestroys_.end(),
+                                 [&](const PendingDestroy& p) { return p.due <= time_.time; }))
+            break;
         std::vector<PendingDestroy> due;
         std::vector<PendingDestroy> later;
         for (auto& p : pendingDestroys_) (all || p.due <= time_.time ? due : later).push_back(p);
@@ -379,7 +405,15 @@ void Runtime::RunBehaviours(CallKind kind, void (Behaviour::*fn)(), const char* 
                                                         Behaviour::kLacksLateUpdate};
     auto& list = callLists_[kind];
     if (list.empty()) return;
-    const auto snapshot = list;
+    // The snapshot reuses a spare buffer: four passes a frame over a couple of
+    // thousand entries each allocated and freed one before. A pass nested in
+    // a callback (a test stepping the game from an Update) takes another.
+    std::vector<Entry> snapshot;
+    if (!spareSnapshots_.empty()) {
+        snapshot = std::move(spareSnapshots_.back());
+        spareSnapshots_.pop_back();
+    }
+    snapshot.assign(list.begin(), list.end());
     bool empties = false;
     for (const Entry& e : snapshot) {
         auto* b = static_cast<Behaviour*>(detail::ResolveObject(e.id));
@@ -387,6 +421,8 @@ void Runtime::RunBehaviours(CallKind kind, void (Behaviour::*fn)(), const char* 
         Guard(where, b, [&] { (b->*fn)(); });
         if (auto* still = static_cast<Behaviour*>(detail::ResolveObject(e.id)); still && (still->lacks_ & kLacks[kind])) empties = true;
     }
+    snapshot.clear();
+    spareSnapshots_.push_back(std::move(snapshot));
     if (empties)
         std::erase_if(list, [&](const Entry& e) {
             auto* b = static_cast<Behaviour*>(detail::ResolveObject(e.id));
@@ -398,7 +434,13 @@ void Runtime::SweepDeadBehaviours() {
     if (sweptAtUnregistered_ == detail::g_objectsUnregistered) return;
     sweptAtUnregistered_ = detail::g_objectsUnregistered;
     auto dead = [](const Entry& e) { return detail::ResolveObject(e.id) == nullptr; };
-    std::erase_if(behaviours_, [](ObjectId id) { return detail::ResolveObject(id) == nullptr; });
+    // The list of every behaviour is only walked for application events, which
+    // skip the dead by their checked ids; it is swept once it doubled, not
+    // every frame something went.
+    if (behaviours_.size() >= behavioursSweepAt_) {
+        std::erase_if(behaviours_, [](ObjectId id) { return detail::ResolveObject(id) == nullptr; });
+        behavioursSweepAt_ = std::max<std::size_t>(256, behaviours_.size() * 2);
+    }
     std::erase_if(ready_, dead);
     for (auto& list : callLists_) std::erase_if(list, dead);
 }
@@ -641,9 +683,11 @@ void Runtime::StopRoutinesOf(ObjectId owner, bool destroyed) {
 
 void Runtime::TickRoutines(bool endOfFrame) {
     using detail::WaitKind;
-    std::vector<RoutineEntry*> snapshot;
-    for (auto& e : routines_) snapshot.push_back(e.get());
-    for (RoutineEntry* e : snapshot) {
+    // Routines started during the pass go after the first n and wait for the
+    // next one; entries leave the list only at the end of the frame, so the
+    // first n stay where they are.
+    for (std::size_t i = 0, n = routines_.size(); i < n; ++i) {
+        RoutineEntry* e = routines_[i].get();
         if (e->dead) continue;
         Object* owner = detail::ResolveObject(e->owner);
         if (!owner || !e->ChainOwnersLive()) {

@@ -65,9 +65,14 @@ struct TweenManager::Impl {
     };
     std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 is never used
     std::vector<std::uint32_t> freeSlots;
-    std::vector<TweenCore*> running;  // top-level tweens in creation order
+    // Top-level tweens in creation order. While a pass runs (busy > 0) the
+    // list only grows at its end: a tween nested into a sequence then stays
+    // (flagged nested, skipped by every walk) until Collect, so a pass can walk
+    // the first n entries by index instead of copying the list each frame.
+    std::vector<TweenCore*> running;
     std::vector<std::unique_ptr<TweenCore>> graveyard;
     int busy = 0;  // > 0 while a pass or a callback runs: the graveyard waits
+    bool nestedLeft = false;  // a tween nested during a pass is still in `running`
 };
 
 namespace {
@@ -118,6 +123,7 @@ float TimelineAt(const TweenCore& c, float local) {
 // A sequence plays its parts again later: it has not started, or loops remain.
 bool Replays(const TweenCore& c) {
     if (!c.started || c.loops < 0) return true;
+    if (c.loops == 1) return false;  // its only loop is the one it plays
     return LoopAt(c, static_cast<float>(c.elapsed)).loop < c.loops - 1;
 }
 
@@ -355,17 +361,23 @@ TweenManager::~TweenManager() { rt_.onAfterUpdate.Remove(hook_); }
 
 namespace {
 void Collect(TweenManager::Impl& m) {
-    if (m.busy > 0) return;
-    std::erase_if(m.running, [](TweenCore* c) { return c->dead; });
+    // Every tween that goes passes through the graveyard, and a nested one
+    // left in the list marks it: with neither, the list is already clean (most
+    // Kill calls find nothing to kill).
+    if (m.busy > 0 || (m.graveyard.empty() && !m.nestedLeft)) return;
+    std::erase_if(m.running, [](TweenCore* c) { return c->dead || c->nested; });
     m.graveyard.clear();
+    m.nestedLeft = false;
 }
 }  // namespace
 
 void TweenManager::Tick(float scaledDelta, float unscaledDelta) {
     TweenStepper stepper(*impl_, rt_);
     ++impl_->busy;
-    const auto snapshot = impl_->running;  // tweens made during the pass wait for the next frame
-    for (TweenCore* c : snapshot) {
+    // Tweens made during the pass go after the first n and wait for the next frame.
+    const auto& running = impl_->running;
+    for (std::size_t i = 0, n = running.size(); i < n; ++i) {
+        TweenCore* c = running[i];
         if (c->dead || c->nested) continue;
         stepper.Step(c, c->unscaled ? unscaledDelta : scaledDelta);
     }
@@ -378,8 +390,9 @@ int TweenManager::Kill(ObjectId target, bool complete) {
     TweenStepper stepper(*impl_, rt_);
     ++impl_->busy;
     int n = 0;
-    const auto snapshot = impl_->running;
-    for (TweenCore* c : snapshot) {
+    const auto& running = impl_->running;
+    for (std::size_t i = 0, size = running.size(); i < size; ++i) {
+        TweenCore* c = running[i];
         if (!Live(*c) || c->nested || !(c->target == target)) continue;
         ++n;
         if (complete) stepper.Complete(c);
@@ -394,8 +407,9 @@ int TweenManager::KillAll(bool complete) {
     TweenStepper stepper(*impl_, rt_);
     ++impl_->busy;
     int n = 0;
-    const auto snapshot = impl_->running;
-    for (TweenCore* c : snapshot) {
+    const auto& running = impl_->running;
+    for (std::size_t i = 0, size = running.size(); i < size; ++i) {
+        TweenCore* c = running[i];
         if (!Live(*c) || c->nested) continue;
         ++n;
         if (complete) stepper.Complete(c);
@@ -592,7 +606,8 @@ bool Nest(TweenManager::Impl& m, TweenCore* seq, TweenCore* t, float at, const c
     }
     t->nested = true;
     t->locked = true;
-    std::erase(m.running, t);
+    if (m.busy == 0) std::erase(m.running, t);
+    else m.nestedLeft = true;  // Collect drops it once the pass is over
     at = std::isfinite(at) ? std::max(0.0f, at) : 0.0f;
     InsertItem(seq, {at, t, {}});
     seq->lastInsert = at;

@@ -48,21 +48,37 @@ public:
     // Exceptions from a callback propagate to the caller; callers that must go on
     // (the engine's own dispatch) use InvokeEach with a guard.
     void Invoke(Args... args) const {
-        auto snapshot = slots_;
-        for (auto& s : snapshot)
-            if (!s->removed) s->fn(args...);
+        ForSnapshot([&](Slot& s) { s.fn(args...); });
     }
 
     // Calls every callback; `guard(fn)` wraps each call so one failure does not
     // stop the rest.
     template <class Guard>
     void InvokeEach(Guard&& guard, Args... args) const {
-        auto snapshot = slots_;
-        for (auto& s : snapshot)
-            if (!s->removed) guard([&] { s->fn(args...); });
+        ForSnapshot([&](Slot& s) { guard([&] { s.fn(args...); }); });
     }
 
 private:
+    struct Slot;
+    // The snapshot holds the slots themselves, so a call may remove, add or
+    // free anything (the delegate too) and the walk still ends safely. Most
+    // lists are short and invoked every frame: those are held on the stack.
+    template <class F>
+    void ForSnapshot(F&& f) const {
+        constexpr std::size_t kInline = 8;
+        const std::size_t n = slots_.size();
+        if (n <= kInline) {
+            std::shared_ptr<Slot> local[kInline];
+            for (std::size_t i = 0; i < n; ++i) local[i] = slots_[i];
+            for (std::size_t i = 0; i < n; ++i)
+                if (!local[i]->removed) f(*local[i]);
+            return;
+        }
+        auto snapshot = slots_;
+        for (auto& s : snapshot)
+            if (!s->removed) f(*s);
+    }
+
     struct Slot {
         Handle id = 0;
         Fn fn;

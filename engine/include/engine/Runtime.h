@@ -191,7 +191,8 @@ private:
     TimeState time_;
     std::unique_ptr<SettingsStore> settings_;
     std::vector<std::unique_ptr<GameObject>> roots_;
-    std::vector<ObjectId> behaviours_;  // creation order
+    std::vector<ObjectId> behaviours_;  // creation order; may hold dead ids
+    std::size_t behavioursSweepAt_ = 256;
     // The frame's callback lists, each in creation order: behaviours enabled
     // and waiting for Start, and per callback kind the started ones that may
     // have a body for it. A behaviour leaves a kind's list once its call was
@@ -202,6 +203,7 @@ private:
     };
     std::vector<Entry> ready_;
     std::vector<Entry> callLists_[kCallKinds];
+    std::vector<std::vector<Entry>> spareSnapshots_;  // buffers for the passes' snapshots
     std::uint64_t nextTrackSeq_ = 1;
     std::uint64_t sweptAtUnregistered_ = 0;
     std::vector<PendingDestroy> pendingDestroys_;
