@@ -69,8 +69,11 @@ public:
         state.PauseTiming();
         rt_->Step(1);
         state.ResumeTiming();
-        board_->StepBoard();
+        TimedStep();
     }
+    // Out of line, so an instruction count can take just the timed steps:
+    // valgrind --tool=callgrind --toggle-collect='*TimedStep*'.
+    [[gnu::noinline]] void TimedStep() { board_->StepBoard(); }
 
     // Every new piece red, and a first line of three to start it.
     void StartEndlessCascade() {

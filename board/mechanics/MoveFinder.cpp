@@ -141,10 +141,27 @@ void MoveFinder::Add(CandyList entry, int code) {
 }
 
 bool MoveFinder::ChekRemoveCandy() {
+    auto* b = Board();
+    if (b) {
+        now_.Take(*b);
+        if (last_.valid && now_ == last_.look && canRemoveCandy.size() == last_.entries &&
+            canRemoveCandyTyp.size() == last_.entries)
+            return last_.playable;
+    }
+    last_.valid = false;
     canRemoveCandy.clear();
     canRemoveCandyTyp.clear();
-    auto* b = Board();
     if (!b) return false;
+    const bool playable = Search(*b);
+    std::swap(last_.look, now_);
+    last_.valid = true;
+    last_.playable = playable;
+    last_.entries = canRemoveCandy.size();
+    return playable;
+}
+
+bool MoveFinder::Search(GameManage& board) {
+    auto* b = &board;
     const int h = b->CandyObjArray.height(), w = b->CandyObjArray.width();
     auto eachCell = [&](auto&& fn) {
         for (int r = 0; r < h; ++r)
@@ -306,6 +323,7 @@ void MoveFinder::CandyCanRemove(Candy* candy) {
 void MoveFinder::ResetForLevel() {
     canRemoveCandy.clear();
     canRemoveCandyTyp.clear();
+    last_.valid = false;
 }
 
 void MoveFinder::CheckTip() {

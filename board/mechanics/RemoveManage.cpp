@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "board/mechanics/BoardEvents.h"
+#include "board/mechanics/BoardLook.h"
 #include "board/mechanics/CandyChange.h"
 #include "board/model/BoardServices.h"
 #include "board/model/CandyObjClock.h"
@@ -40,61 +41,34 @@ template <class F>
 void EachCell(F&& f) {
     auto* board = Board();
     if (!board) return;
-    for (int r = 0; r < DataManage::GribHeight; ++r)
-        for (int c = 0; c < DataManage::GribWidth; ++c)
+    const int h = DataManage::GribHeight, w = DataManage::GribWidth;
+    const auto& grid = board->CandyObjArray;
+    if (grid.height() == h && grid.width() == w) {
+        // A grid of the board's size holds its cells in this order: walked
+        // by index, without the two bounds checks of every GetCandy.
+        const std::size_t n = h > 0 && w > 0 ? static_cast<std::size_t>(h * w) : 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (Candy* p = grid.At(i)) f(p);
+        return;
+    }
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
             if (Candy* p = board->GetCandy(r, c)) f(p);
 }
 
-// What the per-frame match pass reads of one cell. A pass that built no shape
-// changed nothing but its own scratch, so while every cell reads the same the
-// next pass would build none either: a settled board nothing touched is not
-// scanned again. A swap, booster, skill, fall or shuffle changes some cell.
-struct CellLook {
-    const Candy* piece = nullptr;
-    CandyState state{};
-    CandyMoveState moveState{};
-    int candyType = 0, baseType = 0, row = 0, col = 0;
-    bool canMatch3 = false;
-    const Top* top = nullptr;
-    bool topLetsMatch = false;
-    bool floor = false;
-    bool operator==(const CellLook&) const = default;
-};
-
+// A pass that built no shape changed nothing but its own scratch, so while
+// the board reads the same (BoardLook holds all the match pass reads of a
+// cell) the next pass would build none either: a settled board nothing
+// touched is not scanned again. A swap, booster, skill, fall or shuffle
+// changes some cell.
 struct QuietBoard {
     explicit QuietBoard(engine::Runtime&) {}
-    std::vector<CellLook> look;  // the board the last pass found nothing on
-    std::vector<CellLook> now;   // this frame's board, kept to save its allocation
+    BoardLook look;  // the board the last pass found nothing on
+    BoardLook now;   // this frame's board, kept to save its allocation
     bool valid = false;
     unsigned shapes = 0;  // shapes built so far
 };
 QuietBoard& Quiet() { return engine::Runtime::Get().Service<QuietBoard>(); }
-
-void LookOf(GameManage& board, std::vector<CellLook>& out) {
-    out.clear();
-    out.reserve(static_cast<std::size_t>(DataManage::GribHeight * DataManage::GribWidth) + 1);
-    out.push_back({nullptr, {}, {}, DataManage::GribHeight, DataManage::GribWidth, 0, 0, false, nullptr, false, false});
-    for (int r = 0; r < DataManage::GribHeight; ++r)
-        for (int c = 0; c < DataManage::GribWidth; ++c) {
-            CellLook l;
-            if (Candy* p = board.GetCandy(r, c)) {
-                l.piece = p;
-                l.state = p->state;
-                l.moveState = p->moveState;
-                l.candyType = p->candyType;
-                l.baseType = p->iBaseType();
-                l.row = p->row;
-                l.col = p->col;
-                l.canMatch3 = p->CanMatch3();
-            }
-            if (Top* t = board.GetTop(r, c)) {
-                l.top = t;
-                l.topLetsMatch = t->isDownMatch();
-            }
-            l.floor = board.GetFloor(r, c) != nullptr;
-            out.push_back(l);
-        }
-}
 
 // The shape checks build a shape only where some idle piece of the group they
 // walk stands in a line of three or completes a 2 by 2 square, and every piece
@@ -343,8 +317,8 @@ void RemoveManage::CheckRemove() {
     auto* board = Board();
     if (!board) return;
     QuietBoard& quiet = Quiet();
-    LookOf(*board, quiet.now);
-    if (!quiet.valid || quiet.now != quiet.look) {
+    quiet.now.Take(*board);
+    if (!quiet.valid || !(quiet.now == quiet.look)) {
         const unsigned shapesBefore = quiet.shapes;
         if (ShapeCanForm(*this))
             EachCell([&](Candy* p) {

@@ -41,6 +41,11 @@ public:
     }
     int height() const { return height_; }
     int width() const { return width_; }
+    // The handles, [row * width + col]: rows from the bottom, columns from the
+    // left. For the per-frame walks over the whole board.
+    const engine::Ref<T>* cells() const { return cells_.data(); }
+    // The object of cell i of that order, read as the grid stands now.
+    T* At(std::size_t i) const { return i < cells_.size() ? cells_[i].Get() : nullptr; }
     // Every object on the grid, rows from the bottom and columns from the left.
     std::vector<T*> All() const {
         std::vector<T*> out;
