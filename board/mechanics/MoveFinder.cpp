@@ -306,17 +306,20 @@ void MoveFinder::CandyCanRemove(Candy* candy) {
         Candy* incoming = Near(candy, t.incoming);
         if (!swapped || !incoming || !MovableAndSwappable(swapped) || !MovableAndSwappable(incoming)) continue;
         if (!incoming->IsSameColour(*candy)) continue;
-        CandyList entry{engine::Ref<Candy>(swapped), engine::Ref<Candy>(incoming), engine::Ref<Candy>(candy)};
+        // The shape is checked before its entry is made: most templates fail,
+        // and the search runs over every cell of an idle board.
+        std::array<Candy*, 2> others{};
+        const std::size_t n = std::min(t.others.size(), others.size());
         bool ok = true;
-        for (Offset o : t.others) {
-            Candy* other = Near(candy, o);
-            if (!other || !other->IsSameColour(*candy) || !Matchable(other)) {
-                ok = false;
-                break;
-            }
-            entry.emplace_back(other);
+        for (std::size_t i = 0; i < n && ok; ++i) {
+            Candy* other = Near(candy, t.others[i]);
+            ok = other && other->IsSameColour(*candy) && Matchable(other);
+            others[i] = other;
         }
-        if (ok) Add(std::move(entry), 100);
+        if (!ok) continue;
+        CandyList entry{engine::Ref<Candy>(swapped), engine::Ref<Candy>(incoming), engine::Ref<Candy>(candy)};
+        for (std::size_t i = 0; i < n; ++i) entry.emplace_back(others[i]);
+        Add(std::move(entry), 100);
     }
 }
 

@@ -77,6 +77,19 @@ QuietBoard& Quiet() { return engine::Runtime::Get().Service<QuietBoard>(); }
 // pass is left out there: a cascade's board, new every frame while pieces
 // land, is mostly such a board, and asking each piece about its own runs costs
 // a fraction of walking every group.
+// The length of GetRow(p, true) and GetCol(p, true), from the same walks,
+// without making the lists.
+std::size_t RowLength(Candy* p) {
+    const auto left = p->GetLeft(false).size();
+    const auto right = p->GetRight(false).size();
+    return left == 0 && right == 0 ? 0 : left + right + 1;
+}
+std::size_t ColLength(Candy* p) {
+    const auto up = p->GetUp(false).size();
+    const auto down = p->GetDown(false).size();
+    return up == 0 && down == 0 ? 0 : up + down + 1;
+}
+
 bool ShapeCanForm(RemoveManage& rm) {
     auto* board = Board();
     if (!board) return false;
@@ -84,7 +97,8 @@ bool ShapeCanForm(RemoveManage& rm) {
         for (int c = 0; c < DataManage::GribWidth; ++c) {
             Candy* p = board->GetCandy(r, c);
             if (!p || !p->GetIsNone()) continue;
-            const auto rows = p->GetRow(p, true).size(), cols = p->GetCol(p, true).size();
+            const auto rows = RowLength(p);
+            const auto cols = ColLength(p);
             if (rows > 2 || cols > 2 || (rows > 0 && cols > 0 && rm.CheckF(p))) return true;
         }
     return false;
