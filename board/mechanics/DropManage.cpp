@@ -97,9 +97,13 @@ void DropManage::FallingObject() {
     }
     if (CandyChange::Flags().isDebug) return;
     auto* board = Board();
-    if (board) {
+    // A step that moves nothing leaves the board as it found it: the look of
+    // a quiet board is taken after its step, and a board that moves every
+    // step (a cascade) is not looked at.
+    const bool taken = board && quiet_.valid;
+    if (taken) {
         now_.Take(*board);
-        if (quiet_.valid && now_ == quiet_.look) {
+        if (now_ == quiet_.look) {
             for (int i = 0; i < quiet_.draws; ++i) engine::Random::Range(0, 100);
             if (quiet_.pathCleared) fallingIfmList.clear();
             if (quiet_.searched) findPathList = quiet_.search;
@@ -116,7 +120,8 @@ void DropManage::FallingObject() {
         for (int c = 0; c < W(); ++c) ChuansongFalling(r, c);
     quiet_.valid = board && !moved_ && W() > 0;
     if (quiet_.valid) {
-        std::swap(quiet_.look, now_);
+        if (taken) std::swap(quiet_.look, now_);
+        else quiet_.look.Take(*board);
         quiet_.draws = draws_;
         quiet_.pathCleared = pathCleared_;
         quiet_.searched = searched_;

@@ -142,18 +142,17 @@ void MoveFinder::Add(CandyList entry, int code) {
 
 bool MoveFinder::ChekRemoveCandy() {
     auto* b = Board();
-    if (b) {
+    if (b && last_.valid && canRemoveCandy.size() == last_.entries && canRemoveCandyTyp.size() == last_.entries) {
         now_.Take(*b);
-        if (last_.valid && now_ == last_.look && canRemoveCandy.size() == last_.entries &&
-            canRemoveCandyTyp.size() == last_.entries)
-            return last_.playable;
+        if (now_ == last_.look) return last_.playable;
     }
     last_.valid = false;
     canRemoveCandy.clear();
     canRemoveCandyTyp.clear();
     if (!b) return false;
     const bool playable = Search(*b);
-    std::swap(last_.look, now_);
+    // The search changes nothing on the board: its look after is its look before.
+    last_.look.Take(*b);
     last_.valid = true;
     last_.playable = playable;
     last_.entries = canRemoveCandy.size();
@@ -241,11 +240,19 @@ void MoveFinder::CandyCanToSkill(Candy* candy, int toType) {
     if (!candy || candy->candyType > 5 || toType < 0 || toType > 3) return;
     for (const auto& t : ShapeTemplates()[static_cast<std::size_t>(toType)]) {
         // No template names more than four other cells; the finder runs over
-        // every cell once a second on an idle board, so nothing is allocated.
+        // every cell of a settled board, so nothing is allocated, and the
+        // cells are read only until the first that breaks the shape (reading
+        // a cell changes nothing).
+        Candy* move = GridAt(candy, t.move);
+        if (!move) continue;
         std::array<Candy*, 4> others{};
         const std::size_t n = std::min(t.others.size(), others.size());
-        for (std::size_t i = 0; i < n; ++i) others[i] = GridAt(candy, t.others[i]);
-        CheckCanMathSkill(toType, candy, GridAt(candy, t.move), std::span<Candy* const>(others.data(), n));
+        bool shape = true;
+        for (std::size_t i = 0; i < n && shape; ++i) {
+            others[i] = GridAt(candy, t.others[i]);
+            shape = others[i] && others[i]->IsSameColour(*candy) && Matchable(others[i]);
+        }
+        if (shape) CheckCanMathSkill(toType, candy, move, std::span<Candy* const>(others.data(), n));
     }
 }
 

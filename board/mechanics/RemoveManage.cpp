@@ -331,15 +331,26 @@ void RemoveManage::CheckRemove() {
     auto* board = Board();
     if (!board) return;
     QuietBoard& quiet = Quiet();
-    quiet.now.Take(*board);
-    if (!quiet.valid || !(quiet.now == quiet.look)) {
+    // The look is taken only to compare with a quiet board's; a pass that
+    // builds no shape leaves the board as it found it, so on a board that
+    // changes every frame (a cascade) the look is taken only once it settles.
+    bool same = false;
+    if (quiet.valid) {
+        quiet.now.Take(*board);
+        same = quiet.now == quiet.look;
+    }
+    if (!same) {
         const unsigned shapesBefore = quiet.shapes;
         if (ShapeCanForm(*this))
             EachCell([&](Candy* p) {
                 if (p->GetIsNone()) CheckCreateSkillAndRemove(p, true);
             });
+        const bool taken = quiet.valid;
         quiet.valid = quiet.shapes == shapesBefore;
-        if (quiet.valid) std::swap(quiet.look, quiet.now);
+        if (quiet.valid) {
+            if (taken) std::swap(quiet.look, quiet.now);
+            else quiet.look.Take(*board);
+        }
     }
     bool released = false, locked = false;
     EachCell([&](Candy* p) {
