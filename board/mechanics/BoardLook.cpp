@@ -9,7 +9,7 @@
 
 namespace {
 
-enum PieceBit : std::uint8_t { kCanDrop = 1, kCanChange = 2, kRemoveByC = 4, kBringDown = 8, kCanMatch3 = 16 };
+enum PieceBit : std::uint8_t { kCanDrop = 1, kCanChange = 2, kRemoveByC = 4, kBringDown = 8 };
 enum TopBit : std::uint8_t { kWillDestroy = 1, kDownMatch = 2 };
 
 }  // namespace
@@ -65,10 +65,11 @@ void BoardLook::Take(GameManage& b) {
                 l->state = static_cast<std::uint8_t>(p->state);
                 l->moveState = static_cast<std::uint8_t>(p->moveState);
                 l->skill = static_cast<std::uint8_t>(p->nowSkillType);
-                l->pieceBits = static_cast<std::uint8_t>((p->isCanDrop ? kCanDrop : 0) | (p->IsCanChange() ? kCanChange : 0) |
+                // IsCanChange answers isCanChange; CanMatch3 answers by the
+                // piece's class and kind, both held here already.
+                l->pieceBits = static_cast<std::uint8_t>((p->isCanDrop ? kCanDrop : 0) | (p->isCanChange ? kCanChange : 0) |
                                                          (p->removeByC ? kRemoveByC : 0) |
-                                                         (p->key.size() == 1 && p->key[0] == 'H' ? kBringDown : 0) |
-                                                         (p->CanMatch3() ? kCanMatch3 : 0));
+                                                         (p->key.size() == 1 && p->key[0] == 'H' ? kBringDown : 0));
             }
             if (t) {
                 l->top = t->id();

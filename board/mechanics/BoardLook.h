@@ -6,9 +6,10 @@
 // shares it), which only costs a pass a rescan now and then, never a wrong
 // answer.
 //
-// A piece's answers to IsCanMove and IsCanDrop are built from the fields kept
-// here (state, motion, isCanDrop, removeByC and the Top over it); a new
-// override of those must add what it reads.
+// A piece's answers to IsCanMove, IsCanDrop, IsCanChange and CanMatch3 are
+// built from what is kept here (the piece itself, so its class; its kind,
+// state, motion, isCanDrop, isCanChange, removeByC and the Top over it); a
+// new override of those must add what it reads.
 #include <cstdint>
 #include <vector>
 
