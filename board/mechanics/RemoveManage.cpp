@@ -396,11 +396,16 @@ void RemoveManage::ChckShakeRemove() {
     auto* board = Board();
     if (!board || !board->CheckNone(true)) return;
     isCheck = false;
+    bool shaking = false;
     EachCell([&](Candy* p) {
         if (p->isLockShake) isCheck = true;
+        if (p->state == CandyState::ShakeRemove) shaking = true;
     });
     if (!isCheck) {
-        ShakeRemove();
+        // Without a shaking piece on the board the walk of ShakeRemove would
+        // release none: only the pieces off the grid are left to it.
+        if (shaking) ShakeRemove();
+        else ShakeRemoveOffGrid();
         return;
     }
     // One quiet frame without any lock first: the second stage waits for it.
@@ -415,6 +420,17 @@ void RemoveManage::ShakeRemove() {
             if (p->state == CandyState::ShakeRemove && !p->isLockShake)
                 p->WaitRemove(false, p->removeByCandyType, 0.01f, false);
         });
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+        return;
+    }
+    ShakeRemoveOffGrid();
+}
+
+void RemoveManage::ShakeRemoveOffGrid() {
+    auto* board = Board();
+    if (!board || board->Outlist.empty()) return;
+    try {
         const CandyList out = board->Outlist;
         for (const auto& ref : out)
             if (Candy* p = ref.Get(); p && p->state == CandyState::ShakeRemove)
