@@ -131,7 +131,8 @@ public:
     void SetFloor(int row, int col, Floor* floor);
     Down* GetDown(int row, int col) const;
     void SetDown(int row, int col, Down* down);
-    Top* GetTop(int row, int col) const;
+    // Inline too: every run of the match pass asks it of each cell it walks.
+    Top* GetTop(int row, int col) const { return OutOfBounds(row, col) ? nullptr : TopObjArray.Get(row, col); }
     void SetTop(int row, int col, Top* top);
     Collect* GetCollect(int row, int col) const;
     void SetCollect(int row, int col, Collect* collect);
