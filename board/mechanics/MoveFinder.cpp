@@ -309,10 +309,12 @@ void MoveFinder::CheckSkill2(Candy* candy) {
 void MoveFinder::CandyCanRemove(Candy* candy) {
     if (!candy || candy->candyType < 0 || candy->candyType > 5 || !Matchable(candy)) return;
     for (const auto& t : PlainTemplates()) {
-        Candy* swapped = Near(candy, t.swapped);
+        // The colour first: it rules out most templates, and no test here
+        // changes anything, so their order is free.
         Candy* incoming = Near(candy, t.incoming);
-        if (!swapped || !incoming || !MovableAndSwappable(swapped) || !MovableAndSwappable(incoming)) continue;
-        if (!incoming->IsSameColour(*candy)) continue;
+        if (!incoming || !incoming->IsSameColour(*candy)) continue;
+        Candy* swapped = Near(candy, t.swapped);
+        if (!swapped || !MovableAndSwappable(swapped) || !MovableAndSwappable(incoming)) continue;
         // The shape is checked before its entry is made: most templates fail,
         // and the search runs over every cell of an idle board.
         std::array<Candy*, 2> others{};

@@ -36,24 +36,34 @@ void AddMissing(CandyList& list, const CandyList& more) {
 bool IsClock(const Candy* p) { return p->iBaseType() != -1; }
 
 // Every piece of the board, rows from the bottom and columns from the left,
-// read from the grid as it stands when asked.
+// read from the grid as it stands when asked, until f says false.
 template <class F>
-void EachCell(F&& f) {
+void EachCellWhile(F&& f) {
     auto* board = Board();
     if (!board) return;
+    bool going = true;
     const int h = DataManage::GribHeight, w = DataManage::GribWidth;
     const auto& grid = board->CandyObjArray;
     if (grid.height() == h && grid.width() == w) {
         // A grid of the board's size holds its cells in this order: walked
         // by index, without the two bounds checks of every GetCandy.
         const std::size_t n = h > 0 && w > 0 ? static_cast<std::size_t>(h * w) : 0;
-        for (std::size_t i = 0; i < n; ++i)
-            if (Candy* p = grid.At(i)) f(p);
+        for (std::size_t i = 0; i < n && going; ++i)
+            if (Candy* p = grid.At(i)) going = f(p);
         return;
     }
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c)
-            if (Candy* p = board->GetCandy(r, c)) f(p);
+    for (int r = 0; r < h && going; ++r)
+        for (int c = 0; c < w && going; ++c)
+            if (Candy* p = board->GetCandy(r, c)) going = f(p);
+}
+
+// Every piece, as EachCellWhile, to the end.
+template <class F>
+void EachCell(F&& f) {
+    EachCellWhile([&](Candy* p) {
+        f(p);
+        return true;
+    });
 }
 
 // A pass that built no shape changed nothing but its own scratch, so while
@@ -441,9 +451,11 @@ void RemoveManage::ShakeRemoveOffGrid() {
 }
 
 void RemoveManage::checkStrawberryLock() {
+    // The question reads only: the walk ends at the first piece that is busy.
     bool quiet = true;
-    EachCell([&](Candy* p) {
-        if (p->state != CandyState::None && p->state != CandyState::ShakeRemove) quiet = false;
+    EachCellWhile([&](Candy* p) {
+        quiet = p->state == CandyState::None || p->state == CandyState::ShakeRemove;
+        return quiet;
     });
     if (quiet) EachCell([](Candy* p) { p->bStrawberryLock = false; });
 }
