@@ -10,6 +10,7 @@
 // timing; only the step itself is counted.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -69,8 +70,11 @@ public:
         state.PauseTiming();
         rt_->Step(1);
         state.ResumeTiming();
-        board_->StepBoard();
+        TimedStep();
     }
+    // Out of line, so an instruction count can take just the timed steps:
+    // valgrind --tool=callgrind --toggle-collect='*TimedStep*'.
+    [[gnu::noinline]] void TimedStep() { board_->StepBoard(); }
 
     // Every new piece red, and a first line of three to start it.
     void StartEndlessCascade() {
@@ -96,7 +100,6 @@ void BM_BoardStepIdle(benchmark::State& state) {
     for (auto _ : state) run.Step(state);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BoardStepIdle)->Unit(benchmark::kMicrosecond);
 
 void BM_BoardStepCascade(benchmark::State& state) {
     BoardRun run;
@@ -110,6 +113,18 @@ void BM_BoardStepCascade(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["release_passes"] = benchmark::Counter(static_cast<double>(removals), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_BoardStepCascade)->Unit(benchmark::kMicrosecond);
+// SWAPSTEAD_BOARD_STEPS=N runs each benchmark for exactly N steps, so that an
+// instruction count of the timed steps (valgrind --tool=callgrind
+// --toggle-collect='*TimedStep*') covers the same game time in every build:
+// an idle board's hint comes every five seconds and costs its frames.
+const int kRegistered = [] {
+    const char* steps = std::getenv("SWAPSTEAD_BOARD_STEPS");
+    for (auto* b : {benchmark::RegisterBenchmark("BM_BoardStepIdle", BM_BoardStepIdle),
+                    benchmark::RegisterBenchmark("BM_BoardStepCascade", BM_BoardStepCascade)}) {
+        b->Unit(benchmark::kMicrosecond);
+        if (steps) b->Iterations(std::atoi(steps));
+    }
+    return 0;
+}();
 
 }  // namespace

@@ -67,6 +67,7 @@ void DropManage::ExitGame() {
     fallingIfmList.clear();
     preFillObjects.clear();
     ready_ = false;
+    quiet_.valid = false;
 }
 
 void DropManage::resetFalling() { std::fill(preFillObjects.begin(), preFillObjects.end(), 0); }
@@ -92,24 +93,53 @@ void DropManage::FallingObject() {
         fallingIfmList.clear();
         preFillObjects.assign(static_cast<std::size_t>(W()), 0);
         ready_ = true;
+        quiet_.valid = false;
     }
     if (CandyChange::Flags().isDebug) return;
+    auto* board = Board();
+    // A step that moves nothing leaves the board as it found it: the look of
+    // a quiet board is taken after its step, and a board that moves every
+    // step (a cascade) is not looked at.
+    const bool taken = board && quiet_.valid;
+    if (taken) {
+        now_.Take(*board);
+        if (now_ == quiet_.look) {
+            for (int i = 0; i < quiet_.draws; ++i) engine::Random::Range(0, 100);
+            if (quiet_.pathCleared) fallingIfmList.clear();
+            if (quiet_.searched) findPathList = quiet_.search;
+            resetFalling();
+            return;
+        }
+    }
+    draws_ = 0;
+    moved_ = pathCleared_ = searched_ = false;
     for (int r = 0; r < H(); ++r)
         for (int c = 0; c < W(); ++c) ObjectFalling(r, c);
     for (int c = 0; c < W(); ++c) CreatObjectFillEmpty(c);
     for (int r = 1; r < H(); ++r)
         for (int c = 0; c < W(); ++c) ChuansongFalling(r, c);
+    quiet_.valid = board && !moved_ && W() > 0;
+    if (quiet_.valid) {
+        if (taken) std::swap(quiet_.look, now_);
+        else quiet_.look.Take(*board);
+        quiet_.draws = draws_;
+        quiet_.pathCleared = pathCleared_;
+        quiet_.searched = searched_;
+        if (searched_) quiet_.search = findPathList;
+    }
 }
 
 void DropManage::ObjectFalling(int row, int col) {
     if (!isCanFall(row, col)) return;
     Candy* p = PieceAt(row, col);
     fallingIfmList.clear();
+    pathCleared_ = true;
     const CellPos to = decideFallingIndex(row, col);
     if (fallingIfmList.size() <= 1) {
         fallingIfmList.clear();
         return;
     }
+    moved_ = true;
     preFallingToPos = to;
     const std::vector<CellPos> cells = fallingIfmList;
     path = Positions(cells);
@@ -149,6 +179,7 @@ CellPos DropManage::decideFallingIndex(int row, int col) {
 }
 
 CellPos DropManage::Slide(int row, int col, CellPos current) {
+    ++draws_;
     const int d = engine::Random::Range(0, 100);
     const int first = d < 50 ? col - 1 : col + 1;
     const int second = d < 50 ? col + 1 : col - 1;
@@ -262,6 +293,7 @@ PathGrid DropManage::Node(int x, int y) {
 bool DropManage::FindPath(int row, int col) {
     if (GameManage::OutOfBounds(row, col)) return false;
     if (Floor* f = FloorAt(row, col); f && !f->isCanBeFall()) return false;
+    searched_ = true;
     findPathList.clear();
     findPathList.push_back(Node(row, col));
     while (!findPathList.empty()) {
@@ -302,6 +334,7 @@ void DropManage::CreatObjectFillEmpty(int col) {
         break;
     }
     if (spawn >= 0 && isCanBeFall(spawn, col)) {
+        moved_ = true;
         fallingIfmList.clear();
         decideFallingIndex(spawn, col);
         if (!fallingIfmList.empty()) creatObjectFill(spawn, col);
@@ -353,6 +386,7 @@ void DropManage::ChuansongFalling(int row, int col) {
     if (!pair) return;
     const CellPos exit = board->GetChuanSongOut(*pair);
     if (exit.row < 0 || !isCanFall(exit.row, exit.col)) return;
+    moved_ = true;
     index = 0;
     fallingIfmList.clear();
     decideFallingIndex(row, col);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "board/mechanics/BoardLook.h"
 #include "board/model/BoardTypes.h"
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
@@ -61,6 +62,25 @@ public:
 
 private:
     bool ready_ = false;
+    // A step that moved nothing leaves the board as it found it, and the one
+    // after it on a board that reads the same moves nothing either: it only
+    // draws again, once for every piece that could not fall straight and
+    // tried to slide. So such a step is not walked again while the board reads
+    // the same: its draws are made as they were, and the scratch it leaves
+    // (the path list, the search stack, the refill counts) is left as it was.
+    struct QuietStep {
+        BoardLook look;
+        bool valid = false;
+        int draws = 0;
+        bool pathCleared = false, searched = false;
+        std::vector<PathGrid> search;
+    };
+    QuietStep quiet_;
+    BoardLook now_;
+    // This step so far: slide draws made; a piece moved or came in; the path
+    // list or the search stack was written.
+    int draws_ = 0;
+    bool moved_ = false, pathCleared_ = false, searched_ = false;
     CellPos Slide(int row, int col, CellPos current);
     PathGrid Node(int row, int col);
     bool CheckChuanSong(int row, int col, int depth);

@@ -141,10 +141,26 @@ void MoveFinder::Add(CandyList entry, int code) {
 }
 
 bool MoveFinder::ChekRemoveCandy() {
+    auto* b = Board();
+    if (b && last_.valid && canRemoveCandy.size() == last_.entries && canRemoveCandyTyp.size() == last_.entries) {
+        now_.Take(*b);
+        if (now_ == last_.look) return last_.playable;
+    }
+    last_.valid = false;
     canRemoveCandy.clear();
     canRemoveCandyTyp.clear();
-    auto* b = Board();
     if (!b) return false;
+    const bool playable = Search(*b);
+    // The search changes nothing on the board: its look after is its look before.
+    last_.look.Take(*b);
+    last_.valid = true;
+    last_.playable = playable;
+    last_.entries = canRemoveCandy.size();
+    return playable;
+}
+
+bool MoveFinder::Search(GameManage& board) {
+    auto* b = &board;
     const int h = b->CandyObjArray.height(), w = b->CandyObjArray.width();
     auto eachCell = [&](auto&& fn) {
         for (int r = 0; r < h; ++r)
@@ -224,11 +240,19 @@ void MoveFinder::CandyCanToSkill(Candy* candy, int toType) {
     if (!candy || candy->candyType > 5 || toType < 0 || toType > 3) return;
     for (const auto& t : ShapeTemplates()[static_cast<std::size_t>(toType)]) {
         // No template names more than four other cells; the finder runs over
-        // every cell once a second on an idle board, so nothing is allocated.
+        // every cell of a settled board, so nothing is allocated, and the
+        // cells are read only until the first that breaks the shape (reading
+        // a cell changes nothing).
+        Candy* move = GridAt(candy, t.move);
+        if (!move) continue;
         std::array<Candy*, 4> others{};
         const std::size_t n = std::min(t.others.size(), others.size());
-        for (std::size_t i = 0; i < n; ++i) others[i] = GridAt(candy, t.others[i]);
-        CheckCanMathSkill(toType, candy, GridAt(candy, t.move), std::span<Candy* const>(others.data(), n));
+        bool shape = true;
+        for (std::size_t i = 0; i < n && shape; ++i) {
+            others[i] = GridAt(candy, t.others[i]);
+            shape = others[i] && others[i]->IsSameColour(*candy) && Matchable(others[i]);
+        }
+        if (shape) CheckCanMathSkill(toType, candy, move, std::span<Candy* const>(others.data(), n));
     }
 }
 
@@ -285,27 +309,33 @@ void MoveFinder::CheckSkill2(Candy* candy) {
 void MoveFinder::CandyCanRemove(Candy* candy) {
     if (!candy || candy->candyType < 0 || candy->candyType > 5 || !Matchable(candy)) return;
     for (const auto& t : PlainTemplates()) {
-        Candy* swapped = Near(candy, t.swapped);
+        // The colour first: it rules out most templates, and no test here
+        // changes anything, so their order is free.
         Candy* incoming = Near(candy, t.incoming);
-        if (!swapped || !incoming || !MovableAndSwappable(swapped) || !MovableAndSwappable(incoming)) continue;
-        if (!incoming->IsSameColour(*candy)) continue;
-        CandyList entry{engine::Ref<Candy>(swapped), engine::Ref<Candy>(incoming), engine::Ref<Candy>(candy)};
+        if (!incoming || !incoming->IsSameColour(*candy)) continue;
+        Candy* swapped = Near(candy, t.swapped);
+        if (!swapped || !MovableAndSwappable(swapped) || !MovableAndSwappable(incoming)) continue;
+        // The shape is checked before its entry is made: most templates fail,
+        // and the search runs over every cell of an idle board.
+        std::array<Candy*, 2> others{};
+        const std::size_t n = std::min(t.others.size(), others.size());
         bool ok = true;
-        for (Offset o : t.others) {
-            Candy* other = Near(candy, o);
-            if (!other || !other->IsSameColour(*candy) || !Matchable(other)) {
-                ok = false;
-                break;
-            }
-            entry.emplace_back(other);
+        for (std::size_t i = 0; i < n && ok; ++i) {
+            Candy* other = Near(candy, t.others[i]);
+            ok = other && other->IsSameColour(*candy) && Matchable(other);
+            others[i] = other;
         }
-        if (ok) Add(std::move(entry), 100);
+        if (!ok) continue;
+        CandyList entry{engine::Ref<Candy>(swapped), engine::Ref<Candy>(incoming), engine::Ref<Candy>(candy)};
+        for (std::size_t i = 0; i < n; ++i) entry.emplace_back(others[i]);
+        Add(std::move(entry), 100);
     }
 }
 
 void MoveFinder::ResetForLevel() {
     canRemoveCandy.clear();
     canRemoveCandyTyp.clear();
+    last_.valid = false;
 }
 
 void MoveFinder::CheckTip() {

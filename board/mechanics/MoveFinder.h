@@ -19,9 +19,12 @@
 #include <span>
 #include <vector>
 
+#include "board/mechanics/BoardLook.h"
 #include "board/model/BoardTypes.h"
 #include "board/model/Candy.h"
 #include "framework/Singleton.h"
+
+class GameManage;
 
 // A swap: the piece on `from` is dragged onto `to`.
 struct MovePair {
@@ -72,6 +75,18 @@ private:
     void CheckCanMathSkill(int type, Candy* anchor, Candy* move, std::span<Candy* const> others);
     void CheckNeighbours(Candy* candy, int pairCode, int aloneCode);
     void Add(CandyList entry, int code);
+    bool Search(GameManage& board);
+
+    // The search reads nothing but what the board's look holds, so on a board
+    // that reads as it did at the last search it would list the same
+    // candidates again: their lists stay and the answer is the last one.
+    struct LastSearch {
+        BoardLook look;
+        bool valid = false, playable = false;
+        std::size_t entries = 0;
+    };
+    LastSearch last_;
+    BoardLook now_;
 };
 
 namespace board {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "board/mechanics/BoardEvents.h"
+#include "board/mechanics/BoardLook.h"
 #include "board/mechanics/CandyChange.h"
 #include "board/model/BoardServices.h"
 #include "board/model/CandyObjClock.h"
@@ -35,66 +36,49 @@ void AddMissing(CandyList& list, const CandyList& more) {
 bool IsClock(const Candy* p) { return p->iBaseType() != -1; }
 
 // Every piece of the board, rows from the bottom and columns from the left,
-// read from the grid as it stands when asked.
+// read from the grid as it stands when asked, until f says false.
 template <class F>
-void EachCell(F&& f) {
+void EachCellWhile(F&& f) {
     auto* board = Board();
     if (!board) return;
-    for (int r = 0; r < DataManage::GribHeight; ++r)
-        for (int c = 0; c < DataManage::GribWidth; ++c)
-            if (Candy* p = board->GetCandy(r, c)) f(p);
+    bool going = true;
+    const int h = DataManage::GribHeight, w = DataManage::GribWidth;
+    const auto& grid = board->CandyObjArray;
+    if (grid.height() == h && grid.width() == w) {
+        // A grid of the board's size holds its cells in this order: walked
+        // by index, without the two bounds checks of every GetCandy.
+        const std::size_t n = h > 0 && w > 0 ? static_cast<std::size_t>(h * w) : 0;
+        for (std::size_t i = 0; i < n && going; ++i)
+            if (Candy* p = grid.At(i)) going = f(p);
+        return;
+    }
+    for (int r = 0; r < h && going; ++r)
+        for (int c = 0; c < w && going; ++c)
+            if (Candy* p = board->GetCandy(r, c)) going = f(p);
 }
 
-// What the per-frame match pass reads of one cell. A pass that built no shape
-// changed nothing but its own scratch, so while every cell reads the same the
-// next pass would build none either: a settled board nothing touched is not
-// scanned again. A swap, booster, skill, fall or shuffle changes some cell.
-struct CellLook {
-    const Candy* piece = nullptr;
-    CandyState state{};
-    CandyMoveState moveState{};
-    int candyType = 0, baseType = 0, row = 0, col = 0;
-    bool canMatch3 = false;
-    const Top* top = nullptr;
-    bool topLetsMatch = false;
-    bool floor = false;
-    bool operator==(const CellLook&) const = default;
-};
+// Every piece, as EachCellWhile, to the end.
+template <class F>
+void EachCell(F&& f) {
+    EachCellWhile([&](Candy* p) {
+        f(p);
+        return true;
+    });
+}
 
+// A pass that built no shape changed nothing but its own scratch, so while
+// the board reads the same (BoardLook holds all the match pass reads of a
+// cell) the next pass would build none either: a settled board nothing
+// touched is not scanned again. A swap, booster, skill, fall or shuffle
+// changes some cell.
 struct QuietBoard {
     explicit QuietBoard(engine::Runtime&) {}
-    std::vector<CellLook> look;  // the board the last pass found nothing on
-    std::vector<CellLook> now;   // this frame's board, kept to save its allocation
+    BoardLook look;  // the board the last pass found nothing on
+    BoardLook now;   // this frame's board, kept to save its allocation
     bool valid = false;
     unsigned shapes = 0;  // shapes built so far
 };
 QuietBoard& Quiet() { return engine::Runtime::Get().Service<QuietBoard>(); }
-
-void LookOf(GameManage& board, std::vector<CellLook>& out) {
-    out.clear();
-    out.reserve(static_cast<std::size_t>(DataManage::GribHeight * DataManage::GribWidth) + 1);
-    out.push_back({nullptr, {}, {}, DataManage::GribHeight, DataManage::GribWidth, 0, 0, false, nullptr, false, false});
-    for (int r = 0; r < DataManage::GribHeight; ++r)
-        for (int c = 0; c < DataManage::GribWidth; ++c) {
-            CellLook l;
-            if (Candy* p = board.GetCandy(r, c)) {
-                l.piece = p;
-                l.state = p->state;
-                l.moveState = p->moveState;
-                l.candyType = p->candyType;
-                l.baseType = p->iBaseType();
-                l.row = p->row;
-                l.col = p->col;
-                l.canMatch3 = p->CanMatch3();
-            }
-            if (Top* t = board.GetTop(r, c)) {
-                l.top = t;
-                l.topLetsMatch = t->isDownMatch();
-            }
-            l.floor = board.GetFloor(r, c) != nullptr;
-            out.push_back(l);
-        }
-}
 
 // The shape checks build a shape only where some idle piece of the group they
 // walk stands in a line of three or completes a 2 by 2 square, and every piece
@@ -103,6 +87,19 @@ void LookOf(GameManage& board, std::vector<CellLook>& out) {
 // pass is left out there: a cascade's board, new every frame while pieces
 // land, is mostly such a board, and asking each piece about its own runs costs
 // a fraction of walking every group.
+// The length of GetRow(p, true) and GetCol(p, true), from the same walks,
+// without making the lists.
+std::size_t RowLength(Candy* p) {
+    const auto left = p->GetLeft(false).size();
+    const auto right = p->GetRight(false).size();
+    return left == 0 && right == 0 ? 0 : left + right + 1;
+}
+std::size_t ColLength(Candy* p) {
+    const auto up = p->GetUp(false).size();
+    const auto down = p->GetDown(false).size();
+    return up == 0 && down == 0 ? 0 : up + down + 1;
+}
+
 bool ShapeCanForm(RemoveManage& rm) {
     auto* board = Board();
     if (!board) return false;
@@ -110,7 +107,8 @@ bool ShapeCanForm(RemoveManage& rm) {
         for (int c = 0; c < DataManage::GribWidth; ++c) {
             Candy* p = board->GetCandy(r, c);
             if (!p || !p->GetIsNone()) continue;
-            const auto rows = p->GetRow(p, true).size(), cols = p->GetCol(p, true).size();
+            const auto rows = RowLength(p);
+            const auto cols = ColLength(p);
             if (rows > 2 || cols > 2 || (rows > 0 && cols > 0 && rm.CheckF(p))) return true;
         }
     return false;
@@ -343,15 +341,26 @@ void RemoveManage::CheckRemove() {
     auto* board = Board();
     if (!board) return;
     QuietBoard& quiet = Quiet();
-    LookOf(*board, quiet.now);
-    if (!quiet.valid || quiet.now != quiet.look) {
+    // The look is taken only to compare with a quiet board's; a pass that
+    // builds no shape leaves the board as it found it, so on a board that
+    // changes every frame (a cascade) the look is taken only once it settles.
+    bool same = false;
+    if (quiet.valid) {
+        quiet.now.Take(*board);
+        same = quiet.now == quiet.look;
+    }
+    if (!same) {
         const unsigned shapesBefore = quiet.shapes;
         if (ShapeCanForm(*this))
             EachCell([&](Candy* p) {
                 if (p->GetIsNone()) CheckCreateSkillAndRemove(p, true);
             });
+        const bool taken = quiet.valid;
         quiet.valid = quiet.shapes == shapesBefore;
-        if (quiet.valid) std::swap(quiet.look, quiet.now);
+        if (quiet.valid) {
+            if (taken) std::swap(quiet.look, quiet.now);
+            else quiet.look.Take(*board);
+        }
     }
     bool released = false, locked = false;
     EachCell([&](Candy* p) {
@@ -397,11 +406,16 @@ void RemoveManage::ChckShakeRemove() {
     auto* board = Board();
     if (!board || !board->CheckNone(true)) return;
     isCheck = false;
+    bool shaking = false;
     EachCell([&](Candy* p) {
         if (p->isLockShake) isCheck = true;
+        if (p->state == CandyState::ShakeRemove) shaking = true;
     });
     if (!isCheck) {
-        ShakeRemove();
+        // Without a shaking piece on the board the walk of ShakeRemove would
+        // release none: only the pieces off the grid are left to it.
+        if (shaking) ShakeRemove();
+        else ShakeRemoveOffGrid();
         return;
     }
     // One quiet frame without any lock first: the second stage waits for it.
@@ -416,6 +430,17 @@ void RemoveManage::ShakeRemove() {
             if (p->state == CandyState::ShakeRemove && !p->isLockShake)
                 p->WaitRemove(false, p->removeByCandyType, 0.01f, false);
         });
+    } catch (const std::exception& e) {
+        engine::Log::Error(e.what());
+        return;
+    }
+    ShakeRemoveOffGrid();
+}
+
+void RemoveManage::ShakeRemoveOffGrid() {
+    auto* board = Board();
+    if (!board || board->Outlist.empty()) return;
+    try {
         const CandyList out = board->Outlist;
         for (const auto& ref : out)
             if (Candy* p = ref.Get(); p && p->state == CandyState::ShakeRemove)
@@ -426,9 +451,11 @@ void RemoveManage::ShakeRemove() {
 }
 
 void RemoveManage::checkStrawberryLock() {
+    // The question reads only: the walk ends at the first piece that is busy.
     bool quiet = true;
-    EachCell([&](Candy* p) {
-        if (p->state != CandyState::None && p->state != CandyState::ShakeRemove) quiet = false;
+    EachCellWhile([&](Candy* p) {
+        quiet = p->state == CandyState::None || p->state == CandyState::ShakeRemove;
+        return quiet;
     });
     if (quiet) EachCell([](Candy* p) { p->bStrawberryLock = false; });
 }

@@ -45,6 +45,8 @@ public:
     // The second stage of two-stage removals, on a quiet board.
     void ChckShakeRemove();
     void ShakeRemove();
+    // The second stage for the shaking pieces off the grid (Outlist).
+    void ShakeRemoveOffGrid();
     void checkStrawberryLock();
     void SetLockFlase();
     // The end of a move: pieces under the piece parent that the grid does not

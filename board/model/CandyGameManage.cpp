@@ -192,8 +192,7 @@ void CandyGameManage::StepBoard() {
     }
     mech.ChckShakeRemove();
     if (checkStalemate) {
-        const auto pieces = AllCandies();
-        isNone = std::all_of(pieces.begin(), pieces.end(), [](const engine::Ref<Candy>& p) { return !p || p->GetIsNone(); });
+        isNone = CandyObjArray.AllOf([](const Candy* p) { return p->GetIsNone(); });
         if (isNone) {
             if (!BoardServices::Guide().isGuide() && !scene.isWin()) {
                 mech.CheckStalemate();

@@ -30,6 +30,7 @@ const char* PortalPath(const std::string& portal, bool flash) {
 }  // namespace
 
 void Floor::Init(const std::string& newKey, int newRow, int newCol) {
+    ++inits_;
     key = newKey;
     row = newRow;
     col = newCol;

@@ -3,6 +3,7 @@
 // through it, does it take a random piece at level start, may goal pieces drop
 // in there) with the portal effects of the cell, and the mask tile under it.
 // Both come from pools and register themselves in the board's grids.
+#include <cstdint>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -13,6 +14,8 @@
 
 class Floor : public engine::Behaviour {
 public:
+    // Changed through Init only: the board's passes that answer from their
+    // last run know a floor by its handle and its number of Inits.
     std::string key;
     int row = 0, col = 0;
     // When set, isCanyFallTarget4 answers isFallTarget4 without reading the level.
@@ -31,6 +34,12 @@ public:
     virtual bool isCanBeFall() { return false; }
     // The level's floor cell marks a cell where goal pieces of kind 4 drop in.
     virtual bool isCanyFallTarget4();
+
+    // How often Init ran on this floor (a pooled floor is handed out again).
+    std::uint32_t InitCount() const { return inits_; }
+
+private:
+    std::uint32_t inits_ = 0;
 };
 
 class FloorObj : public Floor {

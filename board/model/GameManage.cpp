@@ -78,7 +78,6 @@ Down* GameManage::GetDown(int row, int col) const { return OutOfBounds(row, col)
 void GameManage::SetDown(int row, int col, Down* down) {
     if (!OutOfBounds(row, col)) DownObjArray.Set(row, col, down);
 }
-Top* GameManage::GetTop(int row, int col) const { return OutOfBounds(row, col) ? nullptr : TopObjArray.Get(row, col); }
 void GameManage::SetTop(int row, int col, Top* top) {
     if (!OutOfBounds(row, col)) TopObjArray.Set(row, col, top);
 }

@@ -41,6 +41,11 @@ public:
     }
     int height() const { return height_; }
     int width() const { return width_; }
+    // The handles, [row * width + col]: rows from the bottom, columns from the
+    // left. For the per-frame walks over the whole board.
+    const engine::Ref<T>* cells() const { return cells_.data(); }
+    // The object of cell i of that order, read as the grid stands now.
+    T* At(std::size_t i) const { return i < cells_.size() ? cells_[i].Get() : nullptr; }
     // Every object on the grid, rows from the bottom and columns from the left.
     std::vector<T*> All() const {
         std::vector<T*> out;
@@ -126,7 +131,8 @@ public:
     void SetFloor(int row, int col, Floor* floor);
     Down* GetDown(int row, int col) const;
     void SetDown(int row, int col, Down* down);
-    Top* GetTop(int row, int col) const;
+    // Inline too: every run of the match pass asks it of each cell it walks.
+    Top* GetTop(int row, int col) const { return OutOfBounds(row, col) ? nullptr : TopObjArray.Get(row, col); }
     void SetTop(int row, int col, Top* top);
     Collect* GetCollect(int row, int col) const;
     void SetCollect(int row, int col, Collect* collect);

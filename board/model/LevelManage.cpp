@@ -289,6 +289,7 @@ void LevelManage::LoadLevelData(std::int32_t level, std::int32_t loseNum, bool i
     const int height = static_cast<int>(next.obj.size());
     const int width = static_cast<int>(next.obj[0].size());
     static_cast<LevelData&>(*this) = std::move(next);
+    ++loadCount;
     DataManage::SetSize(width, height);
 }
 

@@ -71,6 +71,10 @@ struct LevelData {
 
 class LevelManage : public Singleton<LevelManage>, public LevelData {
 public:
+    // Levels made live so far: the board's passes that answer from their last
+    // run take a new load as a new board.
+    std::uint64_t loadCount = 0;
+
     // Reads a level without touching the live one or the board size: its level
     // file and, unless it is a ladder level, its reserved refills, with the
     // colour weights a start after loseNum losses plays. The level start checks

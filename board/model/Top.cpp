@@ -100,7 +100,16 @@ void TopObj::InitRes() {
 }
 
 bool TopObj::RemoveByGroundSkill() { return TopColumn(topKey, data::GameTopType::b_RemoveByGroundSkill) == "1"; }
-bool TopObj::isDownMatch() { return TopColumn(topKey, data::GameTopType::b_DownMatch) == "1"; }
+bool TopObj::isDownMatch() {
+    // Compared with the key each time: a top that takes its next level (or a
+    // pooled one handed out again) never answers for its old key.
+    if (!downMatchRead_ || downMatchKey_ != topKey) {
+        downMatchKey_ = topKey;
+        downMatchRead_ = true;
+        downMatch_ = TopColumn(topKey, data::GameTopType::b_DownMatch) == "1";
+    }
+    return downMatch_;
+}
 bool TopObj::SelectByC() { return TopColumn(topKey, data::GameTopType::b_SelectByC) == "1"; }
 bool TopObj::isRemoveByGround() { return TopColumn(topKey, data::GameTopType::b_Ground) == "1"; }
 bool TopObj::NextLevel() { return !TopColumn(topKey, data::GameTopType::s_NextLevel).empty(); }

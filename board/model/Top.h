@@ -88,6 +88,11 @@ protected:
     void Awake() override;
 
 private:
+    // The match pass, the gravity and the move search ask isDownMatch of
+    // every covered cell several times a frame; the top table never changes
+    // after its load, so the answer is read once per key.
+    std::string downMatchKey_;
+    bool downMatchRead_ = false, downMatch_ = false;
     // Sound of a hit by type.
     void PlayRemoveSound(int type);
     // What the end of the last level does to the piece under the object.
