@@ -69,6 +69,7 @@ struct Window::Impl {
     SDL_Rect dest{0, 0, 0, 0};
     bool whole = true;  // the next picture goes out whole (first, resized, uncovered)
     Bitmap shown;       // the picture last sent, to send only the rows that change
+    std::uint64_t shownStamp = 0;  // its stamp (see Bitmap::stamp)
     std::vector<SDL_Rect> rects;
 
     ~Impl() {
@@ -143,16 +144,25 @@ struct Window::Impl {
             shown = Bitmap(frame.width(), frame.height());
             send(0, frame.height());
         } else {
+            // The frame renderer knows which rows can differ from the frame
+            // before; when that is the picture shown, only those are compared.
+            const FrameRenderer::Change& change = rt->Service<FrameRenderer>().frameChange();
+            const bool known = change.since != 0 && change.since == shownStamp && change.bandRows > 0 &&
+                               change.bands.size() == static_cast<std::size_t>((frame.height() + change.bandRows - 1) / change.bandRows);
+            auto differs = [&](int row) {
+                if (known && !change.bands[static_cast<std::size_t>(row / change.bandRows)]) return false;
+                return std::memcmp(frame.Row(row), shown.Row(row), rowBytes) != 0;
+            };
             // Runs of changed rows, with short gaps bridged: one copy each.
             int y = 0;
             while (y < frame.height()) {
-                if (std::memcmp(frame.Row(y), shown.Row(y), rowBytes) == 0) {
+                if (!differs(y)) {
                     ++y;
                     continue;
                 }
                 int end = y + 1, gap = 0;
                 for (int r = end; r < frame.height() && gap < 8; ++r) {
-                    if (std::memcmp(frame.Row(r), shown.Row(r), rowBytes) != 0) {
+                    if (differs(r)) {
                         end = r + 1;
                         gap = 0;
                     } else {
@@ -163,6 +173,7 @@ struct Window::Impl {
                 y = end;
             }
         }
+        shownStamp = frame.stamp();
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         if (whole) SDL_UpdateWindowSurface(window);
         else if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
@@ -236,6 +247,13 @@ std::unique_ptr<Window> Window::Open(Runtime& rt, int width, int height, std::st
         why = std::string("the display cannot be used: ") + SDL_GetError();
         return nullptr;
     }
+    // Our pictures are finished pixels. On X11 the window's own shared-memory
+    // image takes them row span by row span; SDL's default there is a GL
+    // texture of the whole window, uploaded and drawn again every frame
+    // (in software, with a thread per core, on a machine without a GPU). An
+    // SDL_FRAMEBUFFER_ACCELERATION set by the player still decides.
+    if (const char* video = SDL_GetCurrentVideoDriver(); video && std::strcmp(video, "x11") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     auto impl = std::make_unique<Impl>();
     impl->window = SDL_CreateWindow("Swapstead", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
