@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/Bitmap.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -49,6 +53,31 @@ KeyCode MapKey(SDL_Keycode k) {
         case SDLK_LALT: return KeyCode::LeftAlt;
         case SDLK_RALT: return KeyCode::RightAlt;
         default: return KeyCode::None;
+    }
+}
+
+// Our pixels are R, G, B, A in memory. The usual window formats hold a pixel
+// as a 32-bit word with blue in the low byte (ARGB8888, and RGB888, whose top
+// byte nobody reads): red and blue trade places. Other formats go through SDL.
+bool SwapsRedAndBlue(Uint32 format) {
+    return SDL_BYTEORDER == SDL_LIL_ENDIAN && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
+}
+
+void SwapRedAndBlue(const std::uint32_t* from, Uint8* to, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i ag = _mm_set1_epi32(static_cast<int>(0xff00ff00u)), low = _mm_set1_epi32(0xff);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i q = _mm_or_si128(_mm_and_si128(p, ag), _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, low), 16),
+                                                                           _mm_and_si128(_mm_srli_epi32(p, 16), low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x * 4), q);
+    }
+#endif
+    for (; x < n; ++x) {
+        const std::uint32_t p = from[x];
+        const std::uint32_t q = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+        std::memcpy(to + x * 4, &q, 4);
     }
 }
 
@@ -132,9 +161,14 @@ struct Window::Impl {
         auto* pixels = static_cast<Uint8*>(surface->pixels) + dest.y * surface->pitch +
                        dest.x * surface->format->BytesPerPixel;
         const std::size_t rowBytes = static_cast<std::size_t>(frame.width()) * 4;
+        const bool swap = SwapsRedAndBlue(surface->format->format);
         auto send = [&](int y0, int y1) {
-            SDL_ConvertPixels(frame.width(), y1 - y0, SDL_PIXELFORMAT_RGBA32, frame.Row(y0), frame.width() * 4,
-                              surface->format->format, pixels + y0 * surface->pitch, surface->pitch);
+            if (swap) {
+                for (int y = y0; y < y1; ++y) SwapRedAndBlue(frame.Row(y), pixels + y * surface->pitch, frame.width());
+            } else {
+                SDL_ConvertPixels(frame.width(), y1 - y0, SDL_PIXELFORMAT_RGBA32, frame.Row(y0), frame.width() * 4,
+                                  surface->format->format, pixels + y0 * surface->pitch, surface->pitch);
+            }
             std::memcpy(shown.Row(y0), frame.Row(y0), rowBytes * static_cast<std::size_t>(y1 - y0));
             rects.push_back({dest.x, dest.y + y0, dest.w, y1 - y0});
         };
