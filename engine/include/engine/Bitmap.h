@@ -31,9 +31,9 @@ public:
     Bitmap(int width, int height, Color32 fill = {});
     // A copy has the same pixels and so the same stamp; a picture moved from
     // is left empty, with a stamp of its own.
-    Bitmap(const Bitmap& o) : width_(o.width_), height_(o.height_), pixels_(o.pixels_), stamp_(o.stamp_) {}
+    Bitmap(const Bitmap& o) : width_(o.width_), height_(o.height_), pixels_(o.pixels_), stamp_(o.stamp()) {}
     Bitmap(Bitmap&& o) noexcept
-        : width_(o.width_), height_(o.height_), pixels_(std::move(o.pixels_)), stamp_(o.stamp_) {
+        : width_(o.width_), height_(o.height_), pixels_(std::move(o.pixels_)), stamp_(o.stamp()) {
         o.Emptied();
     }
     Bitmap& operator=(const Bitmap& o) {
@@ -41,7 +41,8 @@ public:
             width_ = o.width_;
             height_ = o.height_;
             pixels_ = o.pixels_;
-            stamp_ = o.stamp_;
+            stamp_ = o.stamp();
+            changed_ = false;
         }
         return *this;
     }
@@ -50,7 +51,8 @@ public:
             width_ = o.width_;
             height_ = o.height_;
             pixels_ = std::move(o.pixels_);
-            stamp_ = o.stamp_;
+            stamp_ = o.stamp();
+            changed_ = false;
             o.Emptied();
         }
         return *this;
@@ -93,9 +95,17 @@ public:
     // Names the picture's present contents: a new stamp at every change (every
     // writable access), the same for a copy; never the same for two pictures
     // with different pixels. The painter repaints only what changed by it.
-    std::uint64_t stamp() const { return stamp_; }
-    // A fresh stamp, for a change made through a pointer handed out earlier.
-    void Touch() { stamp_ = NewStamp(); }
+    // Ask for it on one thread at a time.
+    std::uint64_t stamp() const {
+        if (changed_) {
+            stamp_ = NewStamp();
+            changed_ = false;
+        }
+        return stamp_;
+    }
+    // The next stamp is a fresh one; for a change made through a pointer
+    // handed out earlier too. (Cheap: pixels are set one by one.)
+    void Touch() { changed_ = true; }
 
 private:
     static std::uint64_t NewStamp();
@@ -106,7 +116,8 @@ private:
     }
     int width_ = 0, height_ = 0;
     std::vector<std::uint32_t> pixels_;
-    std::uint64_t stamp_;
+    mutable std::uint64_t stamp_;
+    mutable bool changed_ = false;
 };
 
 }  // namespace engine
