@@ -5,12 +5,13 @@
 // of floor tiles, pieces, specials and jelly, the HUD (goal panel, moves,
 // score bar, boosters) and a burst of effects (puffs, a row-clearer beam,
 // pieces flying to the goal panel). Wall time, since the painter uses several
-// cores.
+// cores. Every frame is painted whole here.
 //
 // BM_WindowLevelFrame: the same level in the window at those sizes, frames
 // paced at 60 per second as the game runs them: "fps" is what the window
 // keeps, "work_ms" the median time a frame takes before it waits for its turn
-// (the game's step, the drawing and showing the previous picture). The third
+// (the game's step, the drawing and showing the previous picture), and
+// "painted" the median share of the picture a frame paints again. The third
 // argument shakes the camera, so that every row of every frame changes (the
 // window sends only the rows that change). Needs a display; on a machine
 // without one, run it under Xvfb.
@@ -171,6 +172,10 @@ void BM_LevelFrame(benchmark::State& state) {
         BuildLevel();
         rt.Step(20);  // the puffs are out
         auto& fr = FrameRenderer::Get();
+        // The whole picture every time, as when everything moves: a frame
+        // where little changes repaints little (see BM_WindowLevelFrame's
+        // "painted").
+        fr.SetRepaintChangedOnly(false);
         fr.Render();  // pictures are drawn and text rendered once, outside the timing
         for (auto _ : state) {
             fr.Render();
@@ -216,15 +221,18 @@ void BM_WindowLevelFrame(benchmark::State& state) {
         // Unpaced, frames run back to back: how long one takes.
         Time::SetTargetFrameRate(100000);
         using Clock = std::chrono::steady_clock;
-        std::vector<double> work;
+        std::vector<double> work, painted;
         auto last = Clock::now();
         window->Run(120, [&](int) {
             const auto now = Clock::now();
             work.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            painted.push_back(static_cast<double>(FrameRenderer::Get().lastPaintedPixels()) / (Screen::width() * Screen::height()));
             last = now;
         });
         std::sort(work.begin(), work.end());
+        std::sort(painted.begin(), painted.end());
         if (!work.empty()) state.counters["work_ms"] = work[work.size() / 2];
+        if (!painted.empty()) state.counters["painted"] = painted[painted.size() / 2];
         state.counters["width"] = Screen::width();
     }
     std::filesystem::remove_all(dir);
@@ -261,6 +269,7 @@ void BM_DrawFrame(benchmark::State& state) {
         Screen::SetResolution(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
         BuildStress(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
         auto& fr = FrameRenderer::Get();
+        fr.SetRepaintChangedOnly(false);
         fr.Render();
         for (auto _ : state) {
             fr.Render();

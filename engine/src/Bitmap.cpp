@@ -1,6 +1,7 @@
 #include "engine/Bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include <png.h>
@@ -11,9 +12,25 @@ namespace engine {
 
 Bitmap::Bitmap(int width, int height, Color32 fill)
     : width_(std::max(0, width)), height_(std::max(0, height)),
-      pixels_(static_cast<std::size_t>(width_) * height_, Pack(fill)) {}
+      pixels_(static_cast<std::size_t>(width_) * height_, Pack(fill)), stamp_(NewStamp()) {}
 
-void Bitmap::Fill(Color32 c) { std::fill(pixels_.begin(), pixels_.end(), Pack(c)); }
+void Bitmap::Fill(Color32 c) {
+    Touch();
+    std::fill(pixels_.begin(), pixels_.end(), Pack(c));
+}
+
+std::uint64_t Bitmap::NewStamp() {
+    // Each thread takes stamps from a block of its own, so pictures written on
+    // several threads at once do not queue up for one counter.
+    constexpr std::uint64_t kBlock = 1 << 16;
+    static std::atomic<std::uint64_t> blocks{1};
+    thread_local std::uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = blocks.fetch_add(1, std::memory_order_relaxed) * kBlock;
+        end = next + kBlock;
+    }
+    return next++;
+}
 
 std::size_t Bitmap::DistinctColors() const {
     std::unordered_set<std::uint32_t> seen(pixels_.begin(), pixels_.end());

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -135,12 +137,20 @@ bool ConvexRows(const Vec2* pts, int n, int& y0, int& y1) {
     return true;
 }
 
-void RasterClear(Bitmap& t, const PixelRect& r, Color32 c) {
+// The pixels drawn into: taken once from the target on the main thread, so the
+// painting threads never touch the picture's stamp.
+struct Target {
+    std::uint32_t* pixels;
+    int width;
+    std::uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * width; }
+};
+
+void RasterClear(const Target& t, const PixelRect& r, Color32 c) {
     const std::uint32_t p = Bitmap::Pack(c);
     for (int y = r.y0; y < r.y1; ++y) std::fill(t.Row(y) + r.x0, t.Row(y) + r.x1, p);
 }
 
-void RasterFill(Bitmap& t, const PixelRect& clip, const Vec2* pts, int n, Color color) {
+void RasterFill(const Target& t, const PixelRect& clip, const Vec2* pts, int n, Color color) {
     const std::uint32_t a = Channel(color.a);
     if (a == 0) return;
     const std::uint32_t r = Channel(color.r), g = Channel(color.g), b = Channel(color.b);
@@ -215,6 +225,11 @@ struct TextureSampler {
     }
 };
 
+// f + d * n as the eight-pixel lanes compute it (wrapping, as the plain path's additions).
+inline std::int32_t Step(std::int32_t f, std::int32_t d, int n) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(f) + static_cast<std::uint32_t>(d) * static_cast<std::uint32_t>(n));
+}
+
 #if SWAPSTEAD_WIDE_PIXELS
 #define SWAPSTEAD_AVX2 __attribute__((target("avx2")))
 
@@ -249,11 +264,6 @@ SWAPSTEAD_AVX2 inline __m256i SoftChannel(int shift, __m256i p00, __m256i p10, _
     q = _mm256_add_epi32(q, negative);  // one less
     const __m256i rem2 = _mm256_add_epi32(rem, _mm256_and_si256(negative, aw));
     return _mm256_sub_epi32(q, _mm256_cmpgt_epi32(rem2, _mm256_sub_epi32(aw, _mm256_set1_epi32(1))));  // one more
-}
-
-// f + d * n as the lanes compute it (wrapping, as the plain path's additions).
-inline std::int32_t Step(std::int32_t f, std::int32_t d, int n) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(f) + static_cast<std::uint32_t>(d) * static_cast<std::uint32_t>(n));
 }
 
 // The texels t[idx] for lane indices 0..7, and 0..15.
@@ -433,8 +443,11 @@ bool HasWidePixels() {
 // Tests turn the eight-pixel path off to check it against the plain one.
 std::atomic<bool> g_widePixels{true};
 
-void RasterTexture(Bitmap& t, const PixelRect& clip, const Vec2* pts, int n, const Bitmap& tex, const Affine2& toUv,
-                   PixelRect region, Color tint) {
+// Spans start where `clip` has them, and their texel steps count from there;
+// only the columns [wx0, wx1) of them are written. So a part of the target
+// painted again gets the very pixels a painting of all of it gives.
+void RasterTexture(const Target& t, const PixelRect& clip, const Vec2* pts, int n, const Bitmap& tex, const Affine2& toUv,
+                   PixelRect region, Color tint, int wx0, int wx1) {
     region.x0 = std::clamp(region.x0, 0, tex.width());
     region.x1 = std::clamp(region.x1, 0, tex.width());
     region.y0 = std::clamp(region.y0, 0, tex.height());
@@ -461,11 +474,18 @@ void RasterTexture(Bitmap& t, const PixelRect& clip, const Vec2* pts, int n, con
     const bool wide = HasWidePixels() && g_widePixels.load(std::memory_order_relaxed);
 #endif
     ScanConvex(clip, pts, n, [&](int y, int x0, int x1) {
+        const int from = std::max(x0, wx0);
+        x1 = std::min(x1, wx1);
+        if (from >= x1) return;
         const Vec2 uv = toUv({x0 + 0.5f, y + 0.5f});
         auto fu = static_cast<std::int32_t>((uv.x - 0.5f) * 65536.0f);
         auto fv = static_cast<std::int32_t>((uv.y - 0.5f) * 65536.0f);
+        if (from != x0) {
+            fu = Step(fu, fdu, from - x0);
+            fv = Step(fv, fdv, from - x0);
+        }
         std::uint32_t* row = t.Row(y);
-        int x = x0;
+        int x = from;
 #if SWAPSTEAD_WIDE_PIXELS
         if (wide) x = TextureSpanWide(k, row, x, x1, fu, fv, fdu, fdv);
 #endif
@@ -473,7 +493,7 @@ void RasterTexture(Bitmap& t, const PixelRect& clip, const Vec2* pts, int n, con
     });
 }
 
-void RasterTriangle(Bitmap& t, const PixelRect& clip, Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc) {
+void RasterTriangle(const Target& t, const PixelRect& clip, Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc) {
     const float det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
     if (det == 0) return;
     const Vec2 pts[3] = {a, b, c};
@@ -497,7 +517,7 @@ PixelRect CircleBox(Vec2 centre, float radius) {
             ToPixel(std::ceil(centre.x + radius + 1)), ToPixel(std::ceil(centre.y + radius + 1))};
 }
 
-void RasterCircle(Bitmap& t, const PixelRect& clip, Vec2 centre, float radius, Color color) {
+void RasterCircle(const Target& t, const PixelRect& clip, Vec2 centre, float radius, Color color) {
     if (!(radius > 0)) return;
     const PixelRect box = CircleBox(centre, radius);
     const int x0 = std::max(clip.x0, box.x0), x1 = std::min(clip.x1, box.x1);
@@ -524,56 +544,222 @@ void RasterCircle(Bitmap& t, const PixelRect& clip, Vec2 centre, float radius, C
 
 // ---- recording ------------------------------------------------------------------
 
+namespace {
+// Rows per job: small enough to share a frame's uneven work out evenly, large
+// enough that walking the command list per band costs little.
+constexpr int kBandRows = 32;
+// A band's columns are repainted, or left alone, this many at a time.
+constexpr int kTileColumns = 16;
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+struct KeyMix {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    template <class T>
+    void Add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    }
+};
+}  // namespace
+
 struct Painter::Recording {
     enum class Kind : std::uint8_t { Clear, Fill, Texture, Triangle, Circle };
     struct Command {
         Kind kind;
-        PixelRect clip;  // the clip in force, narrowed to the rows the drawing can touch
+        PixelRect clip;    // the clip in force, narrowed to the rows the drawing can touch
+        PixelRect bounds;  // inside clip: every pixel the drawing can touch
         std::uint32_t first = 0;
         int n = 0;  // points[first .. first + n)
         Color color, cb, cc;
         Color32 clear;
         const Bitmap* tex = nullptr;
+        std::uint64_t texStamp = 0;  // the picture's contents when recorded
         Affine2 toUv;
         PixelRect region;
         Vec2 centre;
         float radius = 0;
+        std::uint64_t key = 0;  // a digest of all that decides its pixels
     };
+    // What a target holds: the commands last painted into it, and its stamp
+    // right after. A frame that repaints only what changed compares against it.
+    struct Painted {
+        std::uint64_t stamp = 0;
+        int width = 0, height = 0;
+        std::vector<Command> commands;
+        std::vector<Vec2> points;
+        long long used = 0;
+    };
+    // Cells of kBandRows rows by `columnWidth` columns, marked where a paint
+    // can change pixels.
+    struct Grid {
+        std::vector<std::uint8_t> cells;
+        int columns = 0, columnWidth = 1;
+    };
+
     std::vector<Command> commands;
     std::vector<Vec2> points;
     std::vector<std::shared_ptr<const void>> kept;
 
-    // A command with its clip narrowed to rows [y0, y1); false when no row is left.
-    bool Add(Command& c, PixelRect clip, int y0, int y1) {
+    // The paint under way: the target's pixels, its stamp once painted, and
+    // which tiles (kTileColumns x kBandRows) are painted.
+    Target target{nullptr, 0};
+    int width = 0, height = 0, bands = 0;
+    Grid dirty;
+    // Bands of rows where this paint's picture can differ from the last
+    // paint's; empty when that is not known.
+    Grid changedRows;
+    bool planned = false;
+    std::uint64_t stampBefore = 0, stampAfter = 0;
+    Painted painted[2];
+    long long paints = 0;
+
+    // A command with its clip narrowed to rows [y0, y1) and its points, if any;
+    // false when no row is left.
+    bool Add(Command& c, PixelRect clip, int y0, int y1, const Vec2* pts = nullptr, int n = 0) {
         clip.y0 = std::max(clip.y0, y0);
         clip.y1 = std::min(clip.y1, y1);
         if (clip.Empty()) return false;
         c.clip = clip;
+        c.bounds = clip;
+        if (n > 0) {
+            c.first = static_cast<std::uint32_t>(points.size());
+            c.n = n;
+            points.insert(points.end(), pts, pts + n);
+            NarrowToPoints(c, pts, n);
+        } else if (c.kind == Kind::Circle) {
+            const PixelRect box = CircleBox(c.centre, c.radius);
+            c.bounds.x0 = std::max(c.bounds.x0, box.x0);
+            c.bounds.x1 = std::min(c.bounds.x1, box.x1);
+        }
+        KeyMix k;
+        k.Add(c.kind);
+        k.Add(c.clip);
+        k.Add(c.color);
+        k.Add(c.cb);
+        k.Add(c.cc);
+        k.Add(c.clear);
+        k.Add(c.texStamp);
+        k.Add(c.toUv);
+        k.Add(c.region);
+        k.Add(c.centre);
+        k.Add(c.radius);
+        for (int i = 0; i < n; ++i) k.Add(pts[i]);
+        c.key = k.h;
         commands.push_back(c);
         return true;
     }
-    void AddPoints(Command& c, const Vec2* pts, int n) {
-        c.first = static_cast<std::uint32_t>(points.size());
-        c.n = n;
-        points.insert(points.end(), pts, pts + n);
+
+    // A span's ends come from sums of the points' coordinates, each off by a
+    // few units in the last place: the box of the points, widened by that.
+    static void NarrowToPoints(Command& c, const Vec2* pts, int n) {
+        float lo = pts[0].x, hi = pts[0].x, far = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!std::isfinite(pts[i].x) || !std::isfinite(pts[i].y)) return;  // the clip, then
+            lo = std::min(lo, pts[i].x);
+            hi = std::max(hi, pts[i].x);
+            far = std::max(far, std::abs(pts[i].x));
+        }
+        const float margin = 2 + far * 1e-5f;
+        c.bounds.x0 = std::max(c.bounds.x0, ToPixel(std::floor(lo - margin)));
+        c.bounds.x1 = std::min(c.bounds.x1, ToPixel(std::ceil(hi + margin)));
+        if (c.bounds.x1 < c.bounds.x0) c.bounds.x1 = c.bounds.x0;
     }
+
+    static bool Same(const Command& a, const Vec2* pa, const Command& b, const Vec2* pb) {
+        return a.key == b.key && a.kind == b.kind && SameBits(a.clip, b.clip) && a.n == b.n && SameBits(a.color, b.color) &&
+               SameBits(a.cb, b.cb) && SameBits(a.cc, b.cc) && SameBits(a.clear, b.clear) && a.texStamp == b.texStamp &&
+               SameBits(a.toUv, b.toUv) && SameBits(a.region, b.region) && SameBits(a.centre, b.centre) &&
+               SameBits(a.radius, b.radius) &&
+               (a.n == 0 || std::memcmp(pa + a.first, pb + b.first, sizeof(Vec2) * static_cast<std::size_t>(a.n)) == 0);
+    }
+
+    // Marks the cells a command can touch; the count of cells newly marked.
+    int Mark(Grid& g, const PixelRect& r) const {
+        const int x0 = std::max(r.x0, 0), x1 = std::min(r.x1, width);
+        const int y0 = std::max(r.y0, 0), y1 = std::min(r.y1, height);
+        if (x1 <= x0 || y1 <= y0) return 0;
+        int marked = 0;
+        for (int b = y0 / kBandRows; b <= (y1 - 1) / kBandRows; ++b)
+            for (int t = x0 / g.columnWidth; t <= (x1 - 1) / g.columnWidth; ++t) {
+                std::uint8_t& d = g.cells[static_cast<std::size_t>(b) * g.columns + t];
+                marked += d == 0;
+                d = 1;
+            }
+        return marked;
+    }
+
+    // Cells where the commands drawn now and those that made `old` differ.
+    // Both lists are walked in order and a command is matched to an equal
+    // one further on in the other; matched pairs keep their order, so a pixel
+    // that no unmatched command touches gets the same drawings, in the same
+    // order, as the picture it already holds.
+    void MarkChanges(const Painted& old, Grid& g) {
+        const std::size_t total = g.cells.size();
+        std::size_t marked = 0, i = 0;
+        const Vec2* pn = points.data();
+        const Vec2* po = old.points.data();
+        // The old commands by digest, then position: the next equal one at or
+        // after i is a search away.
+        index.clear();
+        for (std::size_t k = 0; k < old.commands.size(); ++k) index.emplace_back(old.commands[k].key, k);
+        std::sort(index.begin(), index.end());
+        for (const Command& c : commands) {
+            if (marked == total) return;
+            std::size_t found = old.commands.size();
+            if (i < old.commands.size() && Same(c, pn, old.commands[i], po)) {
+                found = i;  // the common case: nothing changed here
+            } else {
+                for (auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(c.key, i));
+                     it != index.end() && it->first == c.key; ++it)
+                    if (Same(c, pn, old.commands[it->second], po)) {
+                        found = it->second;
+                        break;
+                    }
+            }
+            if (found == old.commands.size()) {
+                marked += Mark(g, c.bounds);
+                continue;
+            }
+            for (; i < found; ++i) marked += Mark(g, old.commands[i].bounds);
+            i = found + 1;
+        }
+        for (; i < old.commands.size() && marked < total; ++i) marked += Mark(g, old.commands[i].bounds);
+    }
+    std::vector<std::pair<std::uint64_t, std::size_t>> index;
+
     void Clear() {
         commands.clear();
         points.clear();
         kept.clear();
+        planned = false;
     }
 };
 
 Painter::Painter(Bitmap& target) : target_(&target) { clip_.push_back({0, 0, target.width(), target.height()}); }
 
 Painter::~Painter() {
-    if (painting_) FinishPaint();
+    if (painting_) {
+        painting_->Wait();
+        painting_ = nullptr;
+    }
 }
 
 void Painter::SetWidePixels(bool on) { g_widePixels.store(on); }
 
-void Painter::BeginRecording() {
+void Painter::SetRepaintChangedOnly(bool on) {
     if (painting_) FinishPaint();
+    repaintChangedOnly_ = on;
+    if (!on && rec_)
+        for (auto& p : rec_->painted) p = {};
+}
+
+void Painter::BeginRecording() {
+    if (painting_ || (rec_ && rec_->planned)) FinishPaint();
     if (!rec_) rec_ = std::make_unique<Recording>();
     rec_->Clear();
     // The target may have been resized since: the clip starts as all of it.
@@ -587,6 +773,10 @@ void Painter::Keep(std::shared_ptr<const void> owner) {
 
 std::size_t Painter::recordedCount() const { return rec_ ? rec_->commands.size() : 0; }
 
+namespace {
+Target Pixels(Bitmap& b) { return {b.data(), b.width()}; }
+}  // namespace
+
 void Painter::Clear(Color32 c) {
     const PixelRect r = clip_.back();
     if (r.Empty()) return;
@@ -597,7 +787,7 @@ void Painter::Clear(Color32 c) {
         rec_->Add(cmd, r, r.y0, r.y1);
         return;
     }
-    RasterClear(*target_, r, c);
+    RasterClear(Pixels(*target_), r, c);
 }
 
 void Painter::PushClip(float x0, float y0, float x1, float y1) {
@@ -618,27 +808,30 @@ void Painter::PopClip() {
 }
 
 void Painter::FillConvex(const Vec2* pts, int n, Color color) {
-    if (!recording_) return RasterFill(*target_, clip_.back(), pts, n, color);
+    if (!recording_) return RasterFill(Pixels(*target_), clip_.back(), pts, n, color);
     int y0, y1;
     if (Channel(color.a) == 0 || !ConvexRows(pts, n, y0, y1)) return;
     Recording::Command cmd{};
     cmd.kind = Recording::Kind::Fill;
     cmd.color = color;
-    if (rec_->Add(cmd, clip_.back(), y0, y1)) rec_->AddPoints(rec_->commands.back(), pts, n);
+    rec_->Add(cmd, clip_.back(), y0, y1, pts, n);
 }
 
 void Painter::TextureConvex(const Vec2* pts, int n, const Bitmap& tex, const Affine2& toUv, PixelRect region,
                             Color tint) {
-    if (!recording_) return RasterTexture(*target_, clip_.back(), pts, n, tex, toUv, region, tint);
+    if (!recording_)
+        return RasterTexture(Pixels(*target_), clip_.back(), pts, n, tex, toUv, region, tint, std::numeric_limits<int>::min(),
+                             std::numeric_limits<int>::max());
     int y0, y1;
     if (Channel(tint.a) == 0 || !ConvexRows(pts, n, y0, y1)) return;
     Recording::Command cmd{};
     cmd.kind = Recording::Kind::Texture;
     cmd.color = tint;
     cmd.tex = &tex;
+    cmd.texStamp = tex.stamp();
     cmd.toUv = toUv;
     cmd.region = region;
-    if (rec_->Add(cmd, clip_.back(), y0, y1)) rec_->AddPoints(rec_->commands.back(), pts, n);
+    rec_->Add(cmd, clip_.back(), y0, y1, pts, n);
 }
 
 void Painter::DrawTexture(const Bitmap& tex, PixelRect region, const Affine2& texToTarget, Color tint) {
@@ -648,7 +841,7 @@ void Painter::DrawTexture(const Bitmap& tex, PixelRect region, const Affine2& te
 }
 
 void Painter::FillTriangle(Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc) {
-    if (!recording_) return RasterTriangle(*target_, clip_.back(), a, b, c, ca, cb, cc);
+    if (!recording_) return RasterTriangle(Pixels(*target_), clip_.back(), a, b, c, ca, cb, cc);
     const Vec2 pts[3] = {a, b, c};
     int y0, y1;
     if (!ConvexRows(pts, 3, y0, y1)) return;
@@ -657,11 +850,11 @@ void Painter::FillTriangle(Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc)
     cmd.color = ca;
     cmd.cb = cb;
     cmd.cc = cc;
-    if (rec_->Add(cmd, clip_.back(), y0, y1)) rec_->AddPoints(rec_->commands.back(), pts, 3);
+    rec_->Add(cmd, clip_.back(), y0, y1, pts, 3);
 }
 
 void Painter::FillCircle(Vec2 centre, float radius, Color color) {
-    if (!recording_) return RasterCircle(*target_, clip_.back(), centre, radius, color);
+    if (!recording_) return RasterCircle(Pixels(*target_), clip_.back(), centre, radius, color);
     if (!(radius > 0)) return;
     const PixelRect box = CircleBox(centre, radius);
     Recording::Command cmd{};
@@ -683,31 +876,120 @@ void Painter::DrawLine(Vec2 a, Vec2 b, float widthA, float widthB, Color color) 
     FillConvex(q, 4, color);
 }
 
-void Painter::PaintBand(int y0, int y1) {
-    Bitmap& t = *target_;
+void Painter::PaintArea(int y0, int y1, int x0, int x1) {
+    const Target& t = rec_->target;
     const Vec2* pts = rec_->points.data();
     for (const auto& c : rec_->commands) {
-        if (c.clip.y1 <= y0 || c.clip.y0 >= y1) continue;
+        if (c.clip.y1 <= y0 || c.clip.y0 >= y1 || c.bounds.x1 <= x0 || c.bounds.x0 >= x1) continue;
         PixelRect clip = c.clip;
         clip.y0 = std::max(clip.y0, y0);
         clip.y1 = std::min(clip.y1, y1);
+        if (c.kind == Recording::Kind::Texture) {
+            // Its spans start where its own clip has them (see RasterTexture).
+            RasterTexture(t, clip, pts + c.first, c.n, *c.tex, c.toUv, c.region, c.color, x0, x1);
+            continue;
+        }
+        // The rest give a pixel what its position alone decides.
+        clip.x0 = std::max(clip.x0, x0);
+        clip.x1 = std::min(clip.x1, x1);
         switch (c.kind) {
             case Recording::Kind::Clear: RasterClear(t, clip, c.clear); break;
             case Recording::Kind::Fill: RasterFill(t, clip, pts + c.first, c.n, c.color); break;
-            case Recording::Kind::Texture: RasterTexture(t, clip, pts + c.first, c.n, *c.tex, c.toUv, c.region, c.color); break;
             case Recording::Kind::Triangle:
                 RasterTriangle(t, clip, pts[c.first], pts[c.first + 1], pts[c.first + 2], c.color, c.cb, c.cc);
                 break;
             case Recording::Kind::Circle: RasterCircle(t, clip, c.centre, c.radius, c.color); break;
+            case Recording::Kind::Texture: break;
         }
     }
 }
 
-namespace {
-// Rows per job: small enough to share a frame's uneven work out evenly, large
-// enough that walking the command list per band costs little.
-constexpr int kBandRows = 32;
-}  // namespace
+void Painter::PaintBand(int band) {
+    Recording& r = *rec_;
+    const int y0 = band * kBandRows, y1 = std::min(r.height, y0 + kBandRows);
+    const int tilesX = r.dirty.columns;
+    const std::uint8_t* tiles = r.dirty.cells.data() + static_cast<std::size_t>(band) * tilesX;
+    for (int t = 0; t < tilesX;) {
+        if (!tiles[t]) {
+            ++t;
+            continue;
+        }
+        int end = t + 1;
+        while (end < tilesX && tiles[end]) ++end;
+        PaintArea(y0, y1, t * kTileColumns, std::min(r.width, end * kTileColumns));
+        t = end;
+    }
+}
+
+bool Painter::Plan() {
+    Recording& r = *rec_;
+    r.width = target_->width();
+    r.height = target_->height();
+    r.stampBefore = target_->stamp();
+    Recording::Painted* old = nullptr;     // what the target holds
+    Recording::Painted* latest = nullptr;  // what was painted last
+    if (repaintChangedOnly_)
+        for (auto& p : r.painted) {
+            if (p.stamp == 0 || p.width != r.width || p.height != r.height) continue;
+            if (p.stamp == r.stampBefore) old = &p;
+            if (!latest || p.used > latest->used) latest = &p;
+        }
+    r.target = Pixels(*target_);  // from here on the target is being painted
+    r.stampAfter = target_->stamp();
+    r.bands = (r.height + kBandRows - 1) / kBandRows;
+    r.dirty.columns = (r.width + kTileColumns - 1) / kTileColumns;
+    r.dirty.columnWidth = kTileColumns;
+    r.dirty.cells.assign(static_cast<std::size_t>(r.dirty.columns) * r.bands, old ? 0 : 1);
+    if (old) r.MarkChanges(*old, r.dirty);
+    r.changedRows.columns = 1;
+    r.changedRows.columnWidth = std::max(1, r.width);
+    r.changedRows.cells.clear();
+    if (latest && latest == old) {
+        r.changedRows.cells.assign(r.bands, 0);
+        for (int b = 0; b < r.bands; ++b)
+            for (int t = 0; t < r.dirty.columns; ++t)
+                if (r.dirty.cells[static_cast<std::size_t>(b) * r.dirty.columns + t]) r.changedRows.cells[b] = 1;
+    } else if (latest) {
+        r.changedRows.cells.assign(r.bands, 0);
+        r.MarkChanges(*latest, r.changedRows);
+    }
+    painted_ = 0;
+    for (int b = 0; b < r.bands; ++b) {
+        const int rows = std::min(r.height, (b + 1) * kBandRows) - b * kBandRows;
+        for (int t = 0; t < r.dirty.columns; ++t)
+            if (r.dirty.cells[static_cast<std::size_t>(b) * r.dirty.columns + t])
+                painted_ += static_cast<std::int64_t>(rows) * (std::min(r.width, (t + 1) * kTileColumns) - t * kTileColumns);
+    }
+    r.planned = true;
+    return painted_ > 0;
+}
+
+const std::vector<std::uint8_t>& Painter::changedBands() const {
+    static const std::vector<std::uint8_t> unknown;
+    return rec_ ? rec_->changedRows.cells : unknown;
+}
+
+int Painter::bandRows() { return kBandRows; }
+
+void Painter::Remember() {
+    Recording& r = *rec_;
+    if (!r.planned) return;
+    r.planned = false;
+    if (!repaintChangedOnly_) return;
+    // The target now holds this frame: kept in the place of the picture it
+    // was painted over, or else of the one painted longest ago.
+    Recording::Painted* slot = &r.painted[0];
+    for (auto& p : r.painted)
+        if (p.stamp == 0 || p.used < slot->used) slot = &p;
+    for (auto& p : r.painted)
+        if (p.stamp != 0 && p.width == r.width && p.height == r.height && p.stamp == r.stampBefore) slot = &p;
+    slot->stamp = r.stampAfter;
+    slot->width = r.width;
+    slot->height = r.height;
+    slot->used = ++r.paints;
+    std::swap(slot->commands, r.commands);
+    std::swap(slot->points, r.points);
+}
 
 void Painter::Paint(PaintWorkers* workers) {
     if (workers) {
@@ -716,18 +998,24 @@ void Painter::Paint(PaintWorkers* workers) {
         return;
     }
     recording_ = false;
-    if (rec_) {
-        PaintBand(0, target_->height());
-        rec_->Clear();
-    }
+    if (!rec_) return;
+    rec_->changedRows.cells.clear();
+    if (!rec_->commands.empty() && Plan())
+        for (int b = 0; b < rec_->bands; ++b) PaintBand(b);
+    Remember();
+    rec_->Clear();
 }
 
 void Painter::StartPaint(PaintWorkers& workers) {
     recording_ = false;
-    if (!rec_ || rec_->commands.empty()) return;
+    if (!rec_) return;
+    if (rec_->commands.empty()) {
+        rec_->changedRows.cells.clear();
+        return;
+    }
+    if (!Plan()) return;  // nothing changed: FinishPaint only remembers this frame
     painting_ = &workers;
-    const int bands = (target_->height() + kBandRows - 1) / kBandRows;
-    workers.Start(bands, [this](int band) { PaintBand(band * kBandRows, (band + 1) * kBandRows); });
+    workers.Start(rec_->bands, [this](int band) { PaintBand(band); });
 }
 
 void Painter::FinishPaint() {
@@ -735,7 +1023,10 @@ void Painter::FinishPaint() {
         painting_->Wait();
         painting_ = nullptr;
     }
-    if (rec_) rec_->Clear();
+    if (rec_) {
+        Remember();
+        rec_->Clear();
+    }
 }
 
 // ---- workers ------------------------------------------------------------------

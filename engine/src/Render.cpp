@@ -268,6 +268,12 @@ void FrameRenderer::DrawCamera(Camera& camera, const void* collected, Painter& p
     }
 }
 
+void FrameRenderer::SetRepaintChangedOnly(bool on) {
+    if (inFlight_) FinishRender();
+    changedOnly_ = on;
+    if (painter_) painter_->SetRepaintChangedOnly(on);
+}
+
 void FrameRenderer::Render() {
     BeginRender();
     FinishRender();
@@ -278,6 +284,7 @@ void FrameRenderer::FinishRender() {
     painter_->FinishPaint();
     inFlight_ = false;
     std::swap(frame_, painting_);
+    std::swap(change_, paintingChange_);
     ++framesDrawn_;
 }
 
@@ -285,7 +292,10 @@ void FrameRenderer::BeginRender() {
     if (inFlight_) FinishRender();
     const int w = Screen::width(), h = Screen::height();
     if (painting_.width() != w || painting_.height() != h) painting_ = Bitmap(w, h);
-    if (!painter_) painter_ = std::make_unique<Painter>(painting_);
+    if (!painter_) {
+        painter_ = std::make_unique<Painter>(painting_);
+        painter_->SetRepaintChangedOnly(changedOnly_);
+    }
     if (!workers_) workers_ = std::make_unique<PaintWorkers>();
     ui::PrepareFrame();
     Painter& painter = *painter_;
@@ -317,7 +327,11 @@ void FrameRenderer::BeginRender() {
     });
     DrawContext octx{painter, Affine2{1, 0, 0, -1, 0, static_cast<float>(h)}, nullptr, 1};
     for (Canvas* cv : overlays) ui::DrawCanvas(*cv, octx);
+    const std::uint64_t last = frame_.stamp();
     painter.StartPaint(*workers_);
+    paintingChange_.since = framesDrawn_ > 0 ? last : 0;
+    paintingChange_.bandRows = Painter::bandRows();
+    paintingChange_.bands = painter.changedBands();
     inFlight_ = true;
 }
 

@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/Bitmap.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -52,6 +56,31 @@ KeyCode MapKey(SDL_Keycode k) {
     }
 }
 
+// Our pixels are R, G, B, A in memory. The usual window formats hold a pixel
+// as a 32-bit word with blue in the low byte (ARGB8888, and RGB888, whose top
+// byte nobody reads): red and blue trade places. Other formats go through SDL.
+bool SwapsRedAndBlue(Uint32 format) {
+    return SDL_BYTEORDER == SDL_LIL_ENDIAN && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
+}
+
+void SwapRedAndBlue(const std::uint32_t* from, Uint8* to, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i ag = _mm_set1_epi32(static_cast<int>(0xff00ff00u)), low = _mm_set1_epi32(0xff);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i q = _mm_or_si128(_mm_and_si128(p, ag), _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, low), 16),
+                                                                           _mm_and_si128(_mm_srli_epi32(p, 16), low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x * 4), q);
+    }
+#endif
+    for (; x < n; ++x) {
+        const std::uint32_t p = from[x];
+        const std::uint32_t q = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+        std::memcpy(to + x * 4, &q, 4);
+    }
+}
+
 int MapButton(Uint8 b) {
     switch (b) {
         case SDL_BUTTON_LEFT: return 0;
@@ -69,6 +98,7 @@ struct Window::Impl {
     SDL_Rect dest{0, 0, 0, 0};
     bool whole = true;  // the next picture goes out whole (first, resized, uncovered)
     Bitmap shown;       // the picture last sent, to send only the rows that change
+    std::uint64_t shownStamp = 0;  // its stamp (see Bitmap::stamp)
     std::vector<SDL_Rect> rects;
 
     ~Impl() {
@@ -131,9 +161,14 @@ struct Window::Impl {
         auto* pixels = static_cast<Uint8*>(surface->pixels) + dest.y * surface->pitch +
                        dest.x * surface->format->BytesPerPixel;
         const std::size_t rowBytes = static_cast<std::size_t>(frame.width()) * 4;
+        const bool swap = SwapsRedAndBlue(surface->format->format);
         auto send = [&](int y0, int y1) {
-            SDL_ConvertPixels(frame.width(), y1 - y0, SDL_PIXELFORMAT_RGBA32, frame.Row(y0), frame.width() * 4,
-                              surface->format->format, pixels + y0 * surface->pitch, surface->pitch);
+            if (swap) {
+                for (int y = y0; y < y1; ++y) SwapRedAndBlue(frame.Row(y), pixels + y * surface->pitch, frame.width());
+            } else {
+                SDL_ConvertPixels(frame.width(), y1 - y0, SDL_PIXELFORMAT_RGBA32, frame.Row(y0), frame.width() * 4,
+                                  surface->format->format, pixels + y0 * surface->pitch, surface->pitch);
+            }
             std::memcpy(shown.Row(y0), frame.Row(y0), rowBytes * static_cast<std::size_t>(y1 - y0));
             rects.push_back({dest.x, dest.y + y0, dest.w, y1 - y0});
         };
@@ -143,16 +178,25 @@ struct Window::Impl {
             shown = Bitmap(frame.width(), frame.height());
             send(0, frame.height());
         } else {
+            // The frame renderer knows which rows can differ from the frame
+            // before; when that is the picture shown, only those are compared.
+            const FrameRenderer::Change& change = rt->Service<FrameRenderer>().frameChange();
+            const bool known = change.since != 0 && change.since == shownStamp && change.bandRows > 0 &&
+                               change.bands.size() == static_cast<std::size_t>((frame.height() + change.bandRows - 1) / change.bandRows);
+            auto differs = [&](int row) {
+                if (known && !change.bands[static_cast<std::size_t>(row / change.bandRows)]) return false;
+                return std::memcmp(frame.Row(row), shown.Row(row), rowBytes) != 0;
+            };
             // Runs of changed rows, with short gaps bridged: one copy each.
             int y = 0;
             while (y < frame.height()) {
-                if (std::memcmp(frame.Row(y), shown.Row(y), rowBytes) == 0) {
+                if (!differs(y)) {
                     ++y;
                     continue;
                 }
                 int end = y + 1, gap = 0;
                 for (int r = end; r < frame.height() && gap < 8; ++r) {
-                    if (std::memcmp(frame.Row(r), shown.Row(r), rowBytes) != 0) {
+                    if (differs(r)) {
                         end = r + 1;
                         gap = 0;
                     } else {
@@ -163,6 +207,7 @@ struct Window::Impl {
                 y = end;
             }
         }
+        shownStamp = frame.stamp();
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         if (whole) SDL_UpdateWindowSurface(window);
         else if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
@@ -236,6 +281,13 @@ std::unique_ptr<Window> Window::Open(Runtime& rt, int width, int height, std::st
         why = std::string("the display cannot be used: ") + SDL_GetError();
         return nullptr;
     }
+    // Our pictures are finished pixels. On X11 the window's own shared-memory
+    // image takes them row span by row span; SDL's default there is a GL
+    // texture of the whole window, uploaded and drawn again every frame
+    // (in software, with a thread per core, on a machine without a GPU). An
+    // SDL_FRAMEBUFFER_ACCELERATION set by the player still decides.
+    if (const char* video = SDL_GetCurrentVideoDriver(); video && std::strcmp(video, "x11") == 0)
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     auto impl = std::make_unique<Impl>();
     impl->window = SDL_CreateWindow("Swapstead", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

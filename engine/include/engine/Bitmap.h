@@ -27,8 +27,36 @@ inline Color ToColor(Color32 c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.
 
 class Bitmap {
 public:
-    Bitmap() = default;
+    Bitmap() : stamp_(NewStamp()) {}
     Bitmap(int width, int height, Color32 fill = {});
+    // A copy has the same pixels and so the same stamp; a picture moved from
+    // is left empty, with a stamp of its own.
+    Bitmap(const Bitmap& o) : width_(o.width_), height_(o.height_), pixels_(o.pixels_), stamp_(o.stamp()) {}
+    Bitmap(Bitmap&& o) noexcept
+        : width_(o.width_), height_(o.height_), pixels_(std::move(o.pixels_)), stamp_(o.stamp()) {
+        o.Emptied();
+    }
+    Bitmap& operator=(const Bitmap& o) {
+        if (this != &o) {
+            width_ = o.width_;
+            height_ = o.height_;
+            pixels_ = o.pixels_;
+            stamp_ = o.stamp();
+            changed_ = false;
+        }
+        return *this;
+    }
+    Bitmap& operator=(Bitmap&& o) noexcept {
+        if (this != &o) {
+            width_ = o.width_;
+            height_ = o.height_;
+            pixels_ = std::move(o.pixels_);
+            stamp_ = o.stamp();
+            changed_ = false;
+            o.Emptied();
+        }
+        return *this;
+    }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -43,19 +71,53 @@ public:
     }
 
     Color32 At(int x, int y) const { return Unpack(pixels_[static_cast<std::size_t>(y) * width_ + x]); }
-    void Set(int x, int y, Color32 c) { pixels_[static_cast<std::size_t>(y) * width_ + x] = Pack(c); }
-    std::uint32_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    void Set(int x, int y, Color32 c) {
+        Touch();
+        pixels_[static_cast<std::size_t>(y) * width_ + x] = Pack(c);
+    }
+    // Handing out writable pixels counts as a change (see stamp()): write
+    // through the pointer at once, never keep it for later.
+    std::uint32_t* Row(int y) {
+        Touch();
+        return pixels_.data() + static_cast<std::size_t>(y) * width_;
+    }
     const std::uint32_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-    std::uint32_t* data() { return pixels_.data(); }
+    std::uint32_t* data() {
+        Touch();
+        return pixels_.data();
+    }
     const std::uint32_t* data() const { return pixels_.data(); }
     void Fill(Color32 c);
 
     // Number of different RGBA values in the picture.
     std::size_t DistinctColors() const;
 
+    // Names the picture's present contents: a new stamp at every change (every
+    // writable access), the same for a copy; never the same for two pictures
+    // with different pixels. The painter repaints only what changed by it.
+    // Ask for it on one thread at a time.
+    std::uint64_t stamp() const {
+        if (changed_) {
+            stamp_ = NewStamp();
+            changed_ = false;
+        }
+        return stamp_;
+    }
+    // The next stamp is a fresh one; for a change made through a pointer
+    // handed out earlier too. (Cheap: pixels are set one by one.)
+    void Touch() { changed_ = true; }
+
 private:
+    static std::uint64_t NewStamp();
+    void Emptied() {
+        width_ = height_ = 0;
+        pixels_.clear();
+        Touch();
+    }
     int width_ = 0, height_ = 0;
     std::vector<std::uint32_t> pixels_;
+    mutable std::uint64_t stamp_;
+    mutable bool changed_ = false;
 };
 
 }  // namespace engine

@@ -104,6 +104,22 @@ public:
     // Drawings recorded and not yet painted.
     std::size_t recordedCount() const;
 
+    // With this on, a recorded frame painted into a target that still holds
+    // one of the last two pictures this painter painted (nothing else wrote
+    // to it since: see Bitmap::stamp) repaints only the tiles where what is
+    // drawn differs from what made that picture. What it leaves alone would
+    // have come out the same, so the picture is the very one a full painting
+    // gives. Off: every paint paints the whole target.
+    void SetRepaintChangedOnly(bool on);
+    // Pixels the last paint of a recording painted.
+    std::int64_t lastPaintedPixels() const { return painted_; }
+    // With it on, bands of rows (bandRows() each, from the top) where the last
+    // paint's picture can differ from the picture painted before it, into
+    // whichever target; empty when that is not known. Rows of an unmarked
+    // band are the same in both.
+    const std::vector<std::uint8_t>& changedBands() const;
+    static int bandRows();
+
     // Textures are drawn eight pixels at a time where the processor can (with
     // the same integer steps, so the picture is the same); tests turn it off
     // to compare the two. Process-wide.
@@ -111,10 +127,17 @@ public:
 
 private:
     struct Recording;
-    void PaintBand(int y0, int y1);
+    // Works out which tiles to paint; false when none.
+    bool Plan();
+    void PaintBand(int band);
+    void PaintArea(int y0, int y1, int x0, int x1);
+    // Keeps what the target now holds, for the next paint to compare with.
+    void Remember();
     Bitmap* target_;
     std::vector<PixelRect> clip_;
     bool recording_ = false;
+    bool repaintChangedOnly_ = false;
+    std::int64_t painted_ = 0;
     std::unique_ptr<Recording> rec_;
     PaintWorkers* painting_ = nullptr;
 };

@@ -79,6 +79,22 @@ public:
     // with the previous picture, so showing one overlaps painting the next.
     void SetPresenter(std::function<void(const Bitmap&)> present) { presenter_ = std::move(present); }
     long long framesDrawn() const { return framesDrawn_; }
+    // A frame repaints only the parts of the picture whose drawings changed
+    // since the frame its buffer last held (see Painter::SetRepaintChangedOnly);
+    // the picture is the same either way. On unless turned off.
+    void SetRepaintChangedOnly(bool on);
+    // Pixels the last frame painted.
+    long long lastPaintedPixels() const { return painter_ ? painter_->lastPaintedPixels() : 0; }
+    // For the window: the rows of frame() that can differ from the frame
+    // drawn before it (the picture whose stamp was `since`), in bands of
+    // `bandRows`; no bands when that is not known. Rows of an unmarked band
+    // are the same in both.
+    struct Change {
+        std::uint64_t since = 0;
+        int bandRows = 0;
+        std::vector<std::uint8_t> bands;
+    };
+    const Change& frameChange() const { return change_; }
 
     // Written at the next drawing (see ScreenCapture::CaptureScreenshot).
     void RequestCapture(std::filesystem::path file);
@@ -95,11 +111,13 @@ private:
     Runtime& rt_;
     Bitmap frame_;     // the last finished picture
     Bitmap painting_;  // the one being painted
+    Change change_, paintingChange_;
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<PaintWorkers> workers_;
     bool inFlight_ = false;
     std::function<void(const Bitmap&)> presenter_;
     bool everyFrame_ = false;
+    bool changedOnly_ = true;
     long long framesDrawn_ = 0;
     std::vector<std::filesystem::path> captures_;
     int capturesWritten_ = 0, capturesFailed_ = 0;
