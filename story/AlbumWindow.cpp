@@ -12,11 +12,11 @@
 #include "engine/Resources.h"
 #include "engine/Selectable.h"
 #include "engine/Time.h"
-#include "engine/Tween.h"
 #include "framework/LanguageWindow.h"
 #include "framework/RecordManager.h"
 #include "framework/UIManager.h"
 #include "level/LevelUI.h"
+#include "lobby/LobbyWindowKit.h"
 #include "story/MissionMgr.h"
 #include "story/PlotData.h"
 #include "story/PlotMgr.h"
@@ -270,20 +270,5 @@ void AlbumWindow::tabClick(std::int32_t data) {
 }
 
 void AlbumWindow::ShowTip(std::int32_t typ) {
-    engine::Text* tip = (typ == 0 ? errTip1 : errTip2).Get();
-    if (!tip) return;
-    tip->gameObject()->SetActive(true);
-    auto* rect = dynamic_cast<engine::RectTransform*>(tip->transform());
-    engine::Tweens::Kill(tip);
-    if (rect) engine::Tweens::Kill(rect);
-    engine::Color c = tip->color();
-    c.a = 1;
-    tip->SetColor(c);
-    if (rect) {
-        const engine::Ref<engine::RectTransform> ref(rect);
-        engine::Tweens::AnchorPos(rect, {0, -585}, 0.01f).OnComplete([ref] {
-            if (ref) engine::Tweens::AnchorPos(ref.Get(), {0, -500}, 1.0f);
-        });
-    }
-    engine::Tweens::Fade(tip, 0.0f, 1.0f).SetDelay(1.0f);
+    lobbyui::FloatTip((typ == 0 ? errTip1 : errTip2).Get(), {0, -585}, {0, -500});
 }
