@@ -364,6 +364,7 @@ public:
         if (backend) {
             if (done == 0 && waitMs > 0 && !AnyPending()) WaitForEvents(waitMs);
             else DrainWake();
+            if (options.deterministic) backend->CatchUp();
             backend->DrainEvents();
             connected = backend->Connected();
         }

@@ -56,6 +56,10 @@ public:
     virtual int EventFd() { return -1; }
     // Reads the reports that have arrived, without waiting.
     virtual void DrainEvents() {}
+    // Reads, waiting for them, the reports of every write the server made
+    // before this call (deterministic mode: a test's pump then sees its
+    // writes' reports at once, however slow the machine).
+    virtual void CatchUp() {}
     // Reconnects when due; true when a connection came back (listeners
     // then read their windows again).
     virtual bool Maintain() { return false; }

@@ -213,6 +213,27 @@ public:
         }
     }
 
+    // The server answers a PING on the subscription connection after every
+    // report it queued there before, so the pong marks the point reached.
+    void CatchUp() override {
+        if (!sub_) return;
+        const char* argv[] = {"PING", kCatchUp};
+        const size_t lens[] = {4, std::strlen(kCatchUp)};
+        if (redisAppendCommandArgv(sub_, 2, argv, lens) != REDIS_OK) return LostSubscription();
+        for (;;) {
+            void* raw = nullptr;
+            if (redisGetReply(sub_, &raw) != REDIS_OK || !raw) return LostSubscription();
+            Reply r(static_cast<redisReply*>(raw));
+            // Subscribed, the pong is a report of its own; before the first
+            // subscription it is a plain answer.
+            const bool pong = r->type == REDIS_REPLY_ARRAY ? r->elements >= 2 && r->element[0]->type == REDIS_REPLY_STRING &&
+                                                                 std::string(r->element[0]->str, r->element[0]->len) == "pong"
+                                                           : r->type == REDIS_REPLY_STRING && std::string(r->str, r->len) == kCatchUp;
+            if (pong) return;
+            HandleMessage(std::move(r));
+        }
+    }
+
     bool Maintain() override {
         if ((!cmd_ || !sub_) && SteadyMs() >= nextAttempt_) Connect();
         return std::exchange(fresh_, false);
@@ -224,6 +245,8 @@ public:
     }
 
 private:
+    static constexpr const char* kCatchUp = "catch-up";
+
     std::string Channel(const DbPath& path) const { return "{" + TagOf(path) + "}ev:" + JoinPath(path); }
 
     bool Connect() {

@@ -61,63 +61,66 @@ protected:
     }
 };
 
-TEST_F(BoardSetupTest, EveryShippedLevelIsLaidCellByCellAsItsFileSays) {
+// Every shipped level, one test each.
+class ShippedBoardSetup : public BoardSetupTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedBoardSetup, IsLaidCellByCellAsItsFileSays) {
+    const int level = GetParam();
     const auto folder = std::filesystem::path(SWAPSTEAD_TEST_ASSETS) / "Resources/Data/Level";
-    int levels = 0;
-    for (int level = 1; std::filesystem::exists(folder / ("lv" + std::to_string(level) + ".json")); ++level) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        ++levels;
-        std::ifstream in(folder / ("lv" + std::to_string(level) + ".json"));
-        const auto file = nlohmann::json::parse(in);
-        const auto& board = file["board"];
-        const int width = board["visibleSize"]["width"], height = board["visibleSize"]["height"];
-        auto* b = StartLevel(level);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(LevelManage::Instance().iLevelIndex, level);
-        ASSERT_EQ(DataManage::GribWidth, width);
-        ASSERT_EQ(DataManage::GribHeight, height);
-        for (int i = 0; i < height; ++i)
-            for (int c = 0; c < width; ++c) {
-                // The first file row is the top row of the board.
-                const int r = height - 1 - i;
-                SCOPED_TRACE("cell " + std::to_string(r) + "," + std::to_string(c));
-                auto cell = [&](const char* grid) { return board[grid][i][c].get<std::string>(); };
-                const std::string floorKey = LevelManage::GetFloorKeyByID(cell("floor"));
-                const bool hole = data::DataGameFloor::Instance().GetContentByKeyAndType(
-                                      *data::DataGameFloor::FindKey(floorKey), data::GameFloorType::isnull) == "Y";
-                Floor* f = b->GetFloor(r, c);
-                ASSERT_NE(f, nullptr);
-                EXPECT_EQ(f->key, floorKey);
-                EXPECT_EQ(f->IsNull(), hole);
-                EXPECT_NE(b->GetMask(r, c), nullptr);
-                auto keyOf = [](auto* o) { return o ? o->key : std::string("N"); };
-                EXPECT_EQ(keyOf(b->GetTop(r, c)), cell("top"));
-                EXPECT_EQ(keyOf(b->GetDown(r, c)), cell("down"));
-                EXPECT_EQ(keyOf(b->GetCollect(r, c)), cell("collect"));
-                // Presets keep their key (a special takes its own); "@" is a
-                // random candy where the floor takes one at the start.
-                const std::string obj = cell("obj");
-                const std::string pieceKey = LevelManage::GetObjKeyByID(obj);
-                Candy* p = b->GetCandy(r, c);
-                if (hole || (pieceKey == "@" && floorKey == "K")) {
-                    EXPECT_EQ(p, nullptr);
-                } else if (pieceKey == "@") {
-                    ASSERT_NE(p, nullptr);
-                    EXPECT_LE(p->candyType, 5) << p->key;
-                } else {
-                    ASSERT_NE(p, nullptr);
-                    if (LevelManage::GetObjSkillByID(obj) == "0") EXPECT_EQ(p->key, pieceKey);
-                    else EXPECT_NE(p->nowSkillType, SkillType::None);
-                }
+    std::ifstream in(folder / ("lv" + std::to_string(level) + ".json"));
+    const auto file = nlohmann::json::parse(in);
+    const auto& board = file["board"];
+    const int width = board["visibleSize"]["width"], height = board["visibleSize"]["height"];
+    auto* b = StartLevel(level);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(LevelManage::Instance().iLevelIndex, level);
+    ASSERT_EQ(DataManage::GribWidth, width);
+    ASSERT_EQ(DataManage::GribHeight, height);
+    for (int i = 0; i < height; ++i)
+        for (int c = 0; c < width; ++c) {
+            // The first file row is the top row of the board.
+            const int r = height - 1 - i;
+            SCOPED_TRACE("cell " + std::to_string(r) + "," + std::to_string(c));
+            auto cell = [&](const char* grid) { return board[grid][i][c].get<std::string>(); };
+            const std::string floorKey = LevelManage::GetFloorKeyByID(cell("floor"));
+            const bool hole = data::DataGameFloor::Instance().GetContentByKeyAndType(
+                                  *data::DataGameFloor::FindKey(floorKey), data::GameFloorType::isnull) == "Y";
+            Floor* f = b->GetFloor(r, c);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->key, floorKey);
+            EXPECT_EQ(f->IsNull(), hole);
+            EXPECT_NE(b->GetMask(r, c), nullptr);
+            auto keyOf = [](auto* o) { return o ? o->key : std::string("N"); };
+            EXPECT_EQ(keyOf(b->GetTop(r, c)), cell("top"));
+            EXPECT_EQ(keyOf(b->GetDown(r, c)), cell("down"));
+            EXPECT_EQ(keyOf(b->GetCollect(r, c)), cell("collect"));
+            // Presets keep their key (a special takes its own); "@" is a
+            // random candy where the floor takes one at the start.
+            const std::string obj = cell("obj");
+            const std::string pieceKey = LevelManage::GetObjKeyByID(obj);
+            Candy* p = b->GetCandy(r, c);
+            if (hole || (pieceKey == "@" && floorKey == "K")) {
+                EXPECT_EQ(p, nullptr);
+            } else if (pieceKey == "@") {
+                ASSERT_NE(p, nullptr);
+                EXPECT_LE(p->candyType, 5) << p->key;
+            } else {
+                ASSERT_NE(p, nullptr);
+                if (LevelManage::GetObjSkillByID(obj) == "0") EXPECT_EQ(p->key, pieceKey);
+                else EXPECT_NE(p->nowSkillType, SkillType::None);
             }
-        // A collect line is two objects, its back and its front.
-        int lines = 0;
-        for (int i = 0; i < b->FloorObjParent->childCount(); ++i)
-            if (b->FloorObjParent->GetChild(i)->gameObject()->name() == "DownCollectObj") ++lines;
-        EXPECT_EQ(lines, file["iDownCollectIndex"].get<int>() > 0 ? 2 : 0);
-    }
-    EXPECT_GE(levels, 5);
+        }
+    // A collect line is two objects, its back and its front.
+    int lines = 0;
+    for (int i = 0; i < b->FloorObjParent->childCount(); ++i)
+        if (b->FloorObjParent->GetChild(i)->gameObject()->name() == "DownCollectObj") ++lines;
+    EXPECT_EQ(lines, file["iDownCollectIndex"].get<int>() > 0 ? 2 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedBoardSetup, ::testing::ValuesIn(testsupport::ShippedLevels()),
+                         [](const ::testing::TestParamInfo<int>& i) { return "lv" + std::to_string(i.param); });
+
+TEST(ShippedLevels, AreMoreThanAHandful) { EXPECT_GE(testsupport::ShippedLevels().size(), 5u); }
 
 TEST_F(BoardSetupTest, TearDownLeavesNothingBehindAndSavesTheTasksOnce) {
     auto* b = StartLevel(12);

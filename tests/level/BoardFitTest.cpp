@@ -33,13 +33,6 @@ float TopEdge(const engine::RectTransform* rt) {
     return std::max(c[1].y, c[2].y);
 }
 
-int ShippedCount(const std::string& folder) {
-    const auto dir = std::filesystem::path(SWAPSTEAD_TEST_ASSETS) / "Resources/Data" / folder;
-    int n = 0;
-    while (std::filesystem::exists(dir / ("lv" + std::to_string(n + 1) + ".json"))) ++n;
-    return n;
-}
-
 class BoardFitTest : public LevelSceneTest {
 protected:
     void TearDown() override {
@@ -50,58 +43,82 @@ protected:
 
 }  // namespace
 
-TEST_F(BoardFitTest, EveryShippedBoardLiesBetweenTheHudAndTheBoosterBar) {
+namespace {
+
+// A shipped board: the level folder, whether it is the hard ladder's, its number.
+struct ShippedBoard {
+    std::string folder;
+    bool hard;
+    int level;
+};
+
+std::vector<ShippedBoard> ShippedBoards() {
+    std::vector<ShippedBoard> all;
+    for (const auto& [folder, hard] : {std::pair<std::string, bool>{"Level", false}, {"DifficultLevel", true}})
+        for (int n : testsupport::ShippedLevels(folder)) all.push_back({folder, hard, n});
+    return all;
+}
+
+class ShippedBoardFit : public BoardFitTest, public ::testing::WithParamInterface<ShippedBoard> {};
+
+}  // namespace
+
+TEST_P(ShippedBoardFit, LiesBetweenTheHudAndTheBoosterBar) {
     struct Screen {
         const char* name;
         int w, h;
     };
     // 9:16 is the shape the game is laid out for; 9:20 the tallest phones.
     const Screen screens[] = {{"9:16", 1080, 1920}, {"9:20", 1080, 2400}};
-    for (const auto& [folder, hard] : {std::pair<std::string, bool>{"Level", false}, {"DifficultLevel", true}}) {
-        const int count = ShippedCount(folder);
-        ASSERT_GT(count, 0) << folder;
-        for (int n = 1; n <= count; ++n) {
-            for (const auto& s : screens) {
-                const std::string where = folder + "/lv" + std::to_string(n) + " at " + s.name;
-                SCOPED_TRACE(where);
-                engine::Screen::SetResolution(s.w, s.h);
-                CandyGameManage::SetDirectLevel(n, hard);
-                auto* g = StartLevel();
-                ASSERT_NE(g, nullptr);
-                rt().Step(5);  // the top bar's move into place
-                ASSERT_TRUE(g->top);
-                const float hudBottom = Bottom(g->top.Get());
-                float barTop = 0;
-                auto* bar = GameSceneProp::Instance();
-                ASSERT_NE(bar, nullptr);
-                for (const char* prop : {"Prop4", "Prop5", "Prop6", "Prop9"}) {
-                    auto* b = levelui::Resolve(bar->gameObject(), prop);
-                    ASSERT_NE(b, nullptr) << prop;
-                    barTop = std::max(barTop, TopEdge(b->GetComponent<engine::RectTransform>()));
-                }
-                auto* board = GameManage::Instance();
-                auto* cam = engine::Camera::main();
-                ASSERT_TRUE(board && cam);
-                int cells = 0;
-                std::ostringstream hidden;
-                for (int r = 0; r < board->FloorObjArray.height(); ++r)
-                    for (int c = 0; c < board->FloorObjArray.width(); ++c) {
-                        Floor* f = board->FloorObjArray.Get(r, c);
-                        if (!f || !f->gameObject()->activeInHierarchy()) continue;
-                        ++cells;
-                        const auto centre = f->transform()->position();
-                        const float half = 0.38f;
-                        const float top = cam->WorldToScreenPoint({centre.x, centre.y + half, 0}).y;
-                        const float bottom = cam->WorldToScreenPoint({centre.x, centre.y - half, 0}).y;
-                        if (top > hudBottom + 0.5f) hidden << " [" << r << "," << c << "] under the HUD by " << top - hudBottom << " px;";
-                        if (bottom < barTop - 0.5f)
-                            hidden << " [" << r << "," << c << "] under the booster bar by " << barTop - bottom << " px;";
-                    }
-                EXPECT_GT(cells, 0);
-                EXPECT_EQ(hidden.str(), "") << DataManage::GribHeight << " rows";
-            }
+    const ShippedBoard& p = GetParam();
+    for (const auto& s : screens) {
+        SCOPED_TRACE(p.folder + "/lv" + std::to_string(p.level) + " at " + s.name);
+        engine::Screen::SetResolution(s.w, s.h);
+        CandyGameManage::SetDirectLevel(p.level, p.hard);
+        auto* g = StartLevel();
+        ASSERT_NE(g, nullptr);
+        rt().Step(5);  // the top bar's move into place
+        ASSERT_TRUE(g->top);
+        const float hudBottom = Bottom(g->top.Get());
+        float barTop = 0;
+        auto* bar = GameSceneProp::Instance();
+        ASSERT_NE(bar, nullptr);
+        for (const char* prop : {"Prop4", "Prop5", "Prop6", "Prop9"}) {
+            auto* b = levelui::Resolve(bar->gameObject(), prop);
+            ASSERT_NE(b, nullptr) << prop;
+            barTop = std::max(barTop, TopEdge(b->GetComponent<engine::RectTransform>()));
         }
+        auto* board = GameManage::Instance();
+        auto* cam = engine::Camera::main();
+        ASSERT_TRUE(board && cam);
+        int cells = 0;
+        std::ostringstream hidden;
+        for (int r = 0; r < board->FloorObjArray.height(); ++r)
+            for (int c = 0; c < board->FloorObjArray.width(); ++c) {
+                Floor* f = board->FloorObjArray.Get(r, c);
+                if (!f || !f->gameObject()->activeInHierarchy()) continue;
+                ++cells;
+                const auto centre = f->transform()->position();
+                const float half = 0.38f;
+                const float top = cam->WorldToScreenPoint({centre.x, centre.y + half, 0}).y;
+                const float bottom = cam->WorldToScreenPoint({centre.x, centre.y - half, 0}).y;
+                if (top > hudBottom + 0.5f) hidden << " [" << r << "," << c << "] under the HUD by " << top - hudBottom << " px;";
+                if (bottom < barTop - 0.5f)
+                    hidden << " [" << r << "," << c << "] under the booster bar by " << barTop - bottom << " px;";
+            }
+        EXPECT_GT(cells, 0);
+        EXPECT_EQ(hidden.str(), "") << DataManage::GribHeight << " rows";
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedBoardFit, ::testing::ValuesIn(ShippedBoards()),
+                         [](const ::testing::TestParamInfo<ShippedBoard>& i) {
+                             return std::string(i.param.hard ? "hard" : "lv") + std::to_string(i.param.level);
+                         });
+
+TEST(ShippedBoards, BothLaddersShip) {
+    EXPECT_FALSE(testsupport::ShippedLevels("Level").empty());
+    EXPECT_FALSE(testsupport::ShippedLevels("DifficultLevel").empty());
 }
 
 // The combo banner slides in over the board and, once its time is up, out of

@@ -36,6 +36,12 @@ struct TutorialTakesTheReturn : LobbyHooks {
     bool LifeAddGuid() override { return true; }
 };
 
+// A test's name as one folder name: a parameterised test's has a "/".
+std::string Flat(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 class AfterWinTest : public LobbyTest {
 protected:
     // The shipped assets with a hundred levels, so that what starts past the
@@ -46,7 +52,7 @@ protected:
         namespace fs = std::filesystem;
         assets_ = fs::path(::testing::TempDir()) /
                   ("afterwin-assets-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   Flat(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(assets_);
         fs::create_directories(assets_ / "StreamingAssets");
         for (const auto& entry : fs::directory_iterator(assetsDir_))
@@ -302,63 +308,73 @@ TEST_F(AfterWinTest, TheFourEntryPaths) {
     }
 }
 
-TEST_F(AfterWinTest, TheSequenceRunsItsStepsWithTheirWaits) {
+namespace {
+
+struct SequenceCase {
+    const char* name;
+    std::int32_t passed, stars;
+    bool ticket;
+    std::function<void(UserData&)> set;
+    float seconds;          // from the lobby's first frame to its unlocking
+    std::int32_t starBox;   // after
+    std::int32_t piggy;     // after
+    std::int32_t gold;      // after
+};
+
+void Nothing(UserData&) {}
+
+const SequenceCase kSequenceCases[] = {
+    {"no_star", 8, 0, false, Nothing, 0.01f + 0.32f + 1.4f, 0, 0, 0},
+    {"one_star", 8, 1, false, Nothing, 0.01f + 1.0f + 0.32f + 1.4f, 1, 0, 0},
+    {"two_stars", 8, 2, false, Nothing, 0.01f + 1.2f + 0.32f + 1.4f, 2, 0, 0},
+    {"three_stars_and_the_ticket", 8, 3, true, Nothing, 0.01f + 1.4f + 0.32f + 1.5f + 1.4f, 3, 0, 0},
+    {"the_level_chests_level", 9, 1, false, Nothing, 0.01f + 1.0f + 0.32f + 1.4f, 1, 0, 0},
+    {"the_piggy_bank_below_600", 40, 2, false, Nothing, 0.01f + 1.2f + 0.32f + 1.4f, 2, 30, 0},
+    {"the_piggy_bank_reaching_600", 40, 3, false,
+     [](UserData&) { RecordManager::SaveRecord("Activity", "JinzhuGold", 580); }, 0.01f + 1.4f + 0.32f + 1.4f, 3, 600, 0},
+    {"the_piggy_bank_at_600", 40, 3, false,
+     [](UserData&) { RecordManager::SaveRecord("Activity", "JinzhuGold", 600); }, 0.01f + 1.4f + 1.4f, 3, 600, 0},
+    {"the_hard_levels_coins", 8, 1, false,
+     [](UserData& u) {
+         UserDataDifficult::Instance().SetHardLvGetGold(true);
+         GameScene::addGold = 5;
+         u.AddUserGold(5);
+         RecordManager::SaveRecord(UserData::c_table, "UserHardLevelRewardGold", 5);
+     },
+     0.01f + 1.0f + 0.32f + 2.0f + 1.4f, 1, 0, 5},
+    {"the_kitchens_ingredient", 8, 1, false,
+     [](UserData&) { RecordManager::SaveRecord("Kitchen", "KitchenFood_Fly", 3); }, 0.01f + 1.0f + 0.32f + 1.4f, 1, 0, 0},
+};
+
+class TheSequence : public AfterWinTest, public ::testing::WithParamInterface<SequenceCase> {};
+
+}  // namespace
+
+TEST_P(TheSequence, RunsItsStepsWithTheirWaits) {
     ASSERT_GE(RunEntry(), 0);
-    struct Case {
-        const char* name;
-        std::int32_t passed, stars;
-        bool ticket;
-        std::function<void(UserData&)> set;
-        float seconds;          // from the lobby's first frame to its unlocking
-        std::int32_t starBox;   // after
-        std::int32_t piggy;     // after
-        std::int32_t gold;      // after
-    };
-    const auto none = [](UserData&) {};
-    const Case cases[] = {
-        {"no star", 8, 0, false, none, 0.01f + 0.32f + 1.4f, 0, 0, 0},
-        {"one star", 8, 1, false, none, 0.01f + 1.0f + 0.32f + 1.4f, 1, 0, 0},
-        {"two stars", 8, 2, false, none, 0.01f + 1.2f + 0.32f + 1.4f, 2, 0, 0},
-        {"three stars and the ticket", 8, 3, true, none, 0.01f + 1.4f + 0.32f + 1.5f + 1.4f, 3, 0, 0},
-        {"the level chest's level", 9, 1, false, none, 0.01f + 1.0f + 0.32f + 1.4f, 1, 0, 0},
-        {"the piggy bank below 600", 40, 2, false, none, 0.01f + 1.2f + 0.32f + 1.4f, 2, 30, 0},
-        {"the piggy bank reaching 600", 40, 3, false,
-         [](UserData&) { RecordManager::SaveRecord("Activity", "JinzhuGold", 580); }, 0.01f + 1.4f + 0.32f + 1.4f, 3, 600, 0},
-        {"the piggy bank at 600", 40, 3, false,
-         [](UserData&) { RecordManager::SaveRecord("Activity", "JinzhuGold", 600); }, 0.01f + 1.4f + 1.4f, 3, 600, 0},
-        {"the hard level's coins", 8, 1, false,
-         [](UserData& u) {
-             UserDataDifficult::Instance().SetHardLvGetGold(true);
-             GameScene::addGold = 5;
-             u.AddUserGold(5);
-             RecordManager::SaveRecord(UserData::c_table, "UserHardLevelRewardGold", 5);
-         },
-         0.01f + 1.0f + 0.32f + 2.0f + 1.4f, 1, 0, 5},
-        {"the kitchen's ingredient", 8, 1, false,
-         [](UserData&) { RecordManager::SaveRecord("Kitchen", "KitchenFood_Fly", 3); }, 0.01f + 1.0f + 0.32f + 1.4f, 1, 0, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        RecordManager::SaveRecord(UserData::c_table, "StarBox", 0);
-        RecordManager::SaveRecord("Activity", "JinzhuGold", 0);
-        U().SetUserGold(0);
-        U().SetUserLevel(c.passed);
-        c.set(U());
-        ReturnWon(c.passed, c.stars, c.ticket);
-        EXPECT_TRUE(MaskOpen()) << "nothing can be touched meanwhile";
-        const int frames = RunEntry();
-        EXPECT_NEAR(frames, Frames(c.seconds), 3);
-        EXPECT_EQ(U().GetUserStarBox(), c.starBox);
-        EXPECT_EQ(StarText(), std::to_string(c.starBox) + "/20");
-        EXPECT_EQ(U().GetJinzhuGold(), c.piggy);
-        EXPECT_TRUE(U().GetPendingWin().Empty());
-        EXPECT_FALSE(MaskOpen());
-        rt().Step(Frames(3));
-        EXPECT_EQ(Lobby().Top_GoldText->text(), std::to_string(c.gold));
-        EXPECT_EQ(RecordManager::GetIntRecord("Kitchen", "KitchenFood_Fly", 0), 0);
-        EXPECT_FALSE(UserDataDifficult::Instance().GetHardLvGetGold());
-    }
+    const SequenceCase& c = GetParam();
+    RecordManager::SaveRecord(UserData::c_table, "StarBox", 0);
+    RecordManager::SaveRecord("Activity", "JinzhuGold", 0);
+    U().SetUserGold(0);
+    U().SetUserLevel(c.passed);
+    c.set(U());
+    ReturnWon(c.passed, c.stars, c.ticket);
+    EXPECT_TRUE(MaskOpen()) << "nothing can be touched meanwhile";
+    const int frames = RunEntry();
+    EXPECT_NEAR(frames, Frames(c.seconds), 3);
+    EXPECT_EQ(U().GetUserStarBox(), c.starBox);
+    EXPECT_EQ(StarText(), std::to_string(c.starBox) + "/20");
+    EXPECT_EQ(U().GetJinzhuGold(), c.piggy);
+    EXPECT_TRUE(U().GetPendingWin().Empty());
+    EXPECT_FALSE(MaskOpen());
+    rt().Step(Frames(3));
+    EXPECT_EQ(Lobby().Top_GoldText->text(), std::to_string(c.gold));
+    EXPECT_EQ(RecordManager::GetIntRecord("Kitchen", "KitchenFood_Fly", 0), 0);
+    EXPECT_FALSE(UserDataDifficult::Instance().GetHardLvGetGold());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TheSequence, ::testing::ValuesIn(kSequenceCases),
+                         [](const ::testing::TestParamInfo<SequenceCase>& i) { return std::string(i.param.name); });
 
 TEST_F(AfterWinTest, TheDailyTaskMarkIsPaidWhenItsIconLands) {
     ASSERT_GE(RunEntry(), 0);
@@ -380,34 +396,36 @@ TEST_F(AfterWinTest, TheDailyTaskMarkIsPaidWhenItsIconLands) {
 
 // ---- paid once ---------------------------------------------------------------------------------------
 
-TEST_F(AfterWinTest, AGameClosedMidSequencePaysTheRestOnceAtItsNextStart) {
+// Kills at: before the stars leave, with the stars in the air, during the
+// ticket, during the play button's animation, and after the end (frames).
+class ClosedMidSequence : public AfterWinTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClosedMidSequence, PaysTheRestOnceAtItsNextStart) {
     ASSERT_GE(RunEntry(), 0);
-    // Kills at: before the stars leave, with the stars in the air, during the
-    // ticket, during the play button's animation, and after the end.
-    for (const float killAt : {0.0f, 0.5f, 2.0f, 4.0f, 8.0f}) {
-        SCOPED_TRACE(killAt);
-        RecordManager::SaveRecord(UserData::c_table, "StarBox", 0);
-        RecordManager::SaveRecord("Activity", "JinzhuGold", 0);
-        U().SetUserTicket(0);
-        ReturnWon(60, 3, true);
-        const std::int32_t tickets = U().GetUserTicket();
-        rt().Step(Frames(killAt));
-        Restart();
-        Boot();
-        EXPECT_EQ(U().GetUserStarBox(), 3);
-        EXPECT_EQ(U().GetJinzhuGold(), 45);
-        EXPECT_EQ(U().GetUserTicket(), tickets);
-        EXPECT_TRUE(U().GetPendingWin().Empty());
-        // Only a day with a streak counts the step; none is counted twice.
-        EXPECT_LE(U().GetNowWinningStreak(), 1);
-        // And the next start pays nothing more.
-        Restart();
-        Boot();
-        EXPECT_EQ(U().GetUserStarBox(), 3);
-        EXPECT_EQ(U().GetJinzhuGold(), 45);
-        ASSERT_GE(RunEntry(), 0);
-    }
+    RecordManager::SaveRecord(UserData::c_table, "StarBox", 0);
+    RecordManager::SaveRecord("Activity", "JinzhuGold", 0);
+    U().SetUserTicket(0);
+    ReturnWon(60, 3, true);
+    const std::int32_t tickets = U().GetUserTicket();
+    rt().Step(GetParam());
+    Restart();
+    Boot();
+    EXPECT_EQ(U().GetUserStarBox(), 3);
+    EXPECT_EQ(U().GetJinzhuGold(), 45);
+    EXPECT_EQ(U().GetUserTicket(), tickets);
+    EXPECT_TRUE(U().GetPendingWin().Empty());
+    // Only a day with a streak counts the step; none is counted twice.
+    EXPECT_LE(U().GetNowWinningStreak(), 1);
+    // And the next start pays nothing more.
+    Restart();
+    Boot();
+    EXPECT_EQ(U().GetUserStarBox(), 3);
+    EXPECT_EQ(U().GetJinzhuGold(), 45);
+    ASSERT_GE(RunEntry(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(AtFrame, ClosedMidSequence,
+                         ::testing::Values(Frames(0.0f), Frames(0.5f), Frames(2.0f), Frames(4.0f), Frames(8.0f)));
 
 TEST_F(AfterWinTest, TheStreakStepIsPaidOnceOnAStreakDay) {
     // A Saturday: the streak counts.

@@ -83,40 +83,50 @@ TEST_F(FirstSceneTest, WhoWaitsForThePackAndWhoGoesStraightToTheLobby) {
     EXPECT_EQ(delivery->Retrieves(), before);
 }
 
-TEST_F(FirstSceneTest, VersionAnswers) {
-    struct Case {
-        const char* what;
-        HttpAnswer answer;
-        int lineVersion;
-        bool removed;
-    } cases[] = {
-        {"newer", {true, "7", ""}, 7, true},
-        {"newer, with a line break", {true, "7\n", ""}, 7, true},
-        {"equal", {true, "3", ""}, 3, false},
-        {"older", {true, "2", ""}, 2, false},
-        {"unreachable", {false, "", "timeout"}, 3, false},
-        {"not a number", {true, "<html>", ""}, 3, false},
-        {"a number and more", {true, "7a", ""}, 3, false},
-        {"a fraction", {true, "7.5", ""}, 3, false},
-        {"negative", {true, "-7", ""}, 3, false},
-        {"empty", {true, "", ""}, 3, false},
-        {"too large", {true, "99999999999", ""}, 3, false},
-    };
-    for (const auto& c : cases) {
-        NewInstall();
-        PastPlotOne();
-        RecordManager::SaveRecord("Version", "versionNo", 3);
-        http->answer = c.answer;
-        StartAtFirstScene();
-        ASSERT_TRUE(ReachLobby()) << c.what;
-        // A completed fetch records the version the server announced, or the
-        // local one when there was no usable answer.
-        EXPECT_EQ(StoredVersion(), c.lineVersion) << c.what;
-        EXPECT_EQ(std::count(delivery->calls.begin(), delivery->calls.end(), "Remove plotasset"), c.removed ? 1 : 0)
-            << c.what;
-        EXPECT_EQ(log_->Contains("mainscene::Get error"), c.lineVersion == 3 && c.answer.body != "3") << c.what;
-    }
+namespace {
+
+struct VersionCase {
+    const char* what;
+    HttpAnswer answer;
+    int lineVersion;
+    bool removed;
+};
+
+const VersionCase kVersionCases[] = {
+    {"newer", {true, "7", ""}, 7, true},
+    {"newer_with_a_line_break", {true, "7\n", ""}, 7, true},
+    {"equal", {true, "3", ""}, 3, false},
+    {"older", {true, "2", ""}, 2, false},
+    {"unreachable", {false, "", "timeout"}, 3, false},
+    {"not_a_number", {true, "<html>", ""}, 3, false},
+    {"a_number_and_more", {true, "7a", ""}, 3, false},
+    {"a_fraction", {true, "7.5", ""}, 3, false},
+    {"negative", {true, "-7", ""}, 3, false},
+    {"empty", {true, "", ""}, 3, false},
+    {"too_large", {true, "99999999999", ""}, 3, false},
+};
+
+class VersionAnswer : public FirstSceneTest, public ::testing::WithParamInterface<VersionCase> {};
+
+}  // namespace
+
+TEST_P(VersionAnswer, IsStoredOrLeftAsTheLocalVersion) {
+    const VersionCase& c = GetParam();
+    NewInstall();
+    PastPlotOne();
+    RecordManager::SaveRecord("Version", "versionNo", 3);
+    http->answer = c.answer;
+    StartAtFirstScene();
+    ASSERT_TRUE(ReachLobby());
+    // A completed fetch records the version the server announced, or the
+    // local one when there was no usable answer.
+    EXPECT_EQ(StoredVersion(), c.lineVersion);
+    EXPECT_EQ(std::count(delivery->calls.begin(), delivery->calls.end(), "Remove plotasset"), c.removed ? 1 : 0);
+    EXPECT_EQ(log_->Contains("mainscene::Get error"), c.lineVersion == 3 && c.answer.body != "3");
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, VersionAnswer, ::testing::ValuesIn(kVersionCases),
+                         [](const ::testing::TestParamInfo<VersionCase>& i) { return std::string(i.param.what); });
 
 TEST_F(FirstSceneTest, WithoutAnHttpsVersionServerNoRequestIsMadeAndTheLocalVersionStands) {
     for (const char* server : {"", "http://content.test"}) {

@@ -338,19 +338,23 @@ TEST_F(EmbeddedStore, SeededKeptAndRepaired) {
 
 class RedisFailures : public testsupport::EngineTest {
 protected:
+    // The command timeout is what a stopped server is found out by; it is
+    // long enough that a loaded machine's slow fsync is not taken for one.
     std::shared_ptr<DatabaseClient> Make(testsupport::RedisServer& s) {
         DatabaseOptions o;
         o.deterministic = true;
         o.address = s.Address();
-        o.commandTimeoutMs = 500;
-        o.connectTimeoutMs = 500;
+        o.commandTimeoutMs = 3000;
+        o.connectTimeoutMs = 3000;
         o.backoffMinMs = 1;
         o.backoffMaxMs = 20;
         return DatabaseClient::Create(o);
     }
+    // Pumps until `done`; the bound only keeps a broken build from hanging.
     template <class F>
     static bool PumpUntil(DatabaseClient& c, F done) {
-        for (int i = 0; i < 300 && !done(); ++i) c.Pump(i == 0 ? 0 : 20);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (bool first = true; !done() && std::chrono::steady_clock::now() < until; first = false) c.Pump(first ? 0 : 20);
         return done();
     }
     static DbResult Set(DatabaseClient& c, const std::string& path, DbJson v) {
@@ -395,10 +399,13 @@ TEST_F(RedisFailures, KilledStoppedAndRestarted) {
     server.Resume();
     EXPECT_TRUE(Set(*c, "Messages/t1/m6", DbJson{{"n", 6}}).ok);
 
-    // Back empty: the script is loaded again and reads find nothing.
+    // Back empty: the script is loaded again and reads find nothing. The
+    // first reads may fail while the client finds the server gone and
+    // connects again.
     server.Restart(/*empty=*/true);
     std::optional<DbResult> got;
-    for (int attempt = 0; attempt < 5 && !(got && got->ok); ++attempt) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(got && got->ok) && std::chrono::steady_clock::now() < until) {
         got.reset();
         c->Pump(20);  // lets the back-off run out
         c->Root().Child("Messages/t1/m1").GetValue([&](const DbResult& r) { got = r; });

@@ -24,8 +24,8 @@ inline constexpr const char* kKillDirVar = "SWAPSTEAD_KILL_DIR";
 inline constexpr const char* kKillAfterVar = "SWAPSTEAD_KILL_AFTER";
 
 // This test program started again on one disabled test, with the given
-// environment, waited for; its wait status.
-inline int RunChildTest(const std::string& test, const std::map<std::string, std::string>& env) {
+// environment; its process id.
+inline pid_t StartChildTest(const std::string& test, const std::map<std::string, std::string>& env) {
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string filter = "--gtest_filter=" + test;
     const pid_t pid = fork();
@@ -34,9 +34,18 @@ inline int RunChildTest(const std::string& test, const std::map<std::string, std
         execl(exe.c_str(), exe.c_str(), filter.c_str(), "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
         std::_Exit(127);
     }
+    return pid;
+}
+
+inline int WaitForChild(pid_t pid) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (pid > 0) waitpid(pid, &status, 0);
     return status;
+}
+
+// The same, waited for; its wait status.
+inline int RunChildTest(const std::string& test, const std::map<std::string, std::string>& env) {
+    return WaitForChild(StartChildTest(test, env));
 }
 
 // Runs the disabled test `childTest` ("Suite.DISABLED_Name") on `dir`, to be
@@ -75,13 +84,25 @@ inline long RunKillTable(const std::string& childTest, const std::filesystem::pa
     const long end = ReadLong(whole / "group_end");
     EXPECT_GT(end, 1);
     if (end <= 1) return 0;
-    for (long k = 1; k <= end; ++k) {
-        SCOPED_TRACE("killed after store write " + std::to_string(k) + " of " + std::to_string(end));
+    // A few children run ahead while the parent checks what the earlier
+    // ones left: each is a whole start of the game, and one after another
+    // they made the longest tests of the suite.
+    constexpr long kAhead = 3;
+    auto start = [&](long k) {
         const auto dir = root / std::to_string(k);
-        const int st = RunKilledChild(childTest, dir, k);
+        std::filesystem::create_directories(dir);
+        return StartChildTest(childTest, {{kKillDirVar, dir.string()}, {kKillAfterVar, std::to_string(k)}});
+    };
+    std::map<long, pid_t> running;
+    long next = 1;
+    for (long k = 1; k <= end; ++k) {
+        for (; next <= end && next < k + kAhead; ++next) running[next] = start(next);
+        SCOPED_TRACE("killed after store write " + std::to_string(k) + " of " + std::to_string(end));
+        const int st = WaitForChild(running[k]);
+        running.erase(k);
         EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << st;
         if (!WIFSIGNALED(st)) continue;
-        check(dir);
+        check(root / std::to_string(k));
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

@@ -25,78 +25,85 @@ bool Daily(const std::string& key) { return RecordManager::GetBoolRecord("DailyT
 // purse the moment the receipt is credited (gold in the lobby too), the store
 // hears of it only then, and the coin flight shows the gold later without
 // adding it (none for the shop window, none for the piggy bank's row).
-TEST_F(PurchaseTest, EachRowCreditsEverythingAtOnceAndTheFlightOnlyShowsIt) {
+namespace {
+
+struct RowCase {
+    Row row;
+    ShopType origin;
+    std::int32_t extraGold;  // beyond the row's own
+    std::function<bool(UserData&)> recorded;
+};
+
+const RowCase kRowCases[] = {
+    {Row::gold1, ShopType::MainShop, 0, [](UserData&) { return true; }},
+    {Row::gold2, ShopType::WindowShop, 0, [](UserData&) { return true; }},
+    {Row::shop2, ShopType::MainShop, 0,
+     [](UserData& u) { return u.GetUserPropByID(1) >= 2 && u.GetUserPropByID(4) >= 2 && u.GetInfiniteLife(); }},
+    {Row::shop3, ShopType::WinWindow, 0, [](UserData& u) { return u.GetNoADS(); }},
+    {Row::October_3, ShopType::GiftBag10_3, 0, [](UserData&) { return UserPurchaseData::Instance().GetBuyGiftBagByID(3); }},
+    {Row::LimitedOffer, ShopType::LimitedOfferWindow, 0, [](UserData& u) { return u.GetLimitedOffer(); }},
+    {Row::SpecialOffer, ShopType::SpecialOfferWindow, 0, [](UserData& u) { return u.GetSpecialOfferBuyMove(); }},
+    {Row::GiftNovice, ShopType::NewGiftNovice, 0, [](UserData&) { return Daily("NoviceGiftHasOpenON"); }},
+    {Row::GiftSpecial, ShopType::NewGiftSpecial, 0, [](UserData&) { return Daily("SpecialGiftHasOpen"); }},
+    {Row::SpecialGift, ShopType::NewGiftSpecial, 0, [](UserData&) { return Daily("SpecialGiftHasOpen2"); }},
+    {Row::LiveGiftLow, ShopType::NewGiftSpecial, 0,
+     [](UserData&) { return Daily("LiveGiftHasOpenON_" + std::to_string(UserData::GetCurrentWeek())); }},
+    {Row::GiftWeekend, ShopType::NewGiftWeekend, 0,
+     [](UserData&) { return Daily("WeekEndGiftHasOpenON_" + std::to_string(UserData::GetCurrentWeek())); }},
+    {Row::Christmas_2, ShopType::Christmas_2, 0, [](UserData&) { return true; }},
+    {Row::PiggyBank, ShopType::MainShop, 500, [](UserData& u) { return u.GetJinzhuGold() == 0 && u.GetJinzhuLock(); }},
+};
+
+class EachRow : public PurchaseTest, public ::testing::WithParamInterface<RowCase> {};
+
+}  // namespace
+
+TEST_P(EachRow, CreditsEverythingAtOnceAndTheFlightOnlyShowsIt) {
     RecordManager::SaveRecord("Activity", "JinzhuGold", 500);
-    const std::string week = std::to_string(UserData::GetCurrentWeek());
-    struct Case {
-        Row row;
-        ShopType origin;
-        std::int32_t extraGold;  // beyond the row's own
-        std::function<bool()> recorded;
-    };
-    const Case cases[] = {
-        {Row::gold1, ShopType::MainShop, 0, [] { return true; }},
-        {Row::gold2, ShopType::WindowShop, 0, [] { return true; }},
-        {Row::shop2, ShopType::MainShop, 0,
-         [this] { return U().GetUserPropByID(1) >= 2 && U().GetUserPropByID(4) >= 2 && U().GetInfiniteLife(); }},
-        {Row::shop3, ShopType::WinWindow, 0, [this] { return U().GetNoADS(); }},
-        {Row::October_3, ShopType::GiftBag10_3, 0,
-         [] { return UserPurchaseData::Instance().GetBuyGiftBagByID(3); }},
-        {Row::LimitedOffer, ShopType::LimitedOfferWindow, 0, [this] { return U().GetLimitedOffer(); }},
-        {Row::SpecialOffer, ShopType::SpecialOfferWindow, 0, [this] { return U().GetSpecialOfferBuyMove(); }},
-        {Row::GiftNovice, ShopType::NewGiftNovice, 0, [] { return Daily("NoviceGiftHasOpenON"); }},
-        {Row::GiftSpecial, ShopType::NewGiftSpecial, 0, [] { return Daily("SpecialGiftHasOpen"); }},
-        {Row::SpecialGift, ShopType::NewGiftSpecial, 0, [] { return Daily("SpecialGiftHasOpen2"); }},
-        {Row::LiveGiftLow, ShopType::NewGiftSpecial, 0, [week] { return Daily("LiveGiftHasOpenON_" + week); }},
-        {Row::GiftWeekend, ShopType::NewGiftWeekend, 0, [week] { return Daily("WeekEndGiftHasOpenON_" + week); }},
-        {Row::Christmas_2, ShopType::Christmas_2, 0, [] { return true; }},
-        {Row::PiggyBank, ShopType::MainShop, 500, [this] { return U().GetJinzhuGold() == 0 && U().GetJinzhuLock(); }},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        const std::string name(data::DataConfigGameShop::KeyName(c.row));
-        SCOPED_TRACE(name);
-        const std::string order = "GPA.order." + std::to_string(++n), token = "token-" + std::to_string(n);
-        const std::int32_t gold = shop::IntCell(c.row, Col::Gold) + c.extraGold;
-        const std::int32_t before = U().GetUserGold();
-        flights.clear();
-        consumed.clear();
-        int doneCalls = 0;
-        bool bought = false;
-        M().Pay(Product(c.row), c.origin, [&](bool b) {
-            ++doneCalls;
-            bought = b;
-        });
-        ASSERT_EQ(paid.back(), Product(c.row));
-        EXPECT_TRUE(VeilShows());
-        EXPECT_FALSE(PurchaseLedger::Has(order));
+    const RowCase& c = GetParam();
+    const std::string order = "GPA.order.1", token = "token-1";
+    const std::int32_t gold = shop::IntCell(c.row, Col::Gold) + c.extraGold;
+    const std::int32_t before = U().GetUserGold();
+    flights.clear();
+    consumed.clear();
+    int doneCalls = 0;
+    bool bought = false;
+    M().Pay(Product(c.row), c.origin, [&](bool b) {
+        ++doneCalls;
+        bought = b;
+    });
+    ASSERT_EQ(paid.back(), Product(c.row));
+    EXPECT_TRUE(VeilShows());
+    EXPECT_FALSE(PurchaseLedger::Has(order));
 
-        Deliver(Receipt(order, Product(c.row), token));
-        EXPECT_EQ(U().GetUserGold(), before + gold);
-        EXPECT_TRUE(c.recorded());
-        EXPECT_TRUE(PurchaseLedger::Has(order));
-        EXPECT_EQ(consumed, std::vector<std::string>{token});
-        EXPECT_FALSE(VeilShows());
-        EXPECT_EQ(doneCalls, 1);
-        EXPECT_TRUE(bought);
-        const auto credit = PurchaseLedger::Find(order);
-        ASSERT_TRUE(credit);
-        EXPECT_EQ(credit->row, c.row);
-        EXPECT_EQ(credit->origin, c.origin);
+    Deliver(Receipt(order, Product(c.row), token));
+    EXPECT_EQ(U().GetUserGold(), before + gold);
+    EXPECT_TRUE(c.recorded(U()));
+    EXPECT_TRUE(PurchaseLedger::Has(order));
+    EXPECT_EQ(consumed, std::vector<std::string>{token});
+    EXPECT_FALSE(VeilShows());
+    EXPECT_EQ(doneCalls, 1);
+    EXPECT_TRUE(bought);
+    const auto credit = PurchaseLedger::Find(order);
+    ASSERT_TRUE(credit);
+    EXPECT_EQ(credit->row, c.row);
+    EXPECT_EQ(credit->origin, c.origin);
 
-        rt().Step(15);  // 0.2 s: the success window, except for the piggy bank
-        if (c.row != Row::PiggyBank) EXPECT_NE(UIManager::GetUI("PurchaseSuccessWindow"), nullptr);
-        else EXPECT_NE(UIManager::GetUI("JinzhuEndWindow"), nullptr);
-        rt().Step(60 * 12);  // every gold step has run
-        const bool flies = c.origin != ShopType::WindowShop && gold > 0;
-        EXPECT_EQ(flights, flies ? std::vector<std::int32_t>{gold} : std::vector<std::int32_t>{});
-        EXPECT_EQ(U().GetUserGold(), before + gold);  // shown, never added again
-        EXPECT_EQ(doneCalls, 1);
-        UIManager::CloseAllUI(false);
-        rt().Step(2);
-    }
+    rt().Step(15);  // 0.2 s: the success window, except for the piggy bank
+    if (c.row != Row::PiggyBank) EXPECT_NE(UIManager::GetUI("PurchaseSuccessWindow"), nullptr);
+    else EXPECT_NE(UIManager::GetUI("JinzhuEndWindow"), nullptr);
+    rt().Step(60 * 12);  // every gold step has run
+    const bool flies = c.origin != ShopType::WindowShop && gold > 0;
+    EXPECT_EQ(flights, flies ? std::vector<std::int32_t>{gold} : std::vector<std::int32_t>{});
+    EXPECT_EQ(U().GetUserGold(), before + gold);  // shown, never added again
+    EXPECT_EQ(doneCalls, 1);
+    // Any purchase makes the player a paying one.
     EXPECT_TRUE(RecordManager::GetBoolRecord(UserData::c_table, "isVIP", false));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, EachRow, ::testing::ValuesIn(kRowCases), [](const ::testing::TestParamInfo<RowCase>& i) {
+    return std::string(data::DataConfigGameShop::KeyName(i.param.row));
+});
 
 // Receipts the game cannot credit stay with the store: nothing is given,
 // nothing acknowledged, the veil closes and the purchase reads as failed.

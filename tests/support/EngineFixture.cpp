@@ -16,6 +16,14 @@ std::filesystem::path MakeTempDir(const std::string& tag) {
     return dir;
 }
 
+std::vector<int> ShippedLevels(const std::string& folder) {
+    const auto dir = std::filesystem::path(SWAPSTEAD_TEST_ASSETS) / "Resources/Data" / folder;
+    std::vector<int> levels;
+    while (std::filesystem::exists(dir / ("lv" + std::to_string(levels.size() + 1) + ".json")))
+        levels.push_back(static_cast<int>(levels.size()) + 1);
+    return levels;
+}
+
 LogCapture::LogCapture() {
     id_ = engine::Log::AddReceiver([this](engine::LogLevel, const std::string& m) {
         std::lock_guard lock(mutex_);

@@ -18,6 +18,12 @@ namespace testsupport {
 
 std::filesystem::path MakeTempDir(const std::string& tag);
 
+// The numbers of the shipped level files under Resources/Data/<folder>
+// ("Level" or "DifficultLevel"), from 1 up to the first missing one. Walks of
+// every shipped level are parameterised on this, one test per level, so that
+// CTest spreads them over the cores.
+std::vector<int> ShippedLevels(const std::string& folder = "Level");
+
 // Collects log lines while alive.
 class LogCapture {
 public:

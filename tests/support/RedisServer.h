@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +30,13 @@ namespace testsupport {
 class RedisServer {
 public:
     explicit RedisServer(bool appendOnly = false) : appendOnly_(appendOnly), dir_(MakeTempDir("redis")) {
-        port_ = FreePort();
-        Start();
+        // Another process may take the port between the check and the
+        // server's bind: the server then exits and another port is tried.
+        for (int attempt = 0; attempt < 20 && pid_ <= 0; ++attempt) {
+            port_ = CandidatePort();
+            Spawn();
+        }
+        if (pid_ <= 0) ADD_FAILURE() << "redis-server did not start (is the package redis-server installed?)";
     }
     ~RedisServer() { Kill(); }
 
@@ -48,7 +54,7 @@ public:
     // kill() returns, and a command sent in between would still be answered.
     void Pause() {
         ::kill(pid_, SIGSTOP);
-        for (int i = 0; i < 500 && !Stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitFor([this] { return Stopped(); }, std::chrono::seconds(30));
     }
     void Resume() { ::kill(pid_, SIGCONT); }
     // Starts again on the same port; `empty` drops what it had kept.
@@ -58,10 +64,29 @@ public:
             std::filesystem::remove_all(dir_);
             std::filesystem::create_directories(dir_);
         }
-        Start();
+        // The same port: clients reconnect to it. It may still be held for a
+        // moment by the killed server's last connections.
+        for (int attempt = 0; attempt < 20 && pid_ <= 0; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Spawn();
+        }
+        if (pid_ <= 0) ADD_FAILURE() << "redis-server did not start again on port " << port_;
     }
 
 private:
+    template <class F>
+    static bool WaitFor(F done, std::chrono::steady_clock::duration bound) {
+        const auto until = std::chrono::steady_clock::now() + bound;
+        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    }
+    bool Exited() {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
+
     bool Stopped() const {
         std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
         std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -69,16 +94,23 @@ private:
         return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
     }
 
-    static int FreePort() {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-        ::close(s);
-        return ntohs(a.sin_port);
+    // A port below the kernel's range for outgoing connections (32768 and
+    // up), so that no test's client socket can be handed the port while the
+    // server is down between a Kill and a Restart; random, so that test
+    // processes started together do not all try the same one.
+    static int CandidatePort() {
+        std::random_device rd;
+        for (;;) {
+            const int port = 20000 + static_cast<int>(rd() % 12000);
+            const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            const bool free = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            ::close(s);
+            if (free) return port;
+        }
     }
 
     bool Accepts() const {
@@ -100,7 +132,10 @@ private:
         return ok;
     }
 
-    void Start() {
+    // Starts the server on port_ and waits until it answers (its start, not a
+    // timing: the bound only keeps a broken machine from hanging the test);
+    // pid_ stays -1 when it exits instead, a port already taken among others.
+    void Spawn() {
         std::vector<std::string> args = {"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
                                          "--dir", dir_.string(), "--save", "", "--appendonly",
                                          appendOnly_ ? "yes" : "no", "--appendfsync", "always", "--daemonize", "no",
@@ -110,12 +145,13 @@ private:
         argv.push_back(nullptr);
         if (::posix_spawnp(&pid_, "redis-server", nullptr, nullptr, argv.data(), environ) != 0) {
             pid_ = -1;
-            ADD_FAILURE() << "redis-server could not be started (is the package redis-server installed?)";
             return;
         }
-        // Waits for the server to take connections (its start, not a timing).
-        for (int i = 0; i < 500 && !Accepts(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!Accepts()) ADD_FAILURE() << "redis-server did not start on port " << port_;
+        WaitFor([this] { return Exited() || Accepts(); }, std::chrono::seconds(60));
+        if (pid_ > 0 && !Accepts()) {
+            ADD_FAILURE() << "redis-server did not answer on port " << port_ << " within a minute";
+            Kill();
+        }
     }
 
     bool appendOnly_;
