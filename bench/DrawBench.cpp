@@ -10,8 +10,9 @@
 // BM_WindowLevelFrame: the same level in the window at those sizes, frames
 // paced at 60 per second as the game runs them: "fps" is what the window
 // keeps, "work_ms" the median time a frame takes before it waits for its turn
-// (the game's step, the drawing and showing the previous picture), and
-// "painted" the median share of the picture a frame paints again. The third
+// (the game's step, the drawing and showing the previous picture), "cpu_ms"
+// the CPU a frame takes on all of the process's threads, and "painted" the
+// median share of the picture a frame paints again. The third
 // argument shakes the camera, so that every row of every frame changes (the
 // window sends only the rows that change). Needs a display; on a machine
 // without one, run it under Xvfb.
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <ctime>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -195,6 +197,41 @@ struct Shake : Behaviour {
     }
 };
 
+double ProcessCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+}  // namespace
+
+// Runs 120 frames unpaced, back to back, and sets the window benchmarks'
+// counters "work_ms", "cpu_ms", "painted" (medians), "painted_max" and "width".
+void MeasureWindowFrames(engine::Window& window, benchmark::State& state) {
+    Time::SetTargetFrameRate(100000);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> work, painted, cpu;
+    auto last = Clock::now();
+    double lastCpu = ProcessCpuMs();
+    window.Run(120, [&](int) {
+        const auto now = Clock::now();
+        const double nowCpu = ProcessCpuMs();
+        work.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        cpu.push_back(nowCpu - lastCpu);
+        painted.push_back(static_cast<double>(FrameRenderer::Get().lastPaintedPixels()) / (Screen::width() * Screen::height()));
+        last = now;
+        lastCpu = nowCpu;
+    });
+    for (auto* v : {&work, &painted, &cpu}) std::sort(v->begin(), v->end());
+    if (!work.empty()) state.counters["work_ms"] = work[work.size() / 2];
+    if (!cpu.empty()) state.counters["cpu_ms"] = cpu[cpu.size() / 2];
+    if (!painted.empty()) state.counters["painted"] = painted[painted.size() / 2];
+    if (!painted.empty()) state.counters["painted_max"] = painted.back();
+    state.counters["width"] = Screen::width();
+}
+
+namespace {
+
 void BM_WindowLevelFrame(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
@@ -219,21 +256,7 @@ void BM_WindowLevelFrame(benchmark::State& state) {
         for (auto _ : state) frames += window->Run(60);
         state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
         // Unpaced, frames run back to back: how long one takes.
-        Time::SetTargetFrameRate(100000);
-        using Clock = std::chrono::steady_clock;
-        std::vector<double> work, painted;
-        auto last = Clock::now();
-        window->Run(120, [&](int) {
-            const auto now = Clock::now();
-            work.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-            painted.push_back(static_cast<double>(FrameRenderer::Get().lastPaintedPixels()) / (Screen::width() * Screen::height()));
-            last = now;
-        });
-        std::sort(work.begin(), work.end());
-        std::sort(painted.begin(), painted.end());
-        if (!work.empty()) state.counters["work_ms"] = work[work.size() / 2];
-        if (!painted.empty()) state.counters["painted"] = painted[painted.size() / 2];
-        state.counters["width"] = Screen::width();
+        MeasureWindowFrames(*window, state);
     }
     std::filesystem::remove_all(dir);
 }

@@ -306,15 +306,14 @@ void FrameRenderer::BeginRender() {
         if (root->activeSelf()) Collect(root.get(), all);
 
     auto cams = Camera::allCameras();
-    // Cameras with a picture of their own draw first, at once, so the raw
-    // images of this frame show this frame's picture.
+    // Cameras with a picture of their own draw first, so the raw images of
+    // this frame show this frame's picture; each picture is painted again
+    // only where its drawings changed, and keeps its texture when none did.
     for (Camera* cam : cams) {
         const auto& target = cam->targetTexture();
         if (!target) continue;
-        Bitmap picture(target->width(), target->height());
-        Painter direct(picture);
-        DrawCamera(*cam, &all, direct, target->width(), target->height());
-        target->SetPicture(std::move(picture));
+        DrawCamera(*cam, &all, target->BeginDrawing(), target->width(), target->height());
+        target->FinishDrawing(workers_.get());
     }
     std::erase_if(cams, [](Camera* c) { return c->targetTexture() != nullptr; });
     if (cams.empty() || cams.front()->clearFlags() != Camera::ClearFlags::SolidColor) painter.Clear({0, 0, 0, 255});

@@ -9,9 +9,33 @@ RenderTexture::RenderTexture(int width, int height)
     : width_(std::max(1, width)), height_(std::max(1, height)),
       texture_(std::make_shared<Texture>("RenderTexture", Bitmap(width_, height_), true)) {}
 
+RenderTexture::~RenderTexture() = default;
+
 void RenderTexture::SetPicture(Bitmap picture) {
     texture_ = std::make_shared<Texture>("RenderTexture", std::move(picture), true);
+    current_ = false;
     ++drawings_;
+}
+
+Painter& RenderTexture::BeginDrawing() {
+    if (!painter_) {
+        canvas_ = Bitmap(width_, height_);
+        painter_ = std::make_unique<Painter>(canvas_);
+        painter_->SetRepaintChangedOnly(true);
+    }
+    painter_->BeginRecording();
+    // A fresh picture is transparent; a camera that clears draws over this.
+    painter_->Clear({0, 0, 0, 0});
+    return *painter_;
+}
+
+void RenderTexture::FinishDrawing(PaintWorkers* workers) {
+    if (!painter_) return;
+    painter_->Paint(workers);
+    ++drawings_;
+    if (current_ && painter_->lastPaintedPixels() == 0) return;
+    texture_ = std::make_shared<Texture>("RenderTexture", Bitmap(canvas_), true);
+    current_ = true;
 }
 
 }  // namespace engine

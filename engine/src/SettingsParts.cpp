@@ -55,12 +55,18 @@ void Run(sqlite3* db, sqlite3_stmt* s, std::string_view name, std::int64_t seq =
     if (rc != SQLITE_DONE) throw SettingsError(sqlite3_errmsg(db));
 }
 
+// The statements that open and close a write, prepared once: parsing them
+// anew cost a save as much as its own update.
+struct TransactionStatements {
+    Prepared begin, savepoint, commit, release;
+};
+
 // All or nothing: rolled back unless committed. Inside a write group it is
 // a savepoint of the group's transaction, which alone reaches the file.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db) : db_(db), nested_(sqlite3_get_autocommit(db) == 0) {
-        Exec(nested_ ? "SAVEPOINT part_write" : "BEGIN IMMEDIATE");
+    Transaction(sqlite3* db, TransactionStatements& s) : db_(db), s_(s), nested_(sqlite3_get_autocommit(db) == 0) {
+        Step(nested_ ? s_.savepoint.Get(db_, "SAVEPOINT part_write") : s_.begin.Get(db_, "BEGIN IMMEDIATE"));
     }
     ~Transaction() {
         if (done_) return;
@@ -72,15 +78,18 @@ public:
         }
     }
     void Commit() {
-        Exec(nested_ ? "RELEASE part_write" : "COMMIT");
+        Step(nested_ ? s_.release.Get(db_, "RELEASE part_write") : s_.commit.Get(db_, "COMMIT"));
         done_ = true;
     }
 
 private:
-    void Exec(const char* sql) {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw SettingsError(sqlite3_errmsg(db_));
+    void Step(sqlite3_stmt* st) {
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) throw SettingsError(sqlite3_errmsg(db_));
     }
     sqlite3* db_;
+    TransactionStatements& s_;
     bool nested_;
     bool done_ = false;
 };
@@ -98,6 +107,7 @@ std::vector<std::size_t> Cuts(std::size_t size) {
 
 struct SettingsStore::PartStatements {
     Prepared upsertEntry, deleteEntry, insertPart, updatePart, deletePart, deleteParts;
+    TransactionStatements transaction;
 };
 
 void SettingsStore::ClosePartStatements() {
@@ -154,7 +164,7 @@ void SettingsStore::WriteWhole(const std::string& name, const std::string* value
     PartStatements& ps = *partStatements_;
     std::vector<Part> parts;
     try {
-        Transaction t(db_);
+        Transaction t(db_, ps.transaction);
         Run(db_, ps.deleteParts.Get(db_, "DELETE FROM parts WHERE name = ?1"), name);
         Run(db_, ps.deleteEntry.Get(db_, "DELETE FROM entries WHERE name = ?1"), name);
         if (value && value->size() >= kPartsFrom) {
@@ -249,7 +259,7 @@ void SettingsStore::Splice(const std::string& name, std::size_t offset, std::siz
     if (!partStatements_) partStatements_ = new PartStatements;
     PartStatements& ps = *partStatements_;
     try {
-        Transaction t(db_);
+        Transaction t(db_, ps.transaction);
         std::size_t at = 0;
         for (std::size_t i = 0; i < cuts.size(); ++i) {
             const std::string_view piece = std::string_view(merged).substr(at, cuts[i]);

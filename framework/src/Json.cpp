@@ -284,9 +284,23 @@ std::string Json::Serialize(const JsonValue& value) {
 }
 
 void Json::WriteString(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size() + text.size() / 4 + 2);
     out += '"';
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // A run of printable ASCII other than the quote and the backslash
+        // goes as it is, at once.
+        std::size_t run = pos;
+        while (run < text.size()) {
+            const auto c = static_cast<unsigned char>(text[run]);
+            if (c < 32 || c > 126 || c == '"' || c == '\\') break;
+            ++run;
+        }
+        if (run > pos) {
+            out.append(text.data() + pos, run - pos);
+            pos = run;
+            continue;
+        }
         const char32_t cp = StringUtils::DecodeUtf8(text, pos);
         switch (cp) {
             case '"': out += "\\\""; continue;

@@ -1,7 +1,9 @@
 // A frame painted only where its drawings changed must be, pixel for pixel,
 // the frame a full painting gives: after a piece moves, is tinted, turns,
 // appears, disappears, changes place in the order, is clipped differently,
-// after its picture's own pixels change, and after the camera moves.
+// after its picture's own pixels change, and after the camera moves; and a
+// camera's own picture, shown by a raw image, is painted again only where
+// what that camera sees changed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include "engine/Camera.h"
 #include "engine/Painter.h"
 #include "engine/ParticleSystem.h"
+#include "engine/RenderTexture.h"
 #include "engine/Render.h"
 #include "engine/Screen.h"
 #include "engine/SpriteRenderer.h"
@@ -229,6 +232,77 @@ TEST_F(RepaintedFrames, FramesAfterAChangeEqualAFrameDrawnWhole) {
         }
         if (std::string(c.what) != "the camera moves") {
             EXPECT_LT(fr.lastPaintedPixels(), area / 2);
+        }
+    }
+}
+
+// A room seen by a camera of its own, shown on the screen by a raw image that
+// covers most of it: while the room stands still its picture (the texture,
+// and so the raw image's drawing) stays the same and a frame paints nearly
+// nothing; when something in the room moves the picture is new, and the
+// picture and the screen equal those painted whole.
+TEST_F(RepaintedFrames, ACamerasPictureChangesOnlyWhenWhatItSeesChanges) {
+    auto* cam = GameObject::Create("Main Camera")->AddComponent<engine::Camera>();
+    cam->transform()->SetPosition({0, 0, -10});
+    auto* canvas = MakeCanvas();
+    auto* shown = MakeRect(canvas->transform(), "Shown", {0, 0}, {500, 900});
+    auto* raw = shown->gameObject()->AddComponent<engine::RawImage>();
+    // The room, far to the side; its camera leaves the picture transparent
+    // around what it draws, the other one clears it to a colour.
+    auto* roomCam = GameObject::Create("RoomCamera")->AddComponent<engine::Camera>();
+    roomCam->transform()->SetPosition({500, 0, -10});
+    roomCam->SetOrthographicSize(2);
+    roomCam->SetClearFlags(engine::Camera::ClearFlags::Nothing);
+    const std::string candy = "GameScene/GameObj/Element/Candy/";
+    auto* piece = Sprite(candy + "candy_red", {499, 0.5f, 0}, 1);
+    Sprite(candy + "candy_blue", {501, -0.5f, 0}, 1);
+    auto picture = std::make_shared<engine::RenderTexture>(120, 160);
+    roomCam->SetTargetTexture(picture);
+    raw->SetRenderTexture(picture);
+
+    auto& fr = engine::FrameRenderer::Get();
+    engine::FrameRenderer whole(rt());
+    whole.SetRepaintChangedOnly(false);
+    const long long area = static_cast<long long>(engine::Screen::width()) * engine::Screen::height();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool roomChanges;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a piece in the room moves", [&] { piece->transform()->SetPosition({499.2f, 0.4f, 0}); }, true},
+        {"the room stands still", [] {}, false},
+        {"the room's camera clears to a colour", [&] {
+             roomCam->SetClearFlags(engine::Camera::ClearFlags::SolidColor);
+             roomCam->SetBackgroundColor({0.2f, 0.3f, 0.4f, 1});
+         }, true},
+        {"the room's camera clears no more", [&] { roomCam->SetClearFlags(engine::Camera::ClearFlags::Nothing); }, true},
+        {"a piece in the room goes", [&] { piece->gameObject()->SetActive(false); }, true},
+    };
+    fr.Render();
+    fr.Render();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        rt().Step(1);
+        const auto before = picture->texture();
+        fr.Render();
+        EXPECT_EQ(picture->texture() != before, c.roomChanges);
+        const Bitmap room = picture->texture()->bitmap();
+        // A picture painted whole: a fresh camera picture of the same size.
+        auto fresh = std::make_shared<engine::RenderTexture>(120, 160);
+        roomCam->SetTargetTexture(fresh);
+        raw->SetRenderTexture(fresh);
+        whole.Render();
+        EXPECT_EQ(FirstDifference(room, fresh->texture()->bitmap()), "");
+        roomCam->SetTargetTexture(picture);
+        raw->SetRenderTexture(picture);
+        EXPECT_EQ(FirstDifference(fr.frame(), whole.frame()), "");
+        fr.Render();  // into the other picture, over the one before the last
+        EXPECT_EQ(FirstDifference(fr.frame(), whole.frame()), "");
+        if (!c.roomChanges) {
+            EXPECT_LT(fr.lastPaintedPixels(), area / 20);
         }
     }
 }

@@ -59,6 +59,20 @@ TEST_F(HousePage, TheRoomOfPlotOneIsDrawnIntoThePictureThatTheTwoRawImagesShowAt
     EXPECT_TRUE(hooks->Has("ProgressInitShow 1 5 0"));
 }
 
+// While the room stands still its picture stays the one the raw images
+// show, so a lobby left alone paints next to nothing of the screen.
+TEST_F(HousePage, AnIdleLobbyRepaintsLittleWhileTheRoomStandsStill) {
+    auto& fr = engine::FrameRenderer::Get();
+    rt().Step(60);
+    fr.Render();
+    fr.Render();
+    const auto picture = Page().plotTex()->texture();
+    rt().Step(1);
+    fr.Render();
+    EXPECT_EQ(Page().plotTex()->texture(), picture);
+    EXPECT_LT(fr.lastPaintedPixels(), static_cast<long long>(engine::Screen::width()) * engine::Screen::height() / 10);
+}
+
 TEST_F(HousePage, PicturePointsAreCountedFromTheTopLeftOfTheSevenSixtyEightByTenTwentyFourPicture) {
     auto* img = dynamic_cast<engine::RectTransform*>(Page().contentImg()->transform());
     struct Case {
