@@ -48,6 +48,22 @@ inline int RunChildTest(const std::string& test, const std::map<std::string, std
     return WaitForChild(StartChildTest(test, env));
 }
 
+// Children 1 to `count`, started by `start(k)`, each checked by `check(k,
+// status)` in order once it has ended, a few of them running ahead while the
+// parent checks what the earlier ones left: each is a whole start of the
+// game, and one after another they made the longest tests of the suite.
+inline void RunAhead(long count, const std::function<pid_t(long)>& start, const std::function<void(long, int)>& check) {
+    constexpr long kAhead = 3;
+    std::map<long, pid_t> running;
+    long next = 1;
+    for (long k = 1; k <= count; ++k) {
+        for (; next <= count && next < k + kAhead; ++next) running[next] = start(next);
+        const int status = WaitForChild(running[k]);
+        running.erase(k);
+        check(k, status);
+    }
+}
+
 // Runs the disabled test `childTest` ("Suite.DISABLED_Name") on `dir`, to be
 // killed after store write `k`; its wait status.
 inline int RunKilledChild(const std::string& childTest, const std::filesystem::path& dir, long k) {
@@ -84,26 +100,15 @@ inline long RunKillTable(const std::string& childTest, const std::filesystem::pa
     const long end = ReadLong(whole / "group_end");
     EXPECT_GT(end, 1);
     if (end <= 1) return 0;
-    // A few children run ahead while the parent checks what the earlier
-    // ones left: each is a whole start of the game, and one after another
-    // they made the longest tests of the suite.
-    constexpr long kAhead = 3;
-    auto start = [&](long k) {
+    RunAhead(end, [&](long k) {
         const auto dir = root / std::to_string(k);
         std::filesystem::create_directories(dir);
         return StartChildTest(childTest, {{kKillDirVar, dir.string()}, {kKillAfterVar, std::to_string(k)}});
-    };
-    std::map<long, pid_t> running;
-    long next = 1;
-    for (long k = 1; k <= end; ++k) {
-        for (; next <= end && next < k + kAhead; ++next) running[next] = start(next);
+    }, [&](long k, int st) {
         SCOPED_TRACE("killed after store write " + std::to_string(k) + " of " + std::to_string(end));
-        const int st = WaitForChild(running[k]);
-        running.erase(k);
         EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << st;
-        if (!WIFSIGNALED(st)) continue;
-        check(root / std::to_string(k));
-    }
+        if (WIFSIGNALED(st)) check(root / std::to_string(k));
+    });
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     return end;

@@ -361,44 +361,46 @@ TEST_F(LivesKill, DISABLED_ChildPressesAndIsKilled) {
     std::_Exit(0);
 }
 
-TEST_F(LivesKill, AKillAtAnyWriteAfterTheTapOrTheRefillKeepsTheGoodsOnce) {
+class LivesKillTable : public LivesKill, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LivesKillTable, AKillAtAnyWriteKeepsTheGoodsOnce) {
     const std::filesystem::path root = testsupport::MakeTempDir("liveskill");
-    auto runChild = [&](const std::filesystem::path& dir, long k, const char* what) {
+    const char* what = GetParam();
+    auto startChild = [&](const std::filesystem::path& dir, long k) {
         std::filesystem::create_directories(dir);
-        return RunChildTest("LivesKill.DISABLED_ChildPressesAndIsKilled",
-                            {{kDirVar, dir.string()}, {kAfterVar, std::to_string(k)}, {kWhatVar, what}});
+        return StartChildTest("LivesKill.DISABLED_ChildPressesAndIsKilled",
+                              {{kDirVar, dir.string()}, {kAfterVar, std::to_string(k)}, {kWhatVar, what}});
     };
-    for (const char* what : {"tap", "refill"}) {
-        SCOPED_TRACE(what);
-        const bool tap = std::string(what) == "tap";
-        const auto whole = root / (std::string(what) + "_whole");
-        const int status = runChild(whole, 1L << 30, what);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        long end = 0;
-        std::ifstream(whole / "group_end") >> end;
-        ASSERT_GT(end, 1);
-        // Every write up to the group's commit, and the one after it.
-        for (long k = 1; k <= end + 1; ++k) {
-            SCOPED_TRACE("killed at store write " + std::to_string(k) + ", the group commits at " + std::to_string(end));
-            const auto dir = root / (std::string(what) + std::to_string(k));
-            const int st = runChild(dir, k, what);
-            ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << st;
-            StartOn(dir);
-            const std::int32_t lives = U().GetUserLife();
-            if (tap) {
-                const auto stored = static_cast<std::int32_t>(U().GetUserBoxLife().size());
-                EXPECT_EQ(lives + stored, 6);
-                EXPECT_TRUE(lives == 4 || lives == 5) << lives;
-            } else {
-                const std::int32_t gold = U().GetUserGold();
-                EXPECT_TRUE((lives == 2 && gold == 100 && U().GetRefillLifeTime() == 0) ||
-                            (lives == 5 && gold == 0 && U().GetRefillLifeTime() == 1))
-                    << lives << " lives, " << gold << " coins";
-            }
+    const bool tap = std::string(what) == "tap";
+    const auto whole = root / "whole";
+    const int status = WaitForChild(startChild(whole, 1L << 30));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    long end = 0;
+    std::ifstream(whole / "group_end") >> end;
+    ASSERT_GT(end, 1);
+    // Every write up to the group's commit, and the one after it; a few
+    // children run ahead of the checks.
+    RunAhead(end + 1, [&](long k) { return startChild(root / std::to_string(k), k); }, [&](long k, int st) {
+        SCOPED_TRACE("killed at store write " + std::to_string(k) + ", the group commits at " + std::to_string(end));
+        ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL) << st;
+        StartOn(root / std::to_string(k));
+        const std::int32_t lives = U().GetUserLife();
+        if (tap) {
+            const auto stored = static_cast<std::int32_t>(U().GetUserBoxLife().size());
+            EXPECT_EQ(lives + stored, 6);
+            EXPECT_TRUE(lives == 4 || lives == 5) << lives;
+        } else {
+            const std::int32_t gold = U().GetUserGold();
+            EXPECT_TRUE((lives == 2 && gold == 100 && U().GetRefillLifeTime() == 0) ||
+                        (lives == 5 && gold == 0 && U().GetRefillLifeTime() == 1))
+                << lives << " lives, " << gold << " coins";
         }
-    }
+    });
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
+
+INSTANTIATE_TEST_SUITE_P(Presses, LivesKillTable, ::testing::Values("tap", "refill"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace
