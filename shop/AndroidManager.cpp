@@ -407,7 +407,11 @@ void AndroidManager::AfterCredit(const CreditRecord& c, std::int32_t purchaseTyp
     isGold = c.IsGold();
     isDuihuanmaShop = c.gift;
     goldNum = c.gold + c.piggyGold;
-    CloseVeilFor(c.productId);
+    // The veil stays until the success window covers the screen (0.2 s from
+    // now): a tap in between would land on the shop under it, and the close
+    // button of the window to come lies over another pack's buy button.
+    const bool thanks = c.productId.find("newpiggybank") == std::string::npos;
+    if (!thanks) CloseVeilFor(c.productId);
 
     const Row row = c.row;
     const std::string dollars = Dollars(row);
@@ -487,7 +491,7 @@ void AndroidManager::AfterCredit(const CreditRecord& c, std::int32_t purchaseTyp
         break;
     }
 
-    if (c.productId.find("newpiggybank") == std::string::npos) {
+    if (thanks) {
         toShow_.push_back(c);
         StartRoutine(OpenSuccessWindow());
     }
@@ -516,6 +520,9 @@ void AndroidManager::AfterCredit(const CreditRecord& c, std::int32_t purchaseTyp
 
 engine::Routine AndroidManager::OpenSuccessWindow() {
     co_await engine::WaitForSeconds{0.2f};
+    // In the same frame as the window opens, unless a new purchase waits
+    // under its own veil.
+    if (!waiting_) CloseShopLoadingVeil();
     if (toShow_.empty()) co_return;
     // One window at a time, each crediting in its own: the one showing asks
     // for the next when it closes.

@@ -13,6 +13,7 @@
 #include "shop/GameShopWindow.h"
 #include "shop/JinzhuWindows.h"
 #include "shop/PurchaseSuccessWindow.h"
+#include "shop/SandboxPayWindow.h"
 #include "shop/ShopSettingsBridge.h"
 #include "shop/StandInAdvert.h"
 
@@ -378,47 +379,68 @@ TEST_F(WindowedBuyerTest, RatingButtonsAskTheSideInPlaceAndSupportSaysWhenItIsAb
     EXPECT_TRUE(Tipped("SupportUnavailable"));
 }
 
-// A quick tap on the thank-you window's close button, the pointer resting on
-// it from before the window opened, at every moment of its opening and of its
-// closing, held one to four frames (about 17 to 67 ms): the window closes and
-// nothing under it is bought.
-TEST_F(BuyerTest, AQuickTapThatClosesTheThankYouWindowBuysNothingUnderIt) {
+namespace {
+
+// The developer's sandbox store, as the executable sets it up with
+// --developer: its dialog asks, its Buy delivers a receipt.
+class SandboxBuyerTest : public BuyerTest {
+protected:
+    void InstallSide() override {
+        platform::DesktopSideOptions o;
+        o.developer = true;
+        o.askToBuy = [this](const std::string& id, std::function<void(bool)> answer) {
+            asked.push_back(id);
+            SandboxPayWindow::Ask(id, std::move(answer));
+        };
+        o.sandboxFile = dataDir_ / platform::DesktopAndroidSide::kSandboxFileName;
+        o.packageName = shop::StorePackageName();
+        platform::AndroidBridge::SetSide(std::make_shared<platform::DesktopAndroidSide>(std::move(o)));
+    }
+    std::vector<std::string> asked;
+};
+
+}  // namespace
+
+// The thank-you window's close button lies over the starter pack's buy
+// button. From the sandbox's Buy until the window is up the purchase's veil
+// covers the page, so a quick tap there at any moment (17 to 67 ms) buys
+// nothing; once up, the tap closes the window and buys nothing either.
+TEST_F(SandboxBuyerTest, AQuickTapAroundTheThankYouWindowStartsNoPurchase) {
     OpenShopPage();
     const std::string close = std::string(kNormal) + "PurchaseSuccessWindow/Panel/CloseBtn";
-    int n = 0;
-    for (int hold : {1, 3, 4}) {
-        for (int at = 12; at <= 30; at += 3) {
+    const std::string buy = std::string(kTopBar) + "SandboxPayWindow/Panel/BuyBtn";
+    engine::Vec2 x{};
+    for (int hold : {1, 4}) {
+        for (int at = 0; at <= 16; at += 2) {
             SCOPED_TRACE("hold " + std::to_string(hold) + " at " + std::to_string(at));
-            paid.clear();
-            M().Pay(Product(Row::gold1), ShopType::MainShop);
-            const std::string id = std::to_string(++n);
-            Deliver(Receipt("GPA.tap" + id, Product(Row::gold1), "tap" + id));
-            // Where the close button will be, the pointer waits.
-            rt().Step(13);
-            ASSERT_NE(Success(), nullptr);
-            const engine::Vec2 x = engine::Automation::ScreenCenterOf(engine::GameObject::Find(close));
-            UIManager::CloseAllUI(false);
-            rt().Step(2);
+            asked.clear();
+            Click(kPage + "shop2/Buy", 3);
+            ASSERT_EQ(asked, std::vector<std::string>{Product(Row::shop2)});
+            engine::Automation::Click(buy);
+            if (x.x == 0) {
+                rt().Step(15);
+                x = engine::Automation::ScreenCenterOf(engine::GameObject::Find(close));
+                // Under it, the page's first pack.
+                ASSERT_LT(std::abs(x.y - engine::Automation::ScreenCenterOf(
+                                             engine::GameObject::Find(kPage + "shop1/Buy")).y), 20.0f);
+                UIManager::CloseAllUI(false);
+                rt().Step(2);
+                continue;
+            }
             engine::Automation::Move(x);
-            rt().Step(1);
-            M().Pay(Product(Row::shop2), ShopType::MainShop);
-            Deliver(Receipt("GPA.pro" + id, Product(Row::shop2), "pro" + id));
-            paid.clear();
             rt().Step(at);
             engine::Automation::Press(x);
             rt().Step(hold);
             engine::Automation::Release(x);
-            rt().Step(3);
-            // The window opens 0.2 s after the crediting: the tap closes it
-            // or, while it swells in, misses; it never buys.
-            EXPECT_EQ(paid, std::vector<std::string>{});
+            rt().Step(20);
+            EXPECT_EQ(asked.size(), 1u);
             if (Success()) {
                 engine::Automation::Press(x);
                 rt().Step(hold);
                 engine::Automation::Release(x);
-                rt().Step(3);
+                rt().Step(20);
                 EXPECT_EQ(Success(), nullptr);
-                EXPECT_EQ(paid, std::vector<std::string>{});
+                EXPECT_EQ(asked.size(), 1u);
             }
             UIManager::CloseAllUI(false);
             rt().Step(2);

@@ -77,7 +77,8 @@ TEST_F(PurchaseTest, EachRowCreditsEverythingAtOnceAndTheFlightOnlyShowsIt) {
         EXPECT_TRUE(c.recorded());
         EXPECT_TRUE(PurchaseLedger::Has(order));
         EXPECT_EQ(consumed, std::vector<std::string>{token});
-        EXPECT_FALSE(VeilShows());
+        // The veil covers the shop until the success window does.
+        EXPECT_EQ(VeilShows(), c.row != Row::PiggyBank);
         EXPECT_EQ(doneCalls, 1);
         EXPECT_TRUE(bought);
         const auto credit = PurchaseLedger::Find(order);
@@ -86,6 +87,7 @@ TEST_F(PurchaseTest, EachRowCreditsEverythingAtOnceAndTheFlightOnlyShowsIt) {
         EXPECT_EQ(credit->origin, c.origin);
 
         rt().Step(15);  // 0.2 s: the success window, except for the piggy bank
+        EXPECT_FALSE(VeilShows());
         if (c.row != Row::PiggyBank) EXPECT_NE(UIManager::GetUI("PurchaseSuccessWindow"), nullptr);
         else EXPECT_NE(UIManager::GetUI("JinzhuEndWindow"), nullptr);
         rt().Step(60 * 12);  // every gold step has run
@@ -320,6 +322,7 @@ TEST_F(PurchaseTest, IOSAnswersCreditOnlyAPendingPurchaseOnce) {
     side->Queue("IOSManager", "Restore", "tx-1");
     rt().Step(1);
     EXPECT_EQ(U().GetUserGold(), before + 500);
+    rt().Step(13);  // the veil goes as the success window comes
     EXPECT_FALSE(VeilShows());
 
     // Restoring the same purchase later, with a pending one: only once.
