@@ -40,6 +40,7 @@
 #include "shop/SandboxPayWindow.h"
 #include "shop/StandInAdvert.h"
 #include "shop/ShopServices.h"
+#include "shop/ShopSettingsBridge.h"
 #include "social/DBManager.h"
 #include "social/FacebookManager.h"
 #include "social/SocialStart.h"
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
         side.askToBuy = SandboxPayWindow::Ask;
         side.sandboxFile = engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kSandboxFileName;
         side.packageName = shop::StorePackageName();
+        // The desktop has no rating dialog: its stand-in is the store page.
+        side.rateUs = [] { ShopSettingsBridge::OpenStorePage(); };
         std::shared_ptr<platform::AndroidSide> android = std::make_shared<platform::DesktopAndroidSide>(std::move(side));
         // In the window an advert is our own stand-in, which pays only once
         // its countdown has run; headless none is ever ready.

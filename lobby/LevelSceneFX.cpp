@@ -207,9 +207,12 @@ void LevelSceneFX::AddGold(std::int32_t gold, bool addGold, bool openRateUs) {
     if (addGold) {
         user.AddUserGold(gold);
     } else {
-        // Quietly, but under the same cap as every other credit.
-        const std::int64_t sum = static_cast<std::int64_t>(user.GetUserGold()) + gold;
-        user.SetUserGold(static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, UserData::c_maxGold)));
+        // Quietly, but under the same cap as every other credit, which never
+        // takes away bought gold above it.
+        const std::int64_t have = user.GetUserGold();
+        const std::int64_t sum = have + gold;
+        const std::int64_t capped = gold > 0 ? std::max(have, std::min<std::int64_t>(sum, UserData::c_maxGold)) : sum;
+        user.SetUserGold(static_cast<std::int32_t>(std::clamp<std::int64_t>(capped, 0, INT32_MAX)));
     }
     CoinFlight(playBtn.Get(), goldTrs.Get(), CoinsFor(gold), openRateUs);
 }

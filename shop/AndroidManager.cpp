@@ -17,9 +17,11 @@
 #include "framework/UIManager.h"
 #include "framework/UIStackManager.h"
 #include "level/GameScene.h"
+#include "level/BuyMoveWindow.h"
 #include "level/GameSceneProp.h"
 #include "level/LevelServices.h"
 #include "lobby/LevelScene.h"
+#include "lobby/LevelSceneShop.h"
 #include "platform/AndroidBridge.h"
 #include "platform/SocialSdk.h"
 #include "shop/ADAgent.h"
@@ -67,6 +69,23 @@ float GoldStepDelay(const CreditRecord& c) {
     else if (c.gift) x = 6;
     return x * 1.6f;
 }
+
+bool SoldByAnyRow(const std::string& productId) {
+    for (std::size_t k = 0; k < data::DataConfigGameShop::kKeyCount; ++k)
+        if (shop::Cell(static_cast<Row>(k), Col::GoogleID) == productId ||
+            shop::Cell(static_cast<Row>(k), Col::IosID) == productId)
+            return true;
+    return false;
+}
+
+// A short stable name for a receipt that names itself by nothing better.
+std::string TextKey(const std::string& text) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char ch : text) h = (h ^ ch) * 1099511628211ull;
+    return std::to_string(h);
+}
+
+std::int32_t FiveMovesGold() { return BuyMoveWindow::Price(4); }
 
 constexpr std::pair<Col, std::int32_t> kProps[] = {{Col::Prop1, 1}, {Col::Prop2, 2}, {Col::Prop3, 3}, {Col::Prop4, 4},
                                                    {Col::Prop5, 5}, {Col::Prop6, 6}, {Col::Prop9, 9}};
@@ -136,6 +155,13 @@ void AndroidManager::Pay(const std::string& skuid, ShopType type, std::function<
         if (done) done(false);
         return;
     }
+    if (skuid == shop::ProductOfRow(Row::shop1) && RecordManager::GetBoolRecord(UserData::c_table, "shop1", false)) {
+        // The starter bundle is sold once; a list that still shows it is
+        // out of date.
+        shop::DevLog("purchase refused: the starter bundle was bought already");
+        if (done) done(false);
+        return;
+    }
     if (skuid == shop::ProductOfRow(Row::PiggyBank) && UserData::Instance().GetJinzhuGold() < 450) {
         // The bank is sold from 450 coins on; below that the money would buy
         // next to nothing.
@@ -165,6 +191,12 @@ engine::Routine AndroidManager::VeilTimeout(std::uint64_t serial) {
     Answer(waiting_->sku, false);
 }
 
+void AndroidManager::CloseVeilFor(const std::string& productId) {
+    // A late receipt of another product leaves the veil of the purchase that
+    // waits now.
+    if (!waiting_ || waiting_->sku == productId) CloseShopLoadingVeil();
+}
+
 void AndroidManager::Answer(const std::string& sku, bool bought) {
     if (!waiting_) return;
     // A late receipt of another product leaves the waiting purchase alone.
@@ -181,6 +213,8 @@ void AndroidManager::onPurchaseFail(const std::string& sku) {
     Answer(sku, false);
 }
 
+void AndroidManager::PurchaseFailedQuietly(const std::string& sku) { Answer(sku, false); }
+
 void AndroidManager::onPurchaseError(const std::string& sku) {
     CloseShopLoadingVeil();
     AliyunLog::Instance().PurchaseLog(sku, EMPurchaseState::closepayment, "0");
@@ -188,17 +222,33 @@ void AndroidManager::onPurchaseError(const std::string& sku) {
     Answer(sku, false);
 }
 
-void AndroidManager::Refuse(const std::string& productId, const std::string& why) {
+void AndroidManager::Refuse(const std::string& productId, const std::string& why, const std::string& receiptKey) {
     // Nothing credited, nothing acknowledged: a receipt the game cannot
-    // credit stays with the store, which keeps offering it.
+    // credit stays with the store, which keeps offering it at every start and
+    // every return of focus. The player hears of it once per receipt, and
+    // only the purchase it belongs to reads as failed.
     engine::Log::Warning("purchase of ->" + productId + "<- not credited: " + why);
-    CloseShopLoadingVeil();
-    ShowNoPurchaseTip();
-    // The veil was the waiting purchase's: it is answered with it.
-    if (waiting_) {
-        auto done = std::move(waiting_->done);
-        waiting_.reset();
-        if (done) done(false);
+    if (receiptKey.empty() || !RecordManager::GetBoolRecord(kRefusedTable, receiptKey, false)) {
+        if (!receiptKey.empty()) RecordManager::SaveRecord(kRefusedTable, receiptKey, true);
+        ShowNoPurchaseTip();
+    }
+    if (waiting_ && !productId.empty() && waiting_->sku == productId) {
+        CloseShopLoadingVeil();
+        Answer(productId, false);
+    }
+}
+
+void AndroidManager::Dismiss(const Purchase& receipt, const std::string& why) {
+    // Not ours to credit (another app's receipt, or a product this build
+    // does not sell): the store is told we are done with it, so it stops
+    // coming back and the store refunds it.
+    engine::Log::Warning("receipt ->" + receipt.LedgerKey() + "<- of ->" + receipt.productId +
+                         "<- dismissed: " + why);
+    Acknowledge(receipt.purchaseToken);
+    if (waiting_ && waiting_->sku == receipt.productId) {
+        CloseShopLoadingVeil();
+        ShowNoPurchaseTip();
+        Answer(receipt.productId, false);
     }
 }
 
@@ -214,23 +264,28 @@ void AndroidManager::onPurchaseSuccess(const std::string& sku, bool isDuihuanma)
         return;
     }
     const auto receipt = Purchase::Parse(sku);
-    if (!receipt) return Refuse("", "the receipt is no JSON object: " + sku);
+    if (!receipt) return Refuse("", "the receipt is no JSON object: " + sku, "unreadable:" + TextKey(sku));
     const std::string key = receipt->LedgerKey();
-    if (key.empty()) return Refuse(receipt->productId, "the receipt has neither order id nor token");
+    if (key.empty())
+        return Refuse(receipt->productId, "the receipt has neither order id nor token", "unnamed:" + TextKey(sku));
     const std::string package = shop::StorePackageName();
     if (!package.empty() && receipt->packageName != package)
-        return Refuse(receipt->productId, "the receipt names the package ->" + receipt->packageName + "<-");
+        return Dismiss(*receipt, "it names the package ->" + receipt->packageName + "<-");
     if (PurchaseLedger::Has(key)) {
         // Credited before (the game was stopped before the store heard of
         // it, or the store delivered twice): only the store learns now.
         shop::DevLog("purchase " + key + " was credited already; acknowledged again");
-        CloseShopLoadingVeil();
+        CloseVeilFor(receipt->productId);
         Acknowledge(receipt->purchaseToken);
         Answer(receipt->productId, true);
         return;
     }
     const auto row = shop::RowOfProduct(receipt->productId);
-    if (!row) return Refuse(receipt->productId, "no shop row sells ->" + receipt->productId + "<-");
+    // Sold by two rows is a fault of our table: the purchase stays with the
+    // store until a table tells which row was paid for.
+    if (!row && SoldByAnyRow(receipt->productId))
+        return Refuse(receipt->productId, "more than one shop row sells it", key);
+    if (!row) return Dismiss(*receipt, "no shop row sells it");
     purchase = *receipt;
     Credit(key, *row, receipt->productId, false, true, receipt->purchaseToken);
 }
@@ -238,7 +293,7 @@ void AndroidManager::onPurchaseSuccess(const std::string& sku, bool isDuihuanma)
 void AndroidManager::CreditGiftCode(const std::string& code, const std::string& rowOrProduct) {
     std::optional<Row> row = data::DataConfigGameShop::FindKey(rowOrProduct);
     if (!row) row = shop::RowOfProduct(rowOrProduct);
-    if (!row) return Refuse("", "the gift code gives ->" + rowOrProduct + "<-, which no shop row is");
+    if (!row) return Refuse("", "the gift code gives ->" + rowOrProduct + "<-, which no shop row is", "giftcode:" + code);
     // Keyed by the code, so an answer that comes twice credits once.
     const std::string key = "giftcode:" + (code.empty() ? rowOrProduct : code);
     if (PurchaseLedger::Has(key)) {
@@ -249,15 +304,15 @@ void AndroidManager::CreditGiftCode(const std::string& code, const std::string& 
 }
 
 void AndroidManager::CreditIOS(const std::string& transaction, const std::string& productId) {
-    if (transaction.empty()) return Refuse(productId, "the iOS answer names no transaction");
+    if (transaction.empty()) return Refuse(productId, "the iOS answer names no transaction", "");
     const std::string key = "ios:" + transaction;
     if (PurchaseLedger::Has(key)) {
-        CloseShopLoadingVeil();
+        CloseVeilFor(productId);
         Answer(productId, true);
         return;
     }
     const auto row = shop::RowOfProduct(productId);
-    if (!row) return Refuse(productId, "no shop row sells ->" + productId + "<-");
+    if (!row) return Refuse(productId, "no shop row sells ->" + productId + "<-", "ios:" + transaction);
     // The iOS side hands over no receipt: the transaction stands for it.
     purchase = Purchase{};
     purchase.orderId = transaction;
@@ -279,6 +334,7 @@ void AndroidManager::Credit(const std::string& key, Row row, const std::string& 
     UserData& u = UserData::Instance();
     UserPurchaseData& up = UserPurchaseData::Instance();
     const float price = DollarValue(row);
+    const bool inLevel = GameScene::Instance() != nullptr;
     bool firstPurchase = false;
     try {
         // Everything the row gives and the ledger's entry: together or not at all.
@@ -318,17 +374,19 @@ void AndroidManager::Credit(const std::string& key, Row row, const std::string& 
             default: break;
             }
             // Gold of every kind lands with its row, in a level too, so a
-            // scene change before the coin flight loses nothing.
+            // scene change before the coin flight loses nothing; paid for,
+            // it passes the cap of gold earned in play.
             c.gold = shop::IntCell(row, Col::Gold);
-            if (c.gold + c.piggyGold > 0) u.AddUserGold(c.gold + c.piggyGold);
+            // Five moves bought with no level to take them (the level ended
+            // before the store answered, or the receipt came at a start) are
+            // paid as the most five moves ever cost in coins.
+            if (kind == 4 && !inLevel) c.gold += FiveMovesGold();
+            if (c.gold + c.piggyGold > 0) u.AddBoughtGold(c.gold + c.piggyGold);
             PurchaseLedger::Mark(key, c);
         });
     } catch (const std::exception& e) {
         // Nothing was kept; the store keeps the purchase and offers it again.
-        engine::Log::Error("purchase " + key + " not credited: " + e.what());
-        CloseShopLoadingVeil();
-        ShowNoPurchaseTip();
-        Answer(productId, false);
+        Refuse(productId, std::string("the crediting was not kept: ") + e.what(), key);
         return;
     }
     // Only now may the store forget it.
@@ -349,7 +407,11 @@ void AndroidManager::AfterCredit(const CreditRecord& c, std::int32_t purchaseTyp
     isGold = c.IsGold();
     isDuihuanmaShop = c.gift;
     goldNum = c.gold + c.piggyGold;
-    CloseShopLoadingVeil();
+    // The veil stays until the success window covers the screen (0.2 s from
+    // now): a tap in between would land on the shop under it, and the close
+    // button of the window to come lies over another pack's buy button.
+    const bool thanks = c.productId.find("newpiggybank") == std::string::npos;
+    if (!thanks) CloseVeilFor(c.productId);
 
     const Row row = c.row;
     const std::string dollars = Dollars(row);
@@ -389,9 +451,16 @@ void AndroidManager::AfterCredit(const CreditRecord& c, std::int32_t purchaseTyp
     if (kind == 22) AdjustSdk::Instance().AddEvent(data::AdjustEventKey::EM2_livegift1199);
     if (kind == 23) AdjustSdk::Instance().AddEvent(data::AdjustEventKey::EM2_livegift2499);
 
-    // A starter bundle leaves every shop list at once (GameShopWindow rebuilds
-    // on the event), so it is never bought twice.
-    if (c.row == Row::shop1) GlobalEvent::DispatchEvent(ShopListChanged);
+    // A starter bundle leaves every shop list at once, and a no-ads pack takes
+    // the remove-ads tags with it: the lobby's shop page is told here, the
+    // shop window rebuilds on the event. A gift code that gives the starter
+    // bundle uses it up too, so it goes from the lists all the same.
+    const bool noAds = shop::Cell(row, Col::NoAD) == "1";
+    if (LevelSceneShop* page = LevelSceneShop::Instance()) {
+        if (c.row == Row::shop1) page->HideOtherItem();
+        if (noAds) page->HideAdsTips();
+    }
+    if (c.row == Row::shop1 || noAds) GlobalEvent::DispatchEvent(ShopListChanged);
 
     // The windows that sold it, by kind.
     switch (kind) {
@@ -411,6 +480,7 @@ void AndroidManager::AfterCredit(const CreditRecord& c, std::int32_t purchaseTyp
             bar->Refresh();
         CloseIfTop("SpecialOfferWindow", UIType::Normal);
         if (GameScene* level = GameScene::Instance()) level->AddMoveRealive(5);
+        else engine::Log::Info("five moves bought outside a level: paid as " + std::to_string(c.gold) + " coins");
         break;
     case 6: case 7: case 8: case 9: case 10: case 11:
         CloseIfTop(("GiftBag10_" + std::to_string(kind - 5) + "Window").c_str(), UIType::Normal);
@@ -421,7 +491,7 @@ void AndroidManager::AfterCredit(const CreditRecord& c, std::int32_t purchaseTyp
         break;
     }
 
-    if (c.productId.find("newpiggybank") == std::string::npos) {
+    if (thanks) {
         toShow_.push_back(c);
         StartRoutine(OpenSuccessWindow());
     }
@@ -450,7 +520,19 @@ void AndroidManager::AfterCredit(const CreditRecord& c, std::int32_t purchaseTyp
 
 engine::Routine AndroidManager::OpenSuccessWindow() {
     co_await engine::WaitForSeconds{0.2f};
+    // In the same frame as the window opens, unless a new purchase waits
+    // under its own veil.
+    if (!waiting_) CloseShopLoadingVeil();
+    if (toShow_.empty()) co_return;
+    // One window at a time, each crediting in its own: the one showing asks
+    // for the next when it closes.
+    for (UIWindowBase* w : UIManager::GetOpenUIs("PurchaseSuccessWindow"))
+        if (w->windowStatus != UIWindowBase::WindowStatus::Close) co_return;
     UIManager::OpenUIWindow("PurchaseSuccessWindow");
+}
+
+void AndroidManager::SuccessWindowClosed() {
+    if (!toShow_.empty()) StartRoutine(OpenSuccessWindow());
 }
 
 std::optional<CreditRecord> AndroidManager::TakeCreditToShow() {
@@ -507,7 +589,8 @@ void IOSManager::BuyProcuctSucessCallBack(const std::string& text) {
 void IOSManager::BuyProcuctFailedCallBack(const std::string&) {
     CloseShopLoadingVeil();
     isPay = false;
-    if (auto* m = AndroidManager::Instance()) m->onPurchaseFail(playSkuID);
+    // The iOS side reports no failure lines: the purchase only ends.
+    if (auto* m = AndroidManager::Instance()) m->PurchaseFailedQuietly(playSkuID);
 }
 
 void IOSManager::Restore(const std::string& text) {

@@ -31,6 +31,8 @@ public:
     static AndroidManager* Instance() { return s_instance.Get(); }
     // Seconds the veil of one purchase waits for the store's answer.
     static constexpr float kVeilTimeout = 60.0f;
+    // Receipts the player was told could not be credited, one key each.
+    static constexpr const char* kRefusedTable = "PurchaseRefused";
 
     // The last crediting (each crediting also keeps its own CreditRecord).
     data::ConfigGameShopKey shopKey = data::ConfigGameShopKey::gold1;
@@ -60,6 +62,9 @@ public:
     void CreditIOS(const std::string& transaction, const std::string& productId);
     void onPurchaseFail(const std::string& sku);
     void onPurchaseError(const std::string& sku);
+    // A failed payment that sends no analytics (the iOS side's): the waiting
+    // purchase ends as not bought.
+    void PurchaseFailedQuietly(const std::string& sku);
 
     // The lobby's coin flight: shows `gold` coins landing on the top bar
     // without adding them (the crediting added them). Default: nothing.
@@ -70,6 +75,9 @@ public:
     std::int32_t lastPiggyGold = 0;
     // The next crediting whose success window has not shown it yet.
     std::optional<CreditRecord> TakeCreditToShow();
+    // The success window has closed: the next crediting waiting for one
+    // gets its own, 0.2 s later.
+    void SuccessWindowClosed();
     // Payments waiting for the store's answer (0 or 1).
     bool IsWaiting() const { return waiting_.has_value(); }
 
@@ -88,8 +96,13 @@ private:
     // runs everything that follows a credited purchase.
     void Credit(const std::string& key, data::ConfigGameShopKey row, const std::string& productId, bool gift,
                 bool storeReceipt, const std::string& token);
-    void Refuse(const std::string& productId, const std::string& why);
+    // A receipt that cannot be credited now; `receiptKey` names it for the
+    // once-only tip (kept across starts; empty: always said).
+    void Refuse(const std::string& productId, const std::string& why, const std::string& receiptKey);
+    // A receipt that is not this game's to credit: logged and acknowledged.
+    void Dismiss(const Purchase& receipt, const std::string& why);
     void Acknowledge(const std::string& token);
+    void CloseVeilFor(const std::string& productId);
     void Answer(const std::string& sku, bool bought);
     void AfterCredit(const CreditRecord& credit, std::int32_t purchaseType);
     engine::Routine VeilTimeout(std::uint64_t serial);

@@ -8,19 +8,12 @@
 #include "framework/StringUtils.h"
 #include "level/LevelUI.h"
 #include "lobby/GameEntry.h"
+#include "lobby/LevelSceneShop.h"
 #include "shop/AndroidManager.h"
 #include "shop/Purchase.h"
 
 using Row = data::ConfigGameShopKey;
 using Col = data::ConfigGameShopType;
-
-namespace {
-constexpr float kRowStep = 124;
-
-void SetChildText(engine::GameObject* row, const char* child, const std::string& text) {
-    if (auto* t = row->transform()->Find(child)) levelui::SetText(t->gameObject()->GetComponent<engine::Text>(), text);
-}
-}  // namespace
 
 void GameShopWindow::OnInit() {
     shopPakege = engine::Ref<engine::GameObject>(GetObject("shopPakege"));
@@ -60,7 +53,6 @@ void GameShopWindow::Build() {
     for (auto* go : old) engine::DestroyImmediate(go);
 
     const bool starterBought = RecordManager::GetBoolRecord(UserData::c_table, "shop1", false);
-    float y = 0;
     for (std::size_t k = 0; k < data::DataConfigGameShop::kKeyCount; ++k) {
         const Row row = static_cast<Row>(k);
         const std::string kind = shop::Cell(row, Col::Type);
@@ -71,20 +63,11 @@ void GameShopWindow::Build() {
         const std::string name(data::DataConfigGameShop::KeyName(row));
         copy->SetName(name + "(Clone)");
         copy->SetActive(true);
-        if (auto* rt = copy->GetComponent<engine::RectTransform>()) {
-            const auto at = from->GetComponent<engine::RectTransform>()->anchoredPosition();
-            rt->SetAnchoredPosition({at.x, at.y - y});
-        }
-        y += kRowStep;
-        SetChildText(copy, "title", kind == "1" ? shop::Cell(row, Col::Title) : "");
-        SetChildText(copy, "gold", shop::Cell(row, Col::Gold));
-        SetChildText(copy, "BuyBtn/price", shop::Cell(row, Col::Price));
-        const std::string product = shop::ProductOfRow(row);
-        if (auto* buy = copy->transform()->Find("BuyBtn"))
-            if (auto* button = buy->gameObject()->GetComponent<engine::Button>())
-                button->onClick.Add([product] {
-                    if (auto* m = AndroidManager::Instance()) m->Pay(product, ShopType::WindowShop);
-                });
+        // The same cells as the lobby's shop page, filled as the shop
+        // window's: what a bundle holds, its title in the player's language,
+        // its badge and no-ads tag; its buy button pays from the shop window.
+        if (auto* cell = copy->GetComponent<ShopPakage>(); cell && kind == "1") cell->InitPakege(name, 2, true);
+        else if (auto* coins = copy->GetComponent<ShopGold>()) coins->InitGold(name, 2, true);
     }
 }
 

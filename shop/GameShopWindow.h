@@ -6,8 +6,10 @@
 // is built anew when the purchase flow says the shop changed.
 //
 // Children: Bg, Panel (topImage, CloseBtn, Content with the hidden row
-// templates shopPakege and shopGold; a row has title, gold, price, BuyBtn).
-// Copies are named "<row>(Clone)".
+// templates shopPakege and shopGold, the lobby page's ShopPakage and ShopGold
+// cells: Icon, title, gold, Props/Prop, Label/Text, NoADS/Text,
+// BuyBtn/price). Copies are named "<row>(Clone)". A no-ads pack bought while
+// the list is open takes the no-ads tags with it (the list is built anew).
 #include <string>
 #include <vector>
 

@@ -2,7 +2,6 @@
 
 #include "data/UserData.h"
 #include "engine/Resources.h"
-#include "engine/Tween.h"
 #include "framework/AudioPlayManager.h"
 #include "framework/LanguageManager.h"
 #include "framework/UIManager.h"
@@ -63,6 +62,18 @@ void JinzhuWindow::OnOpen() {
     const bool full = coins >= capacity;
     levelui::SetText(Jinzhu_info.Get(), LanguageManager::GetTextByKey(full ? "Jinzhu_info_2" : "Jinzhu_info"));
     appearAnimation = full ? "jinzhu_appear_full" : "jinzhu_appear";
+    jinzhuAnimation = engine::Ref<engine::SkeletonGraphic>(
+        jinzhuObj2 ? jinzhuObj2->GetComponent<engine::SkeletonGraphic>() : nullptr);
+    if (engine::SkeletonGraphic* piggy = jinzhuAnimation.Get()) {
+        piggy->SetAnimation(0, appearAnimation, false);
+        const engine::Ref<engine::SkeletonGraphic> ref(piggy);
+        piggy->state().Complete.Add([ref](engine::TrackEntry& done) {
+            engine::SkeletonGraphic* p = ref.Get();
+            if (!p || done.trackIndex() != 0) return;
+            if (done.animationName() == "jinzhu_appear") p->SetAnimation(0, "jinzhu_stand", true);
+            else if (done.animationName() == "jinzhu_appear_full") p->SetAnimation(0, "jinzhu_stand_full", true);
+        });
+    }
     const bool buyable = coins >= kBuyFrom;
     levelui::SetActive(jinzhuBuyBtn.Get(), buyable);
     levelui::SetActive(jinzhuBuyBtn2.Get(), !buyable);
@@ -79,6 +90,7 @@ void JinzhuWindow::OnClose() {
     AliyunLog::Instance().EventLog(EMEventType::piggbank, EMEventState::close);
     if (jinzhuObj2) engine::Destroy(jinzhuObj2.Get());
     jinzhuObj2 = {};
+    jinzhuAnimation = {};
 }
 
 
@@ -93,14 +105,37 @@ void JinzhuEndWindow::OnOpen() {
     AudioPlayManager::PlaySFX2D("ui_buypig", false, 1);
     if (jinzhuCopy) engine::Destroy(jinzhuCopy.Get());
     jinzhuCopy = engine::Ref<engine::GameObject>(CopyBeside(jinzhuObj.Get()));
-    if (engine::GameObject* boom = CopyBeside(jinzhuBoom.Get())) engine::Destroy(boom, 1.2f);
-    if (jinzhuCopy) engine::Tweens::PunchScale(jinzhuCopy->transform(), {0.2f, 0.2f, 0}, kBreakSeconds);
-    StartRoutine(Break());
+    jinzhuAnimation = engine::Ref<engine::SkeletonGraphic>(
+        jinzhuCopy ? jinzhuCopy->GetComponent<engine::SkeletonGraphic>() : nullptr);
+    Burst();
+    engine::SkeletonGraphic* piggy = jinzhuAnimation.Get();
+    if (!piggy) {
+        // No piggy to break: the coins were credited with the purchase, so
+        // the window only shows them.
+        StartRoutine(BrokenNextFrame());
+        return;
+    }
+    const engine::Ref<JinzhuEndWindow> self(this);
+    piggy->SetAnimation(0, "jinzhu_goumai", false);
+    piggy->state().Event.Add([self](engine::TrackEntry&, const engine::SkeletonEvent& e) {
+        if (self && e.name == "boom") self->Burst();
+    });
+    piggy->state().Complete.Add([self](engine::TrackEntry& done) {
+        if (self && done.animationName() == "jinzhu_goumai") self->Broken();
+    });
 }
 
-engine::Routine JinzhuEndWindow::Break() {
-    co_await engine::WaitForSeconds{kBreakSeconds};
+engine::Routine JinzhuEndWindow::BrokenNextFrame() {
+    co_await engine::NextFrame{};
+    Broken();
+}
+
+void JinzhuEndWindow::Burst() {
     if (engine::GameObject* boom = CopyBeside(jinzhuBoom.Get())) engine::Destroy(boom, 1.2f);
+}
+
+void JinzhuEndWindow::Broken() {
+    if (windowStatus == WindowStatus::Close) return;
     // The coins are in the purse since the purchase; they are only shown now.
     const AndroidManager* m = AndroidManager::Instance();
     const std::int32_t g = m ? m->lastPiggyGold : 0;
@@ -117,5 +152,6 @@ engine::Routine JinzhuEndWindow::Break() {
 void JinzhuEndWindow::OnClose() {
     if (jinzhuCopy) engine::Destroy(jinzhuCopy.Get());
     jinzhuCopy = {};
+    jinzhuAnimation = {};
 }
 

@@ -7,16 +7,19 @@
 // emptying were written with the purchase, so a window closed early, a
 // scene change or a kill loses nothing.
 //
-// JinzhuWindow children: jinzhuObj (the piggy, copied at opening),
+// JinzhuWindow children: jinzhuObj (the piggy's skeleton, copied at opening),
 // jinzhuText, Jinzhu_info, jinzhuBuyBtn/jinzhuBtnText, jinzhuBuyBtn2/
 // jinzhuBtnText2, noADS, CloseBtn. JinzhuEndWindow: jinzhuObj, jinzhuBoom.
 #include "engine/Graphic.h"
+#include "engine/Skeleton.h"
 #include "shop/ShopWindowBase.h"
 
 class JinzhuWindow : public StillShopWindow {
 public:
     static constexpr std::int32_t kBuyFrom = 450;
     engine::Ref<engine::GameObject> jinzhuObj, jinzhuObj2, jinzhuBuyBtn, jinzhuBuyBtn2, noADS;
+    // The copy's skeleton: it appears once, then stands in a loop.
+    engine::Ref<engine::SkeletonGraphic> jinzhuAnimation;
     engine::Ref<engine::Text> jinzhuText, Jinzhu_info, jinzhuBtnText, jinzhuBtnText2;
     // "jinzhu_appear" or "jinzhu_appear_full", as the piggy was shown.
     std::string appearAnimation;
@@ -28,11 +31,13 @@ public:
     void OnRefresh() override {}
 };
 
+// The piggy breaks open ("jinzhu_goumai"): a burst at the start and at each
+// "boom" of the animation; when it completes the coins fly and the window
+// closes.
 class JinzhuEndWindow : public StillShopWindow {
 public:
-    // The break lasts this long before the coins fly and the window closes.
-    static constexpr float kBreakSeconds = 1.5f;
     engine::Ref<engine::GameObject> jinzhuObj, jinzhuBoom, jinzhuCopy;
+    engine::Ref<engine::SkeletonGraphic> jinzhuAnimation;
 
     void OnInit() override;
     void OnOpen() override;
@@ -40,5 +45,7 @@ public:
     void OnRefresh() override {}
 
 private:
-    engine::Routine Break();
+    void Burst();
+    void Broken();
+    engine::Routine BrokenNextFrame();
 };

@@ -82,6 +82,9 @@ void PurchaseSuccessWindow::OnOpen() {
         }
     }
     creditSerial = credit.serial;
+    // The coins the crediting gave (five moves with no level to take them
+    // come as coins); without a crediting of its own, the row's.
+    creditGold = credit.serial ? credit.gold : shop::IntCell(credit.row, Col::Gold);
     sku = credit.productId;
     isDuihuanma = credit.gift;
     shopKey = credit.row;
@@ -110,7 +113,7 @@ void PurchaseSuccessWindow::OnOpen() {
             Text_num = engine::Ref<engine::Text>(text->gameObject()->GetComponent<engine::Text>());
     }
     if (isGold) {
-        const std::string gold = shop::Cell(shopKey, Col::Gold);
+        const std::string gold = std::to_string(creditGold);
         levelui::SetText(Text_num.Get(), "+" + gold);
         shown.push_back("+" + gold);
         if (renderer) renderer->SetSprite(IconOf(Col::Gold));
@@ -129,10 +132,19 @@ void PurchaseSuccessWindow::ShopList() {
     // A gift code gives no unlimited lives: the lives column is left out,
     // and only where the list has one.
     const bool skipsLives = isDuihuanma && list.size() > 1 && list[1] == Col::LifeTime;
+    // Only what the pack gives, one after another: a "+0" would promise a
+    // booster the pack does not hold.
+    std::size_t slot = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i == 1 && skipsLives) continue;
-        StartRoutine(PayEnd(i, list[i], shop::IntCell(shopKey, list[i])));
+        const std::int32_t count = list[i] == Col::Gold ? creditGold : shop::IntCell(shopKey, list[i]);
+        if (count <= 0) continue;
+        StartRoutine(PayEnd(slot++, list[i], count));
     }
+}
+
+void PurchaseSuccessWindow::OnClose() {
+    if (AndroidManager* m = AndroidManager::Instance()) m->SuccessWindowClosed();
 }
 
 engine::Routine PurchaseSuccessWindow::PayEnd(std::size_t i, Col column, std::int32_t count) {

@@ -1,12 +1,13 @@
 #pragma once
 // What a purchase has just credited: a coin pack shows its coins at once,
-// any other pack its contents one item after another (icon, glow, burst,
-// sound, count), 1.25 s apart. It shows only: the crediting is done and
-// kept before it opens. Two quick presses make everything run 1.75 times
-// faster, up to 4 times.
+// any other pack what it holds one item after another (icon, glow, burst,
+// sound, count), 1.25 s apart; what it does not hold is not listed. It
+// shows only: the crediting is done and kept before it opens. Two quick
+// presses make everything run 1.75 times faster, up to 4 times.
 //
 // Its credit is the next one the purchase flow has for it
-// (AndroidManager::TakeCreditToShow), so two purchases never mix.
+// (AndroidManager::TakeCreditToShow), so two purchases never mix; when it
+// closes, the next crediting waiting for a window gets its own.
 // Children: Bg, Panel, Panel/CloseBtn; the goods display comes from
 // "UI/ShopLoadingWindow/shopGoodstPrefab" (fx_ui_duihuanmalingqu,
 // fx_ui_duihuanmalingqu/glow/yuansu and .../yuansu/guang, Text_num).
@@ -36,6 +37,7 @@ public:
     bool isDuihuanma = false;
     bool isShowad = false;
     std::uint64_t creditSerial = 0;  // the crediting shown
+    std::int32_t creditGold = 0;     // the coins it gave
     std::int32_t num = 0;
     float delayTime = 1.25f;
     float t1 = -1, t2 = -1;
@@ -54,6 +56,7 @@ public:
     void OnInit() override;
     void OnOpen() override;
     void OnRefresh() override {}
+    void OnClose() override;
     engine::Routine ExitAnim(UIAnimCallBack c, UICallBack cb, ObjectArray o) override;
 
 protected:

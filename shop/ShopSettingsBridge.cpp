@@ -5,7 +5,8 @@
 #include "framework/GameSettings.h"
 #include "lobby/GiftCodes.h"
 #include "lobby/SettingWindow.h"
-#include "platform/DesktopAndroidSide.h"
+#include "framework/LanguageManager.h"
+#include "level/LevelServices.h"
 #include "shop/ADAgent.h"
 #include "shop/AIHelpMgr.h"
 #include "shop/AliyunLog.h"
@@ -49,12 +50,17 @@ bool ShopSettingsBridge::CreditOnce(const std::string& code, const std::string& 
 }
 
 void ShopSettingsBridge::NativeRateUs() {
-    // The desktop has no rating dialog: its stand-in is the store page.
-    if (dynamic_cast<platform::DesktopAndroidSide*>(platform::AndroidBridge::Side())) {
-        if (!GameSettings::Get("storeAddress").empty()) OpenURL(SettingWindow::StorePageURL());
+    // Whatever Android side is in place answers (the desktop's opens the
+    // store page, however it is wrapped).
+    if (ADAgent* agent = ADAgent::Instance()) agent->NativeRateUs();
+}
+
+void ShopSettingsBridge::OpenStorePage() {
+    if (GameSettings::Get("storeAddress").empty()) {
+        engine::Log::Info("no store address set: no store page to open");
         return;
     }
-    if (ADAgent* agent = ADAgent::Instance()) agent->NativeRateUs();
+    SettingsBridge::Get().OpenURL(SettingWindow::StorePageURL());
 }
 
 void ShopSettingsBridge::SendSupportProfile() {
@@ -62,7 +68,11 @@ void ShopSettingsBridge::SendSupportProfile() {
 }
 
 void ShopSettingsBridge::ShowFAQs(int level) {
-    if (AIHelpMgr* help = AIHelpMgr::Instance()) help->showAllFAQSections(level);
+    AIHelpMgr* help = AIHelpMgr::Instance();
+    // Without its settings the desk cannot open: the button says so rather
+    // than doing nothing.
+    if (!help || !help->available()) return ShowSceneTip(LanguageManager::GetTextByKey("SupportUnavailable"));
+    help->showAllFAQSections(level);
 }
 
 void ShopSettingsBridge::PropLog(const std::string& source, int prop, int count, const std::string& type) {

@@ -18,6 +18,10 @@ public:
     void PropLog(const std::string& source, int prop, int count, const std::string& type) override;
     void EventLog(const std::string& type, const std::string& state) override;
 
+    // The desktop's stand-in for the native rating dialog: the store page,
+    // when the settings name a store.
+    static void OpenStorePage();
+
     // Registers the bridge and sends every gift-code answer of the Android
     // side to the gift codes, settings window open or not.
     static void Register();

@@ -240,7 +240,8 @@ std::string FacebookManager::CheckCopy(const FaceBookUser& c) {
     if (c.level < 0 || c.level > data.GetMaxLevel()) return "levels out of range";
     if (c.stageLevel < 0) return "champion stages out of range";
     if (c.difficultLevel < 0 || c.difficultLevel > UserDataDifficult::c_maxLevel) return "hard levels out of range";
-    if (c.gold < 0 || c.gold > UserData::c_maxGold) return "gold out of range";
+    // Bought gold may pass the cap of gold earned in play.
+    if (c.gold < 0) return "gold out of range";
     if (c.ticket < 0 || c.ticket > UserData::c_maxTicket) return "tickets out of range";
     for (std::int32_t p : kPropIds) {
         const std::int32_t n = *PropOf(const_cast<FaceBookUser&>(c), p);

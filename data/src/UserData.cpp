@@ -272,8 +272,16 @@ void UserData::SetUserGold(std::int32_t gold) {
 }
 
 void UserData::AddUserGold(std::int32_t gold) {
-    const std::int64_t sum = static_cast<std::int64_t>(GetUserGold()) + gold;
-    SetUserGold(Clamp32(std::min<std::int64_t>(sum, c_maxGold)));
+    const std::int64_t have = GetUserGold();
+    const std::int64_t sum = have + gold;
+    // The cap stops earning, not owning: bought gold above it stays.
+    const std::int64_t capped = gold > 0 ? std::max(have, std::min<std::int64_t>(sum, c_maxGold)) : sum;
+    SetUserGold(Clamp32(capped));
+    Dispatch(GameEventEnum::GoldChange);
+}
+
+void UserData::AddBoughtGold(std::int32_t gold) {
+    SetUserGold(Clamp32(static_cast<std::int64_t>(GetUserGold()) + std::max(gold, 0)));
     Dispatch(GameEventEnum::GoldChange);
 }
 

@@ -27,9 +27,12 @@ public:
         } else if (method == "ActivityGameCode") {
             // Nothing redeems codes on the desktop: every code "does not exist".
             AndroidBridge::SendMessage("ADAgent", "JavaCallGameCodeUsedResult", "Error:6001");
-        } else if (method == "uploadGaid" || method == "ShowRewardedVideo" || method == "ShowInterstitialAd" ||
-                   method == "NativeRateUs") {
-            // No advertising id, no advert and no rating dialog here.
+        } else if (method == "NativeRateUs") {
+            const auto& rate = side_.options().rateUs;
+            if (rate) rate();
+            AndroidBridge::SendMessage("ADAgent", "JavaCallNativeRateUs", rate ? "true" : "false");
+        } else if (method == "uploadGaid" || method == "ShowRewardedVideo" || method == "ShowInterstitialAd") {
+            // No advertising id and no advert here.
         } else {
             engine::Log::Warning("desktop Android side: no method ->" + method + "<-");
         }

@@ -13,9 +13,9 @@ using Currency = PlayerStateTest;
 
 }  // namespace
 
-TEST_F(Currency, GoldStaysBetweenZeroAndTheCap) {
+TEST_F(Currency, GoldStaysBetweenZeroAndTheCapUnlessBought) {
     ApplicationManager::SetAppMode(AppMode::Developing);  // debug lines on
-    enum Op { Add, Del, Set };
+    enum Op { Add, Del, Set, Buy };
     struct Case {
         const char* what;
         std::int32_t stored;
@@ -26,7 +26,10 @@ TEST_F(Currency, GoldStaysBetweenZeroAndTheCap) {
     };
     const Case cases[] = {
         {"add up to the cap", 99994, Add, 10, 99999, false, false},
-        {"a stored value above the cap drops to it", 120000, Add, 1, 99999, false, false},
+        // Bought gold passes the cap; earning more keeps it, and adds nothing.
+        {"earned gold over bought gold above the cap", 120000, Add, 1, 120000, false, false},
+        {"bought gold past the cap", 99994, Buy, 75000, 174994, false, false},
+        {"bought gold up to the most an int holds", INT32_MAX - 5, Buy, 75000, INT32_MAX, false, false},
         {"add a negative amount below 0", 5, Add, -20, 0, true, false},
         {"spend part", 300, Del, 120, 180, false, false},
         {"spend all", 300, Del, 300, 0, false, false},
@@ -44,6 +47,7 @@ TEST_F(Currency, GoldStaysBetweenZeroAndTheCap) {
             case Add: U().AddUserGold(c.amount); break;
             case Del: U().DelUserGold(c.amount); break;
             case Set: U().SetUserGold(c.amount); break;
+            case Buy: U().AddBoughtGold(c.amount); break;
         }
         EXPECT_EQ(U().GetUserGold(), c.expected) << c.what;
         EXPECT_EQ(cloud_->calls, std::vector<std::string>{"UpUserGold gold=" + std::to_string(c.expected)}) << c.what;
@@ -88,7 +92,7 @@ TEST_F(Currency, SpendingTellsCloudThenEventThenAnalytics) {
 }
 
 TEST_F(Currency, TicketsStayBetweenZeroAndTheCap) {
-    enum Op { Add, Del, Set };
+    enum Op { Add, Del, Set, Buy };
     struct Case {
         std::int32_t stored;
         Op op;

@@ -42,7 +42,8 @@ const RowCase kRowCases[] = {
     {Row::shop3, ShopType::WinWindow, 0, [](UserData& u) { return u.GetNoADS(); }},
     {Row::October_3, ShopType::GiftBag10_3, 0, [](UserData&) { return UserPurchaseData::Instance().GetBuyGiftBagByID(3); }},
     {Row::LimitedOffer, ShopType::LimitedOfferWindow, 0, [](UserData& u) { return u.GetLimitedOffer(); }},
-    {Row::SpecialOffer, ShopType::SpecialOfferWindow, 0, [](UserData& u) { return u.GetSpecialOfferBuyMove(); }},
+    // No level runs in the lobby: the five moves come as coins.
+    {Row::SpecialOffer, ShopType::SpecialOfferWindow, 500, [](UserData& u) { return u.GetSpecialOfferBuyMove(); }},
     {Row::GiftNovice, ShopType::NewGiftNovice, 0, [](UserData&) { return Daily("NoviceGiftHasOpenON"); }},
     {Row::GiftSpecial, ShopType::NewGiftSpecial, 0, [](UserData&) { return Daily("SpecialGiftHasOpen"); }},
     {Row::SpecialGift, ShopType::NewGiftSpecial, 0, [](UserData&) { return Daily("SpecialGiftHasOpen2"); }},
@@ -81,7 +82,8 @@ TEST_P(EachRow, CreditsEverythingAtOnceAndTheFlightOnlyShowsIt) {
     EXPECT_TRUE(c.recorded(U()));
     EXPECT_TRUE(PurchaseLedger::Has(order));
     EXPECT_EQ(consumed, std::vector<std::string>{token});
-    EXPECT_FALSE(VeilShows());
+    // The veil covers the shop until the success window does.
+    EXPECT_EQ(VeilShows(), c.row != Row::PiggyBank);
     EXPECT_EQ(doneCalls, 1);
     EXPECT_TRUE(bought);
     const auto credit = PurchaseLedger::Find(order);
@@ -90,6 +92,7 @@ TEST_P(EachRow, CreditsEverythingAtOnceAndTheFlightOnlyShowsIt) {
     EXPECT_EQ(credit->origin, c.origin);
 
     rt().Step(15);  // 0.2 s: the success window, except for the piggy bank
+    EXPECT_FALSE(VeilShows());
     if (c.row != Row::PiggyBank) EXPECT_NE(UIManager::GetUI("PurchaseSuccessWindow"), nullptr);
     else EXPECT_NE(UIManager::GetUI("JinzhuEndWindow"), nullptr);
     rt().Step(60 * 12);  // every gold step has run
@@ -105,36 +108,48 @@ INSTANTIATE_TEST_SUITE_P(Rows, EachRow, ::testing::ValuesIn(kRowCases), [](const
     return std::string(data::DataConfigGameShop::KeyName(i.param.row));
 });
 
-// Receipts the game cannot credit stay with the store: nothing is given,
-// nothing acknowledged, the veil closes and the purchase reads as failed.
+// Receipts the game cannot credit stay with the store: nothing is given and
+// nothing acknowledged; the purchase waiting meanwhile fails only when the
+// receipt names its product, else it waits for its own answer. Receipts that
+// are not this game's (another package, a product no row sells) are
+// acknowledged, so the store stops offering them.
 TEST_F(PurchaseTest, ReceiptsThatCannotBeCreditedAreNeitherCreditedNorAcknowledged) {
     const std::string gold1 = Product(Row::gold1);
     struct Case {
         const char* what;
         std::string receipt;
+        bool notOurs;  // acknowledged
+        bool fails;    // it names gold1: the waiting purchase fails
     };
     const Case cases[] = {
-        {"not JSON", "{\"orderId\":"},
-        {"no order id and no token", Receipt("", gold1, "")},
-        {"a product no row sells", Receipt("GPA.1", "bt_qlmv730496218.nosuchpack.99", "t1")},
-        {"another package", Receipt("GPA.2", gold1, "t2", 1, "com.someone.else")},
-        {"a key of the wrong kind", R"({"orderId":"GPA.3","productId":"x","purchaseType":{}})"},
+        {"not JSON", "{\"orderId\":", false, false},
+        {"no order id and no token", Receipt("", gold1, ""), false, true},
+        {"a key of the wrong kind", R"({"orderId":"GPA.3","productId":"x","purchaseType":{}})", false, false},
+        {"a product no row sells", Receipt("GPA.1", "bt_qlmv730496218.nosuchpack.99", "t1"), true, false},
+        {"another package", Receipt("GPA.2", gold1, "t2", 1, "com.someone.else"), true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::int32_t before = U().GetUserGold();
         const auto ledger = PurchaseLedger::Count();
+        consumed.clear();
         std::vector<bool> answers;
         M().Pay(gold1, ShopType::MainShop, [&](bool b) { answers.push_back(b); });
         Deliver(c.receipt);
         EXPECT_EQ(U().GetUserGold(), before);
         EXPECT_EQ(PurchaseLedger::Count(), ledger);
-        EXPECT_TRUE(consumed.empty());
-        EXPECT_FALSE(VeilShows());
-        EXPECT_EQ(answers, std::vector<bool>{false});
+        EXPECT_EQ(consumed.size(), c.notOurs ? 1u : 0u);
+        EXPECT_EQ(answers, c.fails ? std::vector<bool>{false} : std::vector<bool>{});
+        EXPECT_EQ(VeilShows(), !c.fails);
         EXPECT_FALSE(RecordManager::GetBoolRecord(UserData::c_table, "isVIP", false));
+        if (!c.fails) {
+            side->Queue("GoogleIAP", "JavaCallPayFailed", "");
+            rt().Step(1);
+            EXPECT_EQ(answers, std::vector<bool>{false});
+        }
     }
     // An order id is not needed when the token names the purchase.
+    consumed.clear();
     Deliver(Receipt("", gold1, "only-a-token"));
     EXPECT_TRUE(PurchaseLedger::Has("only-a-token"));
     EXPECT_EQ(consumed, std::vector<std::string>{"only-a-token"});
@@ -314,6 +329,7 @@ TEST_F(PurchaseTest, IOSAnswersCreditOnlyAPendingPurchaseOnce) {
     side->Queue("IOSManager", "Restore", "tx-1");
     rt().Step(1);
     EXPECT_EQ(U().GetUserGold(), before + 500);
+    rt().Step(13);  // the veil goes as the success window comes
     EXPECT_FALSE(VeilShows());
 
     // Restoring the same purchase later, with a pending one: only once.

@@ -224,18 +224,18 @@ TEST_F(ShopWindows, TheSuccessWindowShowsWhatWasCredited) {
     rt().Step(75);  // 1.25 s later
     EXPECT_EQ(Success()->shown, (std::vector<std::string>{"+3000", "+2H"}));
     rt().Step(75 * 7 + 5);
-    EXPECT_EQ(Success()->shown,
-              (std::vector<std::string>{"+3000", "+2H", "+2", "+2", "+2", "+2", "+0", "+0", "+0"}));
+    // What the pack holds, and nothing it does not.
+    EXPECT_EQ(Success()->shown, (std::vector<std::string>{"+3000", "+2H", "+2", "+2", "+2", "+2"}));
     UIManager::CloseAllUI(false);
     rt().Step(2);
 
     M().CreditGiftCode("CODE-S2", "shop2");
-    rt().Step(13 + 150 + 2);  // the third item still at 2.5 s
+    rt().Step(13 + 150 + 2);  // no lives from a gift code: the boosters follow the coins at once
     ASSERT_NE(Success(), nullptr);
-    EXPECT_EQ(Success()->shown, (std::vector<std::string>{"+3000", "+2"}));
-    rt().Step(75 * 5);  // 8.75 s: all but the last, which its coins' flight at 9.6 s cuts off
+    EXPECT_EQ(Success()->shown, (std::vector<std::string>{"+3000", "+2", "+2"}));
+    rt().Step(75 * 2);
     ASSERT_NE(Success(), nullptr);
-    EXPECT_EQ(Success()->shown.size(), 7u);
+    EXPECT_EQ(Success()->shown, (std::vector<std::string>{"+3000", "+2", "+2", "+2", "+2"}));
     UIManager::CloseAllUI(false);
     rt().Step(2);
 

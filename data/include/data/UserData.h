@@ -173,7 +173,11 @@ public:
     // ---- gold ----
     std::int32_t GetUserGold() const;
     void SetUserGold(std::int32_t gold);
+    // Gold earned in play stops at c_maxGold, and never takes away what a
+    // purse already holds above it.
     void AddUserGold(std::int32_t gold);
+    // Bought gold: paid for, so all of it is given, past c_maxGold too.
+    void AddBoughtGold(std::int32_t gold);
     // Takes what is there: asking for more than is stored leaves 0 and logs
     // the shortfall.
     void DelUserGold(std::int32_t gold);

@@ -11,8 +11,9 @@
 // on Cancel it answers "JavaCallPayCanceled". Every receipt stays in
 // `sandboxFile` until the game calls "ConsumePurchase" with its token, and
 // each "QueryPurchases" delivers those again, as a real store does after a
-// crash. Nothing is ever bought without the developer's Buy. Gift codes are answered "Error:6001" (the code does
-// not exist). The debug question answers true only in developer mode.
+// crash. Nothing is ever bought without the developer's Buy. Gift codes are
+// answered "Error:6001" (the code does not exist). The debug question answers
+// true only in developer mode. The rating dialog is `rateUs`.
 //
 // The analytics calls (attribution events, partner events and properties, and
 // the log lines built without a sink) go nowhere, except in developer mode:
@@ -38,6 +39,10 @@ struct DesktopSideOptions {
     std::function<void(const std::string& productId, std::function<void(bool buy)> answer)> askToBuy;
     std::filesystem::path sandboxFile;  // the unacknowledged receipts
     std::string packageName;            // what the receipts name
+    // The stand-in for the native rating dialog (the store page); after it,
+    // "JavaCallNativeRateUs" answers "true". Unset: nothing opens and the
+    // answer is "false".
+    std::function<void()> rateUs;
 };
 
 class DesktopAndroidSide : public AndroidSide {
