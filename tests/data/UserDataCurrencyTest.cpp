@@ -92,7 +92,7 @@ TEST_F(Currency, SpendingTellsCloudThenEventThenAnalytics) {
 }
 
 TEST_F(Currency, TicketsStayBetweenZeroAndTheCap) {
-    enum Op { Add, Del, Set, Buy };
+    enum Op { Add, Del, Set };
     struct Case {
         std::int32_t stored;
         Op op;
