@@ -100,9 +100,15 @@ std::vector<std::string> CheckChestRows(const std::string& table, const std::vec
         if (r.number <= 0) faults.push_back(cell(r, "Number is not above 0"));
         if (r.weight < 0) faults.push_back(cell(r, "Weight is below 0"));
     }
-    for (std::int32_t pos = 1; pos <= 3; ++pos)
-        if (PoolTotal(PoolOf(rows, pos)) <= 0)
-            faults.push_back(table + ": card " + std::to_string(pos) + " has no row with a weight above 0");
+    for (std::int32_t pos = 1; pos <= 3; ++pos) {
+        const std::int64_t total = PoolTotal(PoolOf(rows, pos));
+        if (total <= 0) faults.push_back(table + ": card " + std::to_string(pos) + " has no row with a weight above 0");
+        // The draw takes a number below the total in 32 bits: a larger total
+        // could never be drawn from, and the card would pay nothing.
+        if (total > INT32_MAX)
+            faults.push_back(table + ": card " + std::to_string(pos) + "'s weights add up past " +
+                             std::to_string(INT32_MAX));
+    }
     return faults;
 }
 

@@ -357,6 +357,24 @@ void GameScene::StepLevel() {
     UpdateStars();
 }
 
+std::int32_t GameScene::OwedStars() const {
+    // The score reached, not the one the bar still counts up to it.
+    const auto& level = LevelManage::Instance();
+    std::int32_t stars = 0;
+    for (const std::int32_t s : {level.levelMasteryScore1, level.levelMasteryScore2, level.levelMasteryScore3})
+        if (toScore > s) ++stars;
+    return std::max(stars, UserData::Instance().GetNowStar());
+}
+
+void GameScene::NoteWinStars() {
+    // A win not yet booked owes the stars it has reached: a game closed now
+    // books them at its next start.
+    if (!isWin) return;
+    auto& user = UserData::Instance();
+    if (const auto owed = user.GetOwedWin(); owed && owed->stars < OwedStars())
+        user.NoteOwedWin(owed->hard, OwedStars());
+}
+
 void GameScene::UpdateStars() {
     const auto& level = LevelManage::Instance();
     auto& user = UserData::Instance();
@@ -440,6 +458,7 @@ void GameScene::AddScore(SkillType skill, std::int32_t score) {
     toScore = static_cast<std::int32_t>(static_cast<std::uint32_t>(toScore) +
                                         static_cast<std::uint32_t>(PointsFor(skill, score, cascade)));
     UserData::Instance().SetScore(toScore, LevelManage::Instance().levelMasteryScore3);
+    NoteWinStars();
 }
 
 void GameScene::addRoundCollect(int index, int candyType, SkillType skill, int row, int col) {

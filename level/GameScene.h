@@ -281,6 +281,9 @@ private:
     void CoverScreen();
     void HandleBackKey(bool& skipRest);
     void UpdateStars();
+    // The stars of a win not yet booked, noted as owed when they rise.
+    void NoteWinStars();
+    std::int32_t OwedStars() const;
     void PopStar(int index);
     engine::Routine InitTip();
     void InitAnalytics();

@@ -71,24 +71,34 @@ void GameScene::GameWin() {
         }))
         StartRoutine(CheerStandIn());
     // The progress is cached before the win window commits it, so a win is
-    // not lost when the game closes in between.
-    if (ladder.isDifficultLevel) {
-        ladder.AddCacheUserLevel(ladder.GetUserLevel() + 1);
-    } else {
-        const std::int32_t u = user.GetUserLevel();
-        if (u < user.GetMaxLevel()) user.AddCacheUserLevel(u + 1);
-        // At the last level the win leads to the next stage: that is what
-        // the cache must hold, not the stage just played.
-        else if (u == user.GetMaxLevel()) user.AddCacheUserStageLevel(user.GetUserStageLevel() + 1);
-    }
-    user.AddWinNumByLevel();
-    const std::int32_t gold = HardLevelGold(user.GetUserSelectLevel(), ladder.isDifficultLevel);
-    if (gold > 0) {
-        addGold = gold;
-        RecordManager::SaveRecord("UserData", "UserHardLevelRewardGold", gold);
-        user.AddUserGold(gold);
-        ladder.SetHardLvGetGold(true);
-    }
+    // not lost when the game closes in between; the win is noted as owed with
+    // it, so that a start that commits the cache books the whole win.
+    RecordManager::WriteGroup([&] {
+        if (ladder.isDifficultLevel) {
+            ladder.AddCacheUserLevel(ladder.GetUserLevel() + 1);
+        } else {
+            const std::int32_t u = user.GetUserLevel();
+            if (u < user.GetMaxLevel()) user.AddCacheUserLevel(u + 1);
+            // At the last level the win leads to the next stage: that is what
+            // the cache must hold, not the stage just played.
+            else if (u == user.GetMaxLevel()) user.AddCacheUserStageLevel(user.GetUserStageLevel() + 1);
+        }
+        user.NoteOwedWin(ladder.isDifficultLevel, OwedStars());
+        user.AddWinNumByLevel();
+        // The level's ticket; the lobby flies it to its counter and leaves
+        // it out until it lands.
+        if (user.GetUserLevel() != user.GetMaxLevel()) {
+            user.AddUserTicket(1);
+            ++user.flyTicket;
+        }
+        const std::int32_t gold = HardLevelGold(user.GetUserSelectLevel(), ladder.isDifficultLevel);
+        if (gold > 0) {
+            addGold = gold;
+            RecordManager::SaveRecord("UserData", "UserHardLevelRewardGold", gold);
+            user.AddUserGold(gold);
+            ladder.SetHardLvGetGold(true);
+        }
+    });
     roundCollect[4] = LevelManage::Instance().iMove;
 }
 
@@ -163,12 +173,9 @@ void GameScene::FlyTarget2() {
 
 engine::Routine GameScene::FlyTarget() {
     auto& user = UserData::Instance();
-    if (user.GetUserLevel() != user.GetMaxLevel()) {
-        user.AddUserTicket(1);
-        // The lobby flies it to its counter and leaves it out until it lands.
-        ++user.flyTicket;
+    // The ticket was credited with the win.
+    if (user.GetUserLevel() != user.GetMaxLevel())
         LevelServices::Shop().OndelPropLog("resget", "decor_get_lv", 99, 1, true, "Ticket");
-    }
     levelui::SetActive(WinContinueBtn.Get(), true);
     levelui::SetText(txt_SkipTips.Get(), LanguageManager::GetTextByKey("TapToSkip"));
     // What the continues really gave, not five a continue.
@@ -263,6 +270,7 @@ void GameScene::PlayWin() {
     if (toScore > s3) user.SetNowStar(3);
     else if (toScore > s2) user.SetNowStar(2);
     else if (toScore > s1) user.SetNowStar(1);
+    NoteWinStars();
     const std::int32_t d = user.GetDailyTaskIndex();
     roundCollect[5] = WinStarEntry(toScore, s2, s3);
     const std::int32_t lose = user.GetLoseNumByLevel();

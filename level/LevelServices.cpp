@@ -51,21 +51,10 @@ void LevelServices::SetHttp(std::shared_ptr<LevelHttp> h) {
 }
 
 void LevelEndWindows::OpenWinWindow() {
-    // What the win window books when it opens, in its order; its looks and
-    // offers come with the window.
+    // What the win window books when it opens; its looks and offers come
+    // with the window.
     auto& user = UserData::Instance();
-    user.AddGameWinNum();
-    user.RestarGameLoseNum();
-    user.SaveWeekEndFirstWin();
-    if (!user.GetInfiniteLife()) user.AddUserLife(1, "Win");
-    auto& ladder = UserDataDifficult::Instance();
-    if (ladder.isDifficultLevel) {
-        ladder.AddUserLevel();
-    } else {
-        if (user.GetUserLevel() < user.GetMaxLevel()) user.AddUserLevel();
-        if (user.GetUserLevel() == user.GetMaxLevel()) user.AddUserStageLevel();
-    }
-    user.GameWin(user.GetNowStar());
+    user.BookWin(UserDataDifficult::Instance().isDifficultLevel, user.GetNowStar());
 }
 
 void ShowSceneTip(const std::string& text) {

@@ -100,20 +100,12 @@ void CreditThreeStars() {
     user.ChangeDailyTask3Star(user.GetDailyTaskIndex());
 }
 
-// The win's bookkeeping, in the order the game keeps; the title is taken
-// before the player moves on.
+// The win's bookkeeping: the title is taken before the player moves on, then
+// the records the win pays are booked in one write group.
 void Book() {
     auto& user = UserData::Instance();
     auto& ladder = UserDataDifficult::Instance();
-    auto& shop = LevelServices::Shop();
     WinRecord& rec = Record();
-    user.AddGameWinNum();
-    user.RestarGameLoseNum();
-    user.SaveWeekEndFirstWin();
-    shop.AliyunLevelLog("win", SecondsPlayed());
-    shop.OndelLevelLogSuccess();
-    if (!user.GetInfiniteLife()) user.AddUserLife(1, "Win");
-
     rec.hardMode = ladder.isDifficultLevel;
     const std::string level = std::to_string(rec.hardMode ? ladder.GetUserSelectLevel() : user.GetUserSelectLevel());
     rec.hardTitle = levelui::TextWith("Win_title", level);
@@ -123,19 +115,11 @@ void Book() {
     rec.score = UserData::Instance().toScore;
     if (auto* g = GameScene::Instance()) rec.score = g->toScore;
 
-    if (rec.hardMode) {
-        ladder.AddUserLevel();
-    } else {
-        if (user.GetUserLevel() < user.GetMaxLevel()) user.AddUserLevel();
-        if (user.GetUserLevel() == user.GetMaxLevel()) user.AddUserStageLevel();
-    }
-    user.GameWin(user.GetNowStar());
-    if (!rec.hardMode) {
-        // The lobby flies these; kept in the records, added to what earlier
-        // wins left there, until it has.
-        user.AddPendingWin(std::clamp(user.GetNowStar(), 0, 3),
-                           user.GetDailyTaskOpen() ? user.GetDailyTaskIndex() : -1);
-    }
+    // The logs name the level won, before the booking moves the player on.
+    auto& shop = LevelServices::Shop();
+    shop.AliyunLevelLog("win", SecondsPlayed());
+    shop.OndelLevelLogSuccess();
+    user.BookWin(rec.hardMode, user.GetNowStar());
     rec.booked = true;
 }
 

@@ -264,6 +264,7 @@ void LevelScene::InitUserData() {
     const std::int32_t hardGold = RecordManager::GetIntRecord(UserData::c_table, kHardLevelGoldKey, 0);
     if (hardGold >= 5) {
         levelui::SetText(Top_GoldText.Get(), std::to_string(user.GetUserGold() - hardGold));
+        heldHardGold_ = hardGold;
         RecordManager::SaveRecord(UserData::c_table, kHardLevelGoldKey, 0);
     } else {
         ShowGold();

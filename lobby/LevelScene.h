@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
@@ -62,6 +63,9 @@ public:
     void SetScale();
     // The top bar and the level label, as the lobby opens.
     void InitUserData();
+    // The hard level's coins the gold counter left out for the entry to fly
+    // in (0 when none); taking them clears them.
+    std::int32_t TakeHeldHardGold() { return std::exchange(heldHardGold_, 0); }
     void ShowGold();
     void ShowTicket();
     void ShowLives();
@@ -114,6 +118,7 @@ protected:
 
 private:
     void OnGoldChange(const ObjectArray&) { ShowGold(); }
+    std::int32_t heldHardGold_ = 0;
     void OnLifeChange(const ObjectArray&) { ShowLives(); }
     void OnTicketChange(const ObjectArray&) { ShowTicket(); }
     // Step 9 of the start: the new player's opening, or the lobby's music.

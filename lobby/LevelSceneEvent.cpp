@@ -208,6 +208,14 @@ engine::Routine LevelSceneEvent::InitLevelScene() {
     const std::int32_t stars = user.nowStar;
     co_await engine::WaitForSeconds{0.01f};
     if (!user.gameWin) {
+        // A hard level's coins held back by the counter but never flown (the
+        // game closed on the win window): they fly in now.
+        const std::int32_t held = LevelScene::Instance() ? LevelScene::Instance()->TakeHeldHardGold() : 0;
+        if (held > 0) {
+            ladder.SetHardLvGetGold(false);
+            if (LevelSceneFX* fx = LevelSceneFX::Instance()) fx->AddGold2(held);
+            else GlobalEvent::DispatchEvent(GameEventEnum::GoldChange);
+        }
         LobbyHooks::Get().LifeAddGuid();
         End();
         co_return;
@@ -297,6 +305,7 @@ engine::Routine LevelSceneEvent::InitLevelScene() {
 
     // The hard level's coins, credited in the level and held back by the
     // counter.
+    if (LevelScene* lobby = LevelScene::Instance()) lobby->TakeHeldHardGold();
     if (ladder.GetHardLvGetGold()) {
         ladder.SetHardLvGetGold(false);
         if (fx) fx->AddGold2(GameScene::addGold);

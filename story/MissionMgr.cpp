@@ -27,7 +27,17 @@ nlohmann::ordered_json ParseTree(const std::string& text) {
     using Json = nlohmann::ordered_json;
     std::vector<std::set<std::string>> open;
     std::string twice;
+    std::size_t depth = 0;
     Json::parser_callback_t cb = [&](int, Json::parse_event_t ev, Json& parsed) {
+        // Refused while it is read: the tree is walked by recursion later,
+        // and a story never nests anywhere near this deep.
+        if (ev == Json::parse_event_t::object_start || ev == Json::parse_event_t::array_start) {
+            if (++depth > MissionMgr::kMaxTreeDepth)
+                throw StoryDataError(std::string("mission tree ->") + MissionMgr::TreeResource +
+                                     "<- nests deeper than " + std::to_string(MissionMgr::kMaxTreeDepth) + " levels");
+        } else if (ev == Json::parse_event_t::object_end || ev == Json::parse_event_t::array_end) {
+            --depth;
+        }
         if (ev == Json::parse_event_t::object_start) open.emplace_back();
         else if (ev == Json::parse_event_t::object_end) open.pop_back();
         else if (ev == Json::parse_event_t::key && !open.empty() && !open.back().insert(parsed.get<std::string>()).second &&
@@ -88,6 +98,8 @@ void MissionMgr::Init() {
 
 std::unique_ptr<MissionMgr::MissionInfo> MissionMgr::ParseJson(const nlohmann::ordered_json& json, int iDepth,
                                                                 const std::string& strPath, MissionInfo* Parent) {
+    if (iDepth > kMaxTreeDepth)
+        throw StoryDataError(Where(strPath) + " nests deeper than " + std::to_string(kMaxTreeDepth) + " levels");
     auto node = std::make_unique<MissionInfo>();
     node->Parent = Parent;
     if (json.empty()) {

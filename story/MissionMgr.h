@@ -34,6 +34,8 @@ public:
     static constexpr std::int32_t kUnsetId = std::numeric_limits<std::int32_t>::min();
     // Mission ids index the design text (characters 1 to 30).
     static constexpr std::int32_t kMaxMissionId = 30;
+    // Scenes, stages and groups of 30 missions at most: deeper is no story.
+    static constexpr int kMaxTreeDepth = 64;
 
     struct MissionState {
         std::string strMissionName;

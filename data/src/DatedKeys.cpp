@@ -1,6 +1,7 @@
 #include "data/DatedKeys.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
@@ -14,7 +15,14 @@
 namespace data {
 namespace {
 
-constexpr std::int64_t kDaysInYear = 365;  // the same date a year later is at least this far
+// Keys of other days are kept, so that a clock set to another day and back
+// finds every claim and count of the day as it left them. A month and day
+// carry no year: such a key goes once its date lies more than this many days
+// from today, before or after, so the same date a year later reads nothing.
+constexpr std::int64_t kMonthDayReach = 180;
+// Keys with a year (and counted days) go only when this old, so the tables do
+// not grow for ever; keys of later days than today always stay.
+constexpr std::int64_t kKeptDays = 400;
 
 bool AllDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -78,12 +86,74 @@ std::size_t Count(std::string_view text, std::string_view what) {
     return n;
 }
 
-// Today's date text of the pattern; nullopt keeps all its keys.
-std::optional<std::string> TodayText(const DatedKeyPattern& p, const engine::LocalDateTime& today) {
-    if (p.form != DateForm::DayNumber) return DatedKeys::DateText(p.form, today);
+std::optional<int> Number(std::string_view digits) {
+    const auto n = StringUtils::ParseInt(digits);
+    return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+}
+
+// The day number of a calendar date, when it is one.
+std::optional<std::int64_t> CivilDay(int y, int m, int d) {
+    if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+    const std::int64_t day = engine::Clock::DaysFromCivil(y, m, d);
+    int yy = 0, mm = 0, dd = 0;
+    engine::Clock::CivilFromDays(day, yy, mm, dd);
+    return yy == y && mm == m && dd == d ? std::optional(day) : std::nullopt;  // not 31 April
+}
+
+// The day a date text stands for, in the feature's own count for DayNumber.
+// A month and day carry no year: they are taken in the year that puts them
+// nearest to `near`, the day of the last sweep, as every key that sweep kept
+// lay within kMonthDayReach of it.
+std::optional<std::int64_t> DayOf(std::string_view date, DateForm form, std::int64_t near) {
+    switch (form) {
+        case DateForm::DayNumber: {
+            const auto n = StringUtils::ParseInt64(date);
+            return n ? std::optional(*n) : std::nullopt;
+        }
+        case DateForm::DigitDate: {
+            const auto y = Number(date.substr(0, 4)), m = Number(date.substr(4, 2)), d = Number(date.substr(6, 2));
+            return y && m && d ? CivilDay(*y, *m, *d) : std::nullopt;
+        }
+        case DateForm::DashedDate: {
+            const auto y = Number(date.substr(0, 4)), m = Number(date.substr(5, 2)), d = Number(date.substr(8, 2));
+            return y && m && d ? CivilDay(*y, *m, *d) : std::nullopt;
+        }
+        case DateForm::YearWeek: {
+            // The week's first day; week 1 starts on 1 January, later weeks on a Monday.
+            const auto y = Number(date.substr(0, 4)), w = Number(date.substr(4));
+            if (!y || !w) return std::nullopt;
+            const std::int64_t jan1 = engine::Clock::DaysFromCivil(*y, 1, 1);
+            const std::int64_t jan1FromMonday = ((jan1 % 7) + 10) % 7;  // 1 January 1970 was a Thursday
+            return *w <= 1 ? jan1 : jan1 - jan1FromMonday + 7 * (*w - 1);
+        }
+        case DateForm::YearMonthDay: {
+            const auto parts = StringUtils::Split(date, '_');
+            const auto y = Number(parts[0]), m = Number(parts[1]), d = Number(parts[2]);
+            return y && m && d ? CivilDay(*y, *m, *d) : std::nullopt;
+        }
+        case DateForm::MonthDay: {
+            const auto parts = StringUtils::Split(date, '_');
+            const auto m = Number(parts[0]), d = Number(parts[1]);
+            if (!m || !d) return std::nullopt;
+            int year = 0, month = 0, day = 0;
+            engine::Clock::CivilFromDays(near, year, month, day);
+            std::optional<std::int64_t> best;
+            for (int y = year - 1; y <= year + 1; ++y) {
+                const auto at = CivilDay(y, *m, *d);
+                if (at && (!best || std::llabs(*at - near) < std::llabs(*best - near))) best = at;
+            }
+            return best;
+        }
+    }
+    return std::nullopt;
+}
+
+// Today's day in the pattern's count; nullopt keeps all its keys.
+std::optional<std::int64_t> TodayOf(const DatedKeyPattern& p, const engine::LocalDateTime& today) {
+    if (p.form != DateForm::DayNumber) return engine::Clock::DaysFromCivil(today.year, today.month, today.day);
     const auto n = p.today ? p.today() : std::nullopt;
     if (!n || *n < 0) return std::nullopt;
-    return std::to_string(*n);
+    return *n;
 }
 
 }  // namespace
@@ -140,7 +210,7 @@ void DatedKeys::Register(const DatedKeyPattern& pattern) {
     // Registered after today's sweep: its stale keys go now, not tomorrow.
     if (m_swept) {
         if (LocalDayNumber() != m_sweptDay) Sweep();
-        else SweepPattern(m_patterns.back(), engine::Clock::Local(), false);
+        else SweepPattern(m_patterns.back(), engine::Clock::Local());
     }
 }
 
@@ -152,12 +222,11 @@ std::int64_t DatedKeys::LocalDayNumber() {
 std::size_t DatedKeys::Sweep() {
     const auto today = engine::Clock::Local();
     const std::int64_t day = engine::Clock::DaysFromCivil(today.year, today.month, today.day);
-    const bool startUp = !m_swept;
     // Marked first: a sweep that fails is not retried on every frame of the day.
     m_swept = true;
     m_sweptDay = day;
-    // No usable stored day (a first run, or records cleared): today's keys are
-    // taken to be today's.
+    // No usable stored day (a first run, or records cleared): the keys are
+    // taken to be of days near today.
     std::optional<std::int64_t> last;
     try {
         if (RecordManager::GetData(c_table).Contains(c_lastSweepDay))
@@ -165,17 +234,11 @@ std::size_t DatedKeys::Sweep() {
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("the day of the last key sweep is unreadable: ") + e.what());
     }
-    // Every sweep drops the month-day keys of other dates, so a key of today's
-    // month and day that a sweep finds was written after the last one: on this
-    // date of an earlier year only when that sweep was a year ago or more (the
-    // game was not run since). Otherwise it was written today, after midnight
-    // and before this sweep (by this process before its first frame of the
-    // day, or by one that closed before that frame), and it stays.
-    const bool lastYearsToday = startUp && last && day - *last >= kDaysInYear;
+    m_near = last.value_or(day);
     std::size_t dropped = 0;
     for (const auto& p : m_patterns) {
         try {
-            dropped += SweepPattern(p, today, lastYearsToday && p.form == DateForm::MonthDay);
+            dropped += SweepPattern(p, today);
         } catch (const std::exception& e) {
             engine::Log::Error("sweeping the dated keys ->" + p.table + "/" + p.key + "<- failed: " + e.what());
         }
@@ -188,14 +251,17 @@ std::size_t DatedKeys::Sweep() {
     return dropped;
 }
 
-std::size_t DatedKeys::SweepPattern(const DatedKeyPattern& p, const engine::LocalDateTime& today,
-                                    bool todayIsStale) {
-    const std::optional<std::string> todayText = TodayText(p, today);
+std::size_t DatedKeys::SweepPattern(const DatedKeyPattern& p, const engine::LocalDateTime& today) {
+    const std::optional<std::int64_t> todayDay = TodayOf(p, today);
     // A count that has not begun has no today: nothing of it is known stale.
-    if (!todayText) return 0;
+    if (!todayDay) return 0;
     const auto IsStale = [&](std::string_view name, const Shape& s) {
         const auto date = DateOf(name, s, p.form);
-        return date && (todayIsStale || *date != *todayText);
+        if (!date) return false;
+        const auto at = DayOf(*date, p.form, m_near);
+        if (!at) return false;
+        if (p.form == DateForm::MonthDay) return std::llabs(*at - *todayDay) > kMonthDayReach;
+        return *at < *todayDay - kKeptDays;
     };
     std::size_t dropped = 0;
     if (p.key.empty()) {

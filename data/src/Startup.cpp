@@ -100,10 +100,24 @@ void EnsureCountDownTimerManager() {
 
 void CommitCachedProgress() {
     auto& user = UserData::Instance();
+    auto& hard = UserDataDifficult::Instance();
+    // A win decided but never booked (the game closed before the win
+    // window): booked now, whole, with the stars it had reached; a note
+    // left behind by a booked win or a cache already committed goes.
+    if (const auto owed = user.GetOwedWin()) {
+        const bool due = owed->hard ? hard.GetCacheUserLevel() > hard.GetUserLevel()
+                                    : user.GetCacheUserLevel() > user.GetUserLevel() ||
+                                          user.GetCacheUserStageLevel() > user.GetUserStageLevel();
+        if (due) user.BookWin(owed->hard, owed->stars);
+        else user.ClearOwedWin();
+    }
     if (user.GetCacheUserLevel() > user.GetUserLevel()) user.SetUserLevel(user.GetCacheUserLevel());
     if (user.GetCacheUserStageLevel() > user.GetUserStageLevel()) user.SetUserStageLevel(user.GetCacheUserStageLevel());
-    auto& hard = UserDataDifficult::Instance();
     if (hard.GetCacheUserLevel() > hard.GetUserLevel()) hard.SetUserLevel(hard.GetCacheUserLevel());
+    // What the last wins earned, if the game closed before the lobby paid
+    // it; then the streak ends, its steps with it, as a streak never
+    // outlives a cold start.
+    user.PayPendingWin();
     user.ResetWinningStreak();
     RecordManager::SaveRecord(UserData::c_table, "LastWinningStreakTyp", 0);
 }
@@ -122,8 +136,6 @@ void RunStartupSteps() {
     user.GetMaxLevel();
     user.InitUserData();
     CommitCachedProgress();
-    // After the streak was reset: the last win's own step still counts.
-    user.PayPendingWin();
 }
 
 }  // namespace data

@@ -557,6 +557,46 @@ void UserData::SetLianShengState(bool isLiansheng) {
     RecordManager::SaveRecord(c_table, "isLianSheng", isLiansheng && GetUserLevel() >= c_winningStreakLevel);
 }
 
+// ---- a won level's booking -------------------------------------------------------------
+
+namespace {
+// "normal,<stars>" or "hard,<stars>"; empty when nothing is owed.
+constexpr const char* kOwedWin = "OwedWin";
+}  // namespace
+
+std::optional<UserData::OwedWin> UserData::GetOwedWin() const {
+    const auto parts = StringUtils::Split(RecordManager::GetStringRecord(c_table, kOwedWin, ""), ',');
+    if (parts.size() != 2 || (parts[0] != "normal" && parts[0] != "hard")) return std::nullopt;
+    // Stars that do not read are none: the level is still booked.
+    return OwedWin{parts[0] == "hard", std::clamp(StringUtils::ParseInt(parts[1]).value_or(0), 0, 3)};
+}
+
+void UserData::NoteOwedWin(bool hard, std::int32_t stars) {
+    RecordManager::SaveRecord(c_table, kOwedWin, std::string(hard ? "hard," : "normal,") + N(std::clamp(stars, 0, 3)));
+}
+
+void UserData::ClearOwedWin() { RecordManager::SaveRecord(c_table, kOwedWin, std::string()); }
+
+void UserData::BookWin(bool hard, std::int32_t stars) {
+    RecordManager::WriteGroup([&] {
+        AddGameWinNum();
+        RestarGameLoseNum();
+        SaveWeekEndFirstWin();
+        if (!GetInfiniteLife()) AddUserLife(1, "Win");
+        if (hard) {
+            UserDataDifficult::Instance().AddUserLevel();
+        } else {
+            if (GetUserLevel() < GetMaxLevel()) AddUserLevel();
+            if (GetUserLevel() == GetMaxLevel()) AddUserStageLevel();
+            GameWin(stars);
+            // The lobby flies these; kept in the records, added to what
+            // earlier wins left there, until it has.
+            AddPendingWin(std::clamp(stars, 0, 3), GetDailyTaskOpen() ? GetDailyTaskIndex() : -1);
+        }
+        ClearOwedWin();
+    });
+}
+
 // ---- the pending wins ----------------------------------------------------------------
 
 namespace {

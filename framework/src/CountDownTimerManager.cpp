@@ -30,15 +30,31 @@ std::int64_t CountDown::GetTimeStamp(bool inSeconds) {
     return static_cast<std::int64_t>(std::nearbyint(inSeconds ? now : now * 1000.0));
 }
 
-bool CountDown::IsTimeUp() const { return m_startTime + m_coolDownTime - 1 < GetTimeStamp(); }
+std::int64_t CountDown::Now() const {
+    const std::int64_t now = GetTimeStamp();
+    // A start later than now was made under a clock that has since been set
+    // back: it is taken as now, and kept so, so that the countdown never shows
+    // or lasts more than its own length.
+    if (m_startTime > now) {
+        m_startTime = now;
+        RecordManager::SaveRecord(c_recordName, StartKey(m_name), now);
+    }
+    return now;
+}
+
+bool CountDown::IsTimeUp() const {
+    const std::int64_t now = Now();
+    return m_startTime + m_coolDownTime - 1 < now;
+}
 
 std::int64_t CountDown::GetCoolDownCount() const {
+    const std::int64_t now = Now();
     if (m_coolDownTime == 0) return 0;
-    return (GetTimeStamp() - m_startTime) / m_coolDownTime;
+    return (now - m_startTime) / m_coolDownTime;
 }
 
 std::int64_t CountDown::GetCurrentTime() const {
-    const std::int64_t now = GetTimeStamp();
+    const std::int64_t now = Now();
     const std::int64_t periods = m_coolDownTime == 0 ? 0 : (now - m_startTime) / m_coolDownTime;
     return periods * m_coolDownTime + m_startTime + m_coolDownTime - now;
 }

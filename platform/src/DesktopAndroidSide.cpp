@@ -1,5 +1,6 @@
 #include "platform/DesktopAndroidSide.h"
 
+#include <cstdint>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -81,11 +82,34 @@ private:
             engine::Log::Warning("sandbox store: ->" + side_.options().sandboxFile.string() + "<- is unreadable");
             return b;
         }
-        b.next = j.value("next", std::int64_t{1});
         if (auto it = j.find("pending"); it != j.end() && it->is_array())
             for (const auto& r : *it)
                 if (r.is_string()) b.pending.push_back(r.get<std::string>());
+        // A count that is no number, or one with no next, goes on after the
+        // receipts kept (the tokens carry the time as well).
+        if (auto it = j.find("next"); it != j.end()) {
+            // Below the 64-bit limit, so that counting on cannot overflow.
+            const bool usable = it->is_number_unsigned() ? it->get<std::uint64_t>() >= 1 &&
+                                                               it->get<std::uint64_t>() < std::uint64_t{INT64_MAX}
+                                                         : it->is_number_integer() && it->get<std::int64_t>() >= 1;
+            if (usable) {
+                b.next = it->get<std::int64_t>();
+            } else {
+                engine::Log::Warning("sandbox store: ->" + side_.options().sandboxFile.string() + "<- holds no usable next: " +
+                                     it->dump());
+                b.next = static_cast<std::int64_t>(b.pending.size()) + 1;
+            }
+        }
         return b;
+    }
+    // A receipt's token as the game reads it: a text, or a number as written.
+    static std::string TokenOf(const std::string& receipt) {
+        const auto j = nlohmann::json::parse(receipt, nullptr, false);
+        if (!j.is_object()) return {};
+        const auto it = j.find("purchaseToken");
+        if (it == j.end()) return {};
+        if (it->is_string()) return it->get<std::string>();
+        return it->is_number() ? it->dump() : std::string();
     }
     // Written beside and renamed over, so a kill leaves the old book or the
     // new one.
@@ -144,10 +168,8 @@ private:
     void Consume(const std::string& token) {
         Book b = Read();
         const auto before = b.pending.size();
-        std::erase_if(b.pending, [&](const std::string& receipt) {
-            const auto j = nlohmann::json::parse(receipt, nullptr, false);
-            return j.is_object() && j.value("purchaseToken", "") == token;
-        });
+        if (token.empty()) return;
+        std::erase_if(b.pending, [&](const std::string& receipt) { return TokenOf(receipt) == token; });
         if (b.pending.size() != before) Write(b);
     }
 

@@ -1,4 +1,5 @@
-// Per-day and per-week keys: a new day (week) reads 0, and old keys leave the store.
+// Per-day and per-week keys: a new day (week) reads 0; the keys of other days
+// stay until they are too far from today to be read again by a clock set back.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -59,43 +60,52 @@ TEST_F(DatedKeysTest, ANewDayDropsOtherDaysKeysAndKeepsTheRest) {
     struct Row {
         const char* table;
         const char* key;  // "" : the table's whole entry
-        bool jan1, jan2, jan5;
+        bool halfAYear, longAfter;  // present 1 July 2026, 6 February 2027
     };
     const Row rows[] = {
-        {"UserData", "UserWinADStar_1_1", true, false, false},
-        {"GameWinNum", "Lose_1_1", true, false, false},
-        {"PetTask_1_1", "", true, false, false},
-        {"UserData", "SigninDay2026_1_1", true, false, false},
-        {"Kitchen", "Ingredient_20261", true, true, false},     // this week until Monday
-        {"Kitchen", "Ingredient_202553", true, false, false},   // swept at the next check
-        {"UserData", "UserLevel", true, true, true},
-        {"UserData", "UserLife", true, true, true},
-        {"UserData", "UserWinADStar_total", true, true, true},
-        {"GameWinNum", "Lose_1_1_extra", true, true, true},
-        {"GameWinNum", "Lose_x_1", true, true, true},
-        {"GameWinNum", "Win_1_1", true, false, false},
-        {"GameWinNum", "Draw_1_1", true, true, true},
-        {"PetTaskHistory", "", true, true, true},
-        {"PetTask_1_1.broken", "", true, true, true},
+        // A month and day goes once more than half a year from today.
+        {"UserData", "UserWinADStar_1_1", false, false},
+        {"GameWinNum", "Lose_1_1", false, false},
+        {"PetTask_1_1", "", false, false},
+        {"GameWinNum", "Win_1_1", false, false},
+        // A date with a year goes once more than 400 days old.
+        {"UserData", "SigninDay2026_1_1", true, false},
+        {"Kitchen", "Ingredient_20261", true, false},
+        {"Kitchen", "Ingredient_202553", true, false},
+        // Not dated keys, or not of a registered pattern.
+        {"UserData", "UserLevel", true, true},
+        {"UserData", "UserLife", true, true},
+        {"UserData", "UserWinADStar_total", true, true},
+        {"GameWinNum", "Lose_1_1_extra", true, true},
+        {"GameWinNum", "Lose_x_1", true, true},
+        {"GameWinNum", "Draw_1_1", true, true},
+        {"PetTaskHistory", "", true, true},
+        {"PetTask_1_1.broken", "", true, true},
     };
-    for (const auto& r : rows) EXPECT_EQ(Present(r.table, r.key), r.jan1) << r.table << "/" << r.key << " on 1 Jan";
+    for (const auto& r : rows) EXPECT_TRUE(Present(r.table, r.key)) << r.table << "/" << r.key << " on 1 Jan";
     EXPECT_EQ(U().GetWinADStarNum(), 1);
 
-    // Midnight passes while the game runs: the next frame sweeps.
+    // Midnight passes while the game runs: the next frame sweeps, and the new
+    // day reads its own keys.
     SetNow(Local(2026, 1, 2, 0, 0, 1));
     rt().Step(1);
-    for (const auto& r : rows) EXPECT_EQ(Present(r.table, r.key), r.jan2) << r.table << "/" << r.key << " on 2 Jan";
+    for (const auto& r : rows) EXPECT_TRUE(Present(r.table, r.key)) << r.table << "/" << r.key << " on 2 Jan";
     EXPECT_EQ(U().GetWinADStarNum(), 0);
     EXPECT_EQ(Int("PetTask_1_2", "TaskNum_6", 0), 0);
     U().AddWinADStar();
-    rt().Step(3);  // same day: nothing more goes
+    rt().Step(3);
     EXPECT_EQ(U().GetWinADStarNum(), 1);
 
     // Closed over the weekend, started on Monday: a new week as well.
     RestartGame(Local(2026, 1, 5, 8));
-    for (const auto& r : rows) EXPECT_EQ(Present(r.table, r.key), r.jan5) << r.table << "/" << r.key << " on 5 Jan";
-    EXPECT_FALSE(Has("UserData", "UserWinADStar_1_2"));
+    for (const auto& r : rows) EXPECT_TRUE(Present(r.table, r.key)) << r.table << "/" << r.key << " on 5 Jan";
+    EXPECT_EQ(Int("Kitchen", "Ingredient_20262", 0), 0);
     EXPECT_EQ(U().GetUserLife(), 5);
+
+    RestartGame(Local(2026, 7, 1, 8));
+    for (const auto& r : rows) EXPECT_EQ(Present(r.table, r.key), r.halfAYear) << r.table << "/" << r.key << " on 1 Jul";
+    RestartGame(Local(2027, 2, 6, 8));
+    for (const auto& r : rows) EXPECT_EQ(Present(r.table, r.key), r.longAfter) << r.table << "/" << r.key << " on 6 Feb";
 }
 
 TEST_F(DatedKeysTest, TheSameDateAYearLaterReadsZero) {
@@ -192,7 +202,11 @@ TEST_F(DatedKeysTest, KeysWithATailAndCountedDays) {
 
     dated.Sweep();  // no day 0 yet: every counted day stays
     EXPECT_TRUE(Has("Counted", "Day_3"));
-    day = 4;
+    day = 403;
+    dated.Sweep();
+    EXPECT_TRUE(Has("Counted", "Day_3"));
+    day = 404;  // more than 400 days on
+    SetNow(Local(2027, 2, 6));
     dated.Sweep();
     struct Row {
         const char *table, *key;
@@ -200,9 +214,9 @@ TEST_F(DatedKeysTest, KeysWithATailAndCountedDays) {
     };
     const Row rows[] = {
         {"Counted", "Day_3", false},   {"Counted", "Day_4", true},    {"Counted", "Day_x", true},
-        {"Counted", "Day_-1", true},   {"Kitchen", "Pot_20261_3", true}, {"Kitchen", "Pot_202552_15", false},
+        {"Counted", "Day_-1", true},   {"Kitchen", "Pot_20261_3", false}, {"Kitchen", "Pot_202552_15", false},
         {"Kitchen", "Pot_Fly", true},  {"Kitchen", "Pot_20261_", true}, {"Kitchen", "Pot_202552", true},
-        {"ODDATA", "2026-01-01_logindays", true}, {"ODDATA", "2025-12-31_logindays", false},
+        {"ODDATA", "2026-01-01_logindays", false}, {"ODDATA", "2025-12-31_logindays", false},
         {"ODDATA", "2025-12-31_", true}, {"ODDATA", "logindays", true}, {"ODDATA", "video_times", true},
     };
     for (const auto& r : rows) EXPECT_EQ(Has(r.table, r.key), r.kept) << r.table << "/" << r.key;

@@ -1,5 +1,7 @@
 // Every per-day key of sign-in, adverts, offers, events, pet, daily tasks and
-// purchases starts again on a new day, also on the same date a year later.
+// purchases starts again on a new day, also on the same date a year later;
+// every per-week key on a new week. A clock set to another day and back finds
+// each of them as it was left.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +20,7 @@ protected:
         const char* what;
         std::function<void()> write;
         std::function<std::int32_t()> read;  // 0 on a day without writes
+        bool weekly = false;
     };
     static std::vector<Counter> Counters() {
         auto& u = U();
@@ -67,7 +70,36 @@ protected:
             {"gift bag bought today", [] { P().SetTodayBuyGiftBag(true); },
              [] { return P().GetTodayBuyGiftBag() ? 1 : 0; }},
             {"today's gift bag", [] { P().SetTodayGiftBagID(4); }, [] { return P().GetTodayGiftBagID(); }},
+            {"daily task counters", [&] {
+                 const std::int32_t counts[] = {3, 1, 0, 0, 2, 3};
+                 u.SetDailyTaskOpenDay();
+                 u.AddDailyTaskNum(u.GetDailyTaskIndex(), counts, 0);
+             },
+             [&] { return u.GetDailyTaskNum(u.GetDailyTaskIndex())[0]; }},
+            {"garden week wins", week("UserData", "MiniGardenWinNum_", 9), [&] { return u.GetMiniGardenWinNum(); }, true},
+            {"carnival week wins", week("GameData", "PaintColorWinNum_", 9), [&] { return u.GetPaintColorWinNum(); },
+             true},
+            {"kitchen pantry", week("Kitchen", "KitchenFood_", 2, "_4"),
+             [] { return Int("Kitchen", "KitchenFood_" + data::DatedKeys::Today(data::DateForm::YearWeek) + "_4", 0); },
+             true},
+            {"weekend first win",
+             [] {
+                 RecordManager::SaveRecord("DailyTaskData",
+                                           "WeekEndFirstWin_" + data::DatedKeys::Today(data::DateForm::YearWeek), true);
+             },
+             [&] { return u.GetWeekEndFirstWin() ? 1 : 0; }, true},
         };
+    }
+    // This week's key of a weekly counter, written as the event adds to it.
+    static std::function<void()> week(const char* table, const char* prefix, std::int32_t v, const char* tail = "") {
+        return [=] {
+            RecordManager::SaveRecord(table, prefix + data::DatedKeys::Today(data::DateForm::YearWeek) + tail, v);
+        };
+    }
+    std::vector<std::int32_t> ReadAll() {
+        std::vector<std::int32_t> v;
+        for (const auto& c : Counters()) v.push_back(c.read());
+        return v;
     }
 
     void WriteAll() {
@@ -93,12 +125,50 @@ TEST_F(DayChange, MidnightWhileRunningStartsEveryCountAgain) {
     ExpectAll(true, "the last second of the day");
     SetNow(2026, 1, 2, 0, 0, 1);
     rt().Step(1);
-    ExpectAll(false, "the next day");
-    // Nothing of the first day is left behind in the tables either.
-    for (const char* table : {"NoADS", "ADSWindow", "Huodong", "GameWinNum", "ODDATA", "AdsRevenue", "Christmas",
-                              "DailyTaskData", "UserPurchaseData"})
-        for (const auto& [key, field] : RecordManager::GetData(table))
-            EXPECT_EQ(key.find("1_1"), std::string::npos) << table << "/" << key;
+    for (const auto& c : Counters()) {
+        if (!c.weekly) {
+            EXPECT_EQ(c.read(), 0) << c.what << ", the next day";
+        }
+    }
+}
+
+// The clock moved to the next day, a week on and back, in one run and across
+// restarts: every claim and count of the first day (and week) reads as it was
+// left, and the other days read their own.
+TEST_F(DayChange, AClockRoundTripKeepsEveryDaysClaimsAndCounts) {
+    WriteAll();
+    const std::vector<std::int32_t> first = ReadAll();
+    std::vector<std::int32_t> eighth(first.size(), 0);
+    struct Step {
+        const char* what;
+        int day;  // of January 2026; the 1st is a Thursday, the 8th a week on
+        bool restart;
+    };
+    const Step steps[] = {
+        {"the next day", 2, false}, {"a week on", 8, false}, {"back", 1, false},
+        {"the next day, restarted", 2, true}, {"a week on, restarted", 8, true}, {"back, restarted", 1, true},
+    };
+    for (const auto& s : steps) {
+        if (s.restart) {
+            RestartGameAt(At(2026, 1, s.day, 9));
+        } else {
+            SetNow(2026, 1, s.day, 9);
+            rt().Step(1);
+        }
+        const auto counters = Counters();
+        const std::vector<std::int32_t> now = ReadAll();
+        for (std::size_t i = 0; i < counters.size(); ++i) {
+            const bool sameWeek = s.day < 5 && counters[i].weekly;
+            const std::int32_t want = s.day == 1 || sameWeek ? first[i] : s.day == 8 ? eighth[i] : 0;
+            // The advert window's two-minute wait after a video is a countdown,
+            // not a dated key: only its count is compared.
+            EXPECT_EQ(now[i] % 100, want % 100) << counters[i].what << ", " << s.what;
+        }
+        if (s.day == 8 && !s.restart) {
+            WriteAll();  // that week's own counts, found there again the next time
+            eighth = ReadAll();
+        }
+    }
 }
 
 // A win or an advert counted in the first second of a day, before the frame

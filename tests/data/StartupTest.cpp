@@ -138,3 +138,72 @@ TEST_F(StartupFiles, AMissingLevelCountStopsTheStartBeforeAnythingIsWritten) {
     EXPECT_TRUE(RecordManager::GetBoolRecord("UserData", "InitUserData", false));
     EXPECT_EQ(U().GetUserLife(), 5);
 }
+
+// A win killed before the lobby paid it: the cold start pays its stars and
+// leaves no streak, whatever streak the win would have made.
+TEST_F(Startup, AColdStartPaysAPendingWinButNoStreak) {
+    SetNow(2026, 1, 3);  // a Saturday: the weekend's streak
+    struct Case {
+        const char* what;
+        std::int32_t streakBefore, steps;
+    };
+    const Case cases[] = {
+        {"a streak going on", 3, 1},
+        {"the first win of a streak", 0, 1},
+        {"two wins unpaid", 2, 2},
+        {"nothing unpaid", 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartAt(At(2026, 1, 3));
+        RecordManager::CleanAllRecord();
+        SaveInt("UserData", "UserLevel", 60);
+        SaveInt("UserData", "NowWinningStreak", c.streakBefore);
+        SaveInt("UserData", "LastWinningStreakTyp", 2);
+        SaveInt("UserData", "PendingWinStars", 2 * c.steps);
+        SaveInt("UserData", "PendingWinStreakSteps", c.steps);
+        RestartGameAt(At(2026, 1, 3, 13));
+        EXPECT_EQ(U().GetNowWinningStreak(), 0);
+        EXPECT_EQ(U().GetUserStarBox(), 2 * c.steps);
+        EXPECT_TRUE(U().GetPendingWin().Empty());
+    }
+}
+
+// A win decided and noted, the game closed before the win window booked it:
+// the next start books it whole (the level, the day's win, the life, its
+// stars) once; a note whose win was booked, or that has no cache ahead of
+// it, books nothing.
+TEST_F(Startup, AWinNotedButNotBookedIsBookedWholeAtTheNextStart) {
+    struct Case {
+        const char* what;
+        bool hard;
+        std::int32_t cacheAhead;  // the cache's lead over the level passed
+        std::int32_t level, starBox, lives, winsToday, hardLevel;
+    };
+    const Case cases[] = {
+        {"a normal level", false, 1, 5, 2, 4, 1, 0},
+        {"a hard level", true, 1, 4, 0, 4, 1, 1},
+        {"already booked", false, 0, 4, 0, 3, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartAt(T);
+        RecordManager::CleanAllRecord();
+        StartGame();
+        U().SetUserLevel(4);
+        U().SetUserLife(3);
+        if (c.hard) Hard().AddCacheUserLevel(c.cacheAhead);
+        else U().AddCacheUserLevel(4 + c.cacheAhead);
+        U().NoteOwedWin(c.hard, 2);
+        for (int start = 0; start < 2; ++start) {  // and again: nothing more
+            RestartGameAt(T + 60 + start);
+            EXPECT_EQ(U().GetUserLevel(), c.level);
+            EXPECT_EQ(Hard().GetUserLevel(), c.hardLevel);
+            EXPECT_EQ(U().GetUserStarBox(), c.starBox);
+            EXPECT_EQ(U().GetUserLife(), c.lives);
+            EXPECT_EQ(U().GetGameWinNum(), c.winsToday);
+            EXPECT_FALSE(U().GetOwedWin().has_value());
+            EXPECT_TRUE(U().GetPendingWin().Empty());
+        }
+    }
+}

@@ -69,7 +69,8 @@ TEST_F(CalendarEvents, WeekKeyStartsAgainOnMondayAndOnFirstJanuary) {
     }
 
     // A weekend from Saturday 31 December to Sunday 1 January counts its wins
-    // under two week keys; the day change while the game runs drops the old one.
+    // under two week keys; the day change while the game runs leaves the old
+    // one, unread.
     StartGame();
     SetSelectLevel(19);
     SetNow(2022, 12, 31, 23, 50);
@@ -79,7 +80,7 @@ TEST_F(CalendarEvents, WeekKeyStartsAgainOnMondayAndOnFirstJanuary) {
     EXPECT_EQ(U().GetMiniGardenWinNum(), 2);
     SetNow(2023, 1, 1, 0, 10);
     rt().Step(1);
-    EXPECT_FALSE(Has("UserData", "MiniGardenWinNum_202253"));
+    EXPECT_EQ(Int("UserData", "MiniGardenWinNum_202253"), 2);
     EXPECT_EQ(U().GetMiniGardenWinNum(), 0);
     U().AddMiniGardenWinNum(1);
     EXPECT_EQ(U().GetMiniGardenWinNum(), 1);

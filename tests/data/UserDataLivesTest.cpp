@@ -40,7 +40,8 @@ TEST_F(Lives, RegenerateOnePerPeriodAcrossRestarts) {
         {"two periods and a part: the part is dropped", 2, 5000, true, 4, 1800},
         {"five periods for one missing life", 4, 10000, true, 5, 1800},
         {"from nothing to full", 0, 5 * 1800 + 100, true, 5, 1800},
-        {"clock moved back", 3, -600, true, 3, 2400},
+        // Never more than one period to wait, however far back.
+        {"clock moved back", 3, -600, true, 3, 1800},
     };
     for (const auto& c : cases) {
         RestartAt(T);

@@ -216,7 +216,7 @@ TEST_F(DailyTasks, OpenUntilClaimedToday) {
     EXPECT_TRUE(U().GetDailyTaskOpen());
 }
 
-TEST_F(DailyTasks, ADayLaterItsCountersGoButItsClaimStays) {
+TEST_F(DailyTasks, ADayLaterItsCountersReadNothingAndSetBackReadAgain) {
     StartGame();
     U().SetDailyTaskOpenDay();  // Thursday: day 3
     const std::int32_t level[6] = {30, 0, 0, 0, 0, 3};
@@ -227,12 +227,12 @@ TEST_F(DailyTasks, ADayLaterItsCountersGoButItsClaimStays) {
     SetNow(2026, 1, 2, 0, 0, 1);
     rt().Step(1);
     EXPECT_EQ(U().GetDailyTaskIndex(), 4);
-    for (const char* key : {"dailytaskinfos_compnum_3", "dailytaskinfos_compnumadd_3", "dailytaskinfos_prevprogress_3",
-                            "dailytaskinfos_prevprogress1_3"})
-        EXPECT_FALSE(Has("DailyTaskData", key)) << key;
+    EXPECT_EQ(U().GetDailyTaskNum(4)[0], 0);
     EXPECT_TRUE(Has("DailyTaskData", "dailytaskinfos_start_day"));
-    // Set back a day, the claimed day cannot be claimed normally again.
+    // Set back a day, the claimed day cannot be claimed again and its counts
+    // are all there.
     SetNow(2026, 1, 1, 12);
     rt().Step(1);
     EXPECT_EQ(U().GetDailyTaskFetched(3), 1);
+    EXPECT_EQ(U().GetDailyTaskNum(3)[0], 30);
 }

@@ -87,4 +87,19 @@ TEST_F(ChestTablesTest, TheCheckNamesEveryFault) {
                                                        }));
 }
 
+// Weights that each pass but together go past what a draw can take: the check
+// names the card, as the draw would give it nothing.
+TEST_F(ChestTablesTest, TheCheckRefusesACardWhoseWeightsAddUpPastADraw) {
+    const std::vector<ChestRow> rows{
+        {"A1", 1, "Coins", 8, 50, INT32_MAX},
+        {"A2", 1, "Coins", 8, 60, 1},
+        {"A3", 2, "Coins", 8, 50, INT32_MAX},
+        {"A4", 3, "Prop", 4, 1, 5},
+    };
+    EXPECT_EQ(CheckChestRows("ConfigStarChest", rows),
+              std::vector<std::string>{"ConfigStarChest: card 1's weights add up past 2147483647"});
+    EXPECT_EQ(GetRandomKey(PoolOf(rows, 1)), "");
+    EXPECT_EQ(GetRandomKey(PoolOf(rows, 2)), "A3");
+}
+
 }  // namespace

@@ -199,6 +199,25 @@ TEST_F(ChristmasTest, TheCountdownHoldsTheGiftsAndEndsATaskNotClaimedInTime) {
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(GiftButton(k)->btnstate, BtnState::Nomal);
 }
 
+// A gift opened, then the clock set to the day before: the countdown never
+// shows more than its period and ends that long after the setback.
+TEST_F(ChristmasTest, AClockSetBackNeverHoldsTheGiftsLongerThanTheCountdown) {
+    OpenWindow();
+    Pick(1, true);
+    Wait(1.0f);
+    engine::Clock::Advance(-86400);
+    rt().Step(2);
+    const CountDown* clock = CountDownTimerManager::Instance()->GetCountDownTimer(ChristmasActivitiesWindow::kCountDown);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_LE(clock->GetCurrentTime(), ChristmasActivitiesWindow::kPeriod);
+    EXPECT_EQ(Text(kPanel + "countDownTimeText"), clock->GetCurrentTimeHMS());
+    engine::Clock::Advance(ChristmasActivitiesWindow::kPeriod + 1);
+    rt().Step(2);
+    EXPECT_EQ(Text(kPanel + "countDownTimeText"), "00:00:00");
+    EXPECT_EQ(Tip(), "Please select one of the gifts to open");
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(GiftButton(k)->btnstate, BtnState::Nomal);
+}
+
 TEST_F(ChristmasTest, TheFifthGiftOfADayClosesTheGiftsUntilTomorrow) {
     OpenWindow();
     for (int g = 1; g <= 5; ++g) {

@@ -237,6 +237,19 @@ TEST_F(KitchenTest, TheVideoIngredientComesOnceADay) {
     shop->Finish(false);
     EXPECT_EQ(Pantry(), 1);
     EXPECT_TRUE(Shown(kPanel + "adButtonObj"));
+    // The clock a week on and back: the first day's video stays taken.
+    struct Step {
+        int offset;
+        bool button;
+    };
+    for (const Step s : {Step{7, true}, Step{0, false}, Step{1, true}, Step{0, false}}) {
+        SCOPED_TRACE(s.offset);
+        Lobby(s.offset);
+        ASSERT_NE(OpenKitchen(), nullptr);
+        EXPECT_EQ(Shown(kPanel + "adButtonObj"), s.button);
+    }
+    UIManager::GetUI<MysteriouskitchenWindow>()->VideoCallBack();
+    EXPECT_EQ(Pantry(), 1);
 }
 
 TEST_F(KitchenTest, TheCountdownRunsToTheEndOfFriday) {
@@ -300,7 +313,7 @@ TEST_F(KitchenTest, TheRewardWindowOpensEmptyAndCloses) {
     EXPECT_EQ(UIManager::GetUI<MyKitchenRewardWindow>(), nullptr);
 }
 
-TEST_F(KitchenTest, LastWeeksAndYesterdaysKitchenKeysAreSweptAway) {
+TEST_F(KitchenTest, LastWeeksAndYesterdaysKitchenKeysStayUnread) {
     Lobby();
     const std::string week = std::to_string(UserData::GetCurrentWeek());
     RecordManager::SaveRecord(kTable, week + "isGet_3", true);
@@ -312,8 +325,9 @@ TEST_F(KitchenTest, LastWeeksAndYesterdaysKitchenKeysAreSweptAway) {
     engine::Clock::Advance(kDay);
     rt().Step(2);
     EXPECT_TRUE(RecordManager::GetData(kTable).Contains(week + "isGet_3")) << "the same week";
-    EXPECT_FALSE(RecordManager::GetData(kTable).Contains("202552isGet_16"));
-    EXPECT_FALSE(RecordManager::GetData(kTable).Contains("2025_12_31_adReward"));
-    EXPECT_FALSE(RecordManager::GetData(kTable).Contains("2026_1_1_adReward")) << "yesterday's video";
+    EXPECT_TRUE(RecordManager::GetData(kTable).Contains("202552isGet_16"));
+    EXPECT_TRUE(RecordManager::GetData(kTable).Contains("2025_12_31_adReward"));
+    EXPECT_TRUE(RecordManager::GetData(kTable).Contains("2026_1_1_adReward")) << "yesterday's video";
+    EXPECT_FALSE(RecordManager::GetBoolRecord(kTable, MysteriouskitchenWindow::TodayKey(), false));
     EXPECT_TRUE(RecordManager::GetData(kTable).Contains("GuideKitchenIsOpen"));
 }

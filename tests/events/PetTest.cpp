@@ -515,3 +515,32 @@ TEST_F(PetKill, AKillAtAnyStoreWriteOfTheShareGiftLeavesItPaidWithItsMarkOrNeith
 }
 
 }  // namespace
+
+// The clock a day on, a week on and back: the first day's five tasks come
+// back as they were drawn, the claimed one stays claimed and pays nothing more.
+TEST_F(PetTaskTest, AClockRoundTripNeitherDrawsNorPaysTheDaysTasksAgain) {
+    OpenTasks();
+    const auto drawn = TaskPanel::TodaysTasks();
+    const data::ConfigPetTaskKey key = drawn.front();
+    const std::int32_t type = StringUtils::ParseInt(
+        data::DataConfigPetTask::Instance().GetContentByKeyAndType(key, data::ConfigPetTaskType::TaskType)).value_or(0);
+    U().AddTaskNumByType(type, 100);
+    Reopen();
+    ClaimRow(key);
+    const std::int32_t paid = U().GetPetFoodNum(), counted = TaskPanel::Counter(key);
+    for (const double days : {1.0, 7.0, 0.0}) {
+        SCOPED_TRACE(days);
+        engine::Clock::Set(kStartTime + days * 86400);
+        rt().Step(1);
+        Reopen();
+        EXPECT_EQ(TaskPanel::TodaysTasks().size(), 5u);
+        if (days == 0.0) EXPECT_EQ(TaskPanel::TodaysTasks(), drawn);
+    }
+    PetTaskObj* row = RowOf(key);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->getEndBuntton->activeSelf());
+    row->OnClickReward();
+    Reopen();
+    EXPECT_EQ(U().GetPetFoodNum(), paid);
+    EXPECT_EQ(TaskPanel::Counter(key), counted);
+}

@@ -36,7 +36,7 @@ TEST_F(CountDowns, PeriodsAndTimeLeftOverTime) {
     };
     const Case cases[] = {
         {T, false, 0, 1800},       {T + 1799, false, 0, 1},  {T + 1800, true, 1, 1800},
-        {T + 4000, true, 2, 1400}, {T - 10, false, 0, 1810},  // a clock moved back: more time left
+        {T + 4000, true, 2, 1400},
     };
     for (const auto& c : cases) {
         SetNow(c.at);
@@ -47,6 +47,48 @@ TEST_F(CountDowns, PeriodsAndTimeLeftOverTime) {
         EXPECT_EQ(cd->GetCurrentTime(), c.left) << c.at - T;
     }
     EXPECT_EQ(M().GetCountDownTimer("Never"), nullptr);
+}
+
+// A clock set back before a countdown's start: the start is taken as the new
+// now, so the countdown shows its own length at most and ends that long after,
+// in this run and the next, and setting the clock forward again does not
+// bring the old start back.
+TEST_F(CountDowns, AClockSetBackNeverMakesACountdownLonger) {
+    M().AddCountDownTimer("Gift", 7200);
+    struct Case {
+        const char* what;
+        double at;
+        bool restart, up;
+        std::int64_t count, left;
+    };
+    const Case cases[] = {
+        {"opened", T, false, false, 0, 7200},
+        {"the clock a day back", T - 86400, false, false, 0, 7200},
+        {"an hour later", T - 86400 + 3600, false, false, 0, 3600},
+        {"restarted", T - 86400 + 3605, true, false, 0, 3595},
+        {"its length after the setback", T - 86400 + 7200, false, true, 1, 7200},
+        {"the clock forward again", T + 60, true, true, 12, 7140},
+    };
+    for (const auto& c : cases) {
+        if (c.restart) {
+            Restart(c.at);
+            MakeManager();
+        }
+        SetNow(c.at);
+        CountDown* cd = M().GetCountDownTimer("Gift");
+        ASSERT_NE(cd, nullptr) << c.what;
+        EXPECT_EQ(cd->GetCurrentTime(), c.left) << c.what;
+        EXPECT_EQ(cd->IsTimeUp(), c.up) << c.what;
+        EXPECT_EQ(cd->GetCoolDownCount(), c.count) << c.what;
+        EXPECT_LE(cd->GetCurrentTime(), cd->CoolDownTime()) << c.what;
+    }
+    // A setback seen first by the time-up test alone moves the start too.
+    M().AddCountDownTimer("Life", 1800);
+    M().ClearAllCountDown();
+    SetNow(T + 60 - 3600);
+    EXPECT_FALSE(M().GetCountDownTimer("Life")->IsTimeUp());
+    SetNow(T + 60 - 3600 + 1800);
+    EXPECT_TRUE(M().GetCountDownTimer("Life")->IsTimeUp());
 }
 
 TEST_F(CountDowns, NowRoundsHalvesToEven) {

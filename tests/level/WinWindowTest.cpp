@@ -283,7 +283,7 @@ TEST_F(WinWindowTest, AGameClosedBeforeTheLobbyPaysTheWinOnTheNextStart) {
     // Closed between the win and the lobby.
     RestartGame();
     EXPECT_EQ(U().GetUserStarBox(), starBox + 3);
-    EXPECT_EQ(U().GetNowWinningStreak(), 1) << "the old streak ends with the cold start, the win's own step counts";
+    EXPECT_EQ(U().GetNowWinningStreak(), 0) << "a streak ends with a cold start, the win's own step with it";
     EXPECT_TRUE(U().GetPendingWin().Empty());
     RestartGame();
     EXPECT_EQ(U().GetUserStarBox(), starBox + 3) << "paid once";
@@ -293,11 +293,10 @@ TEST_F(WinWindowTest, WinsBeforeTheLobbyAddUpAndArePaidOnce) {
     struct Case {
         const char* name;
         std::vector<std::int32_t> stars;
-        std::int32_t streak;  // after the start that pays them
     };
     const Case cases[] = {
-        {"two three-star wins", {3, 3}, 2},
-        {"three wins of one, two and three stars", {1, 2, 3}, 3},
+        {"two three-star wins", {3, 3}},
+        {"three wins of one, two and three stars", {1, 2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,7 +315,7 @@ TEST_F(WinWindowTest, WinsBeforeTheLobbyAddUpAndArePaidOnce) {
         EXPECT_EQ(U().GetPendingWin().streakSteps, static_cast<std::int32_t>(c.stars.size()));
         RestartGame();
         EXPECT_EQ(U().GetUserStarBox(), starBox + total) << "every win's stars reach the chest";
-        EXPECT_EQ(U().GetNowWinningStreak(), c.streak) << "one streak step a win, in order";
+        EXPECT_EQ(U().GetNowWinningStreak(), 0) << "no streak outlives a cold start";
         EXPECT_TRUE(U().GetPendingWin().Empty());
         RestartGame();
         EXPECT_EQ(U().GetUserStarBox(), starBox + total) << "paid once";
@@ -336,5 +335,6 @@ TEST_F(WinWindowTest, AnOlderSavesSingleWinIsStillPaid) {
     rt().Step(1);
     RestartGame();
     EXPECT_EQ(U().GetUserStarBox(), starBox + 5);
-    EXPECT_EQ(U().GetNowWinningStreak(), 2);
+    EXPECT_EQ(U().GetNowWinningStreak(), 0);
+    EXPECT_TRUE(U().GetPendingWin().Empty());
 }

@@ -94,6 +94,25 @@ TEST_F(LobbySceneTest, GoldAndTicketsOnTheTopBar) {
     EXPECT_EQ(Lobby().Top_TicketText->text(), "12");
 }
 
+// The game closed on a hard level's win window: the coins were credited, and
+// the lobby of the next start leaves them out of the counter and flies them
+// in, as it does after a level, so the counter ends at the stored total.
+TEST_F(LobbySceneTest, AHardLevelsCoinsHeldBackAtAColdStartFlyIn) {
+    U().AddUserGold(100);
+    RecordManager::SaveRecord(UserData::c_table, "UserHardLevelRewardGold", 10);
+    UserDataDifficult::Instance().SetHardLvGetGold(true);
+    U().gameWin = false;
+    Reopen();
+    EXPECT_EQ(Lobby().Top_GoldText->text(), "90");
+    for (int n = 0; n < 8 * 60 && Lobby().Top_GoldText->text() != "100"; ++n) rt().Step(1);
+    EXPECT_EQ(Lobby().Top_GoldText->text(), "100");
+    EXPECT_EQ(U().GetUserGold(), 100);
+    EXPECT_FALSE(UserDataDifficult::Instance().GetHardLvGetGold());
+    // The next lobby shows the total at once.
+    Reopen();
+    EXPECT_EQ(Lobby().Top_GoldText->text(), "100");
+}
+
 TEST_F(LobbySceneTest, TheLevelLabel) {
     const std::int32_t max = U().GetMaxLevel();
     struct {

@@ -178,6 +178,48 @@ TEST_F(DesktopSideTest, TheSandboxDeliversOnlyWhatTheDeveloperBoughtUntilItIsAck
     EXPECT_EQ(asked, (std::vector<std::string>{"bt.gold1.99", "bt.gold1.99", "bt.gold2.499"}));
 }
 
+// A receipts file edited by hand or left by an older build: a count that is
+// no number or at the 64-bit limit still sells, with tokens of its own, and a
+// receipt whose token is a number is marked done by that number.
+TEST_F(DesktopSideTest, TheSandboxSellsAndMarksDoneWhateverItsFileHolds) {
+    std::vector<std::string> got;
+    AndroidBridge::Listen("GoogleIAP", "JavaCallConsumePurchase", [&got](const std::string& t) { got.push_back(t); });
+    AndroidBridge::Listen("GoogleIAP", "JavaCallPayFailed", [&got](const std::string& t) { got.push_back("failed " + t); });
+    const auto file = engine::Paths::PersistentDataPath() / platform::DesktopAndroidSide::kSandboxFileName;
+    const auto write = [&](const std::string& text) { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; };
+    answerNow = true;
+    for (const char* next : {R"("seven")", "9223372036854775807", "-3", "1.5", "null"}) {
+        SCOPED_TRACE(next);
+        got.clear();
+        write(std::string(R"({"next": )") + next + R"(, "pending": []})");
+        auto store = Make(true)->GetStaticObject("com.tolvanegamesdk.PurchaseActivity", "Instance");
+        store->Call("Pay", {std::string("bt.gold1.99")});
+        store->Call("Pay", {std::string("bt.gold1.99")});
+        rt().Step(1);
+        ASSERT_EQ(got.size(), 2u);
+        const auto a = nlohmann::json::parse(got[0]), b = nlohmann::json::parse(got[1]);
+        EXPECT_NE(a["purchaseToken"], b["purchaseToken"]);
+        store->Call("ConsumePurchase", {a["purchaseToken"].get<std::string>()});
+        store->Call("ConsumePurchase", {b["purchaseToken"].get<std::string>()});
+        got.clear();
+        store->Call("QueryPurchases", {});
+        rt().Step(1);
+        EXPECT_TRUE(got.empty());
+    }
+
+    write(R"({"next": 3, "pending": ["{\"purchaseToken\": 12345, \"productId\": \"bt.gold1.99\"}"]})");
+    auto store = Make(true)->GetStaticObject("com.tolvanegamesdk.PurchaseActivity", "Instance");
+    got.clear();
+    store->Call("QueryPurchases", {});
+    rt().Step(1);
+    ASSERT_EQ(got.size(), 1u);
+    store->Call("ConsumePurchase", {std::string("12345")});
+    got.clear();
+    store->Call("QueryPurchases", {});
+    rt().Step(1);
+    EXPECT_TRUE(got.empty());
+}
+
 TEST_F(DesktopSideTest, GiftCodesDoNotExistAndTheAdvertisingIdNeverComes) {
     auto side = Make(false);
     std::vector<std::string> got;

@@ -5,6 +5,7 @@
 
 #include "data/DataTables.h"
 #include "data/DatedKeys.h"
+#include "engine/Clock.h"
 #include "framework/FrameworkServices.h"
 #include "framework/RecordManager.h"
 #include "shop/ADAgent.h"
@@ -213,13 +214,17 @@ TEST_F(ServiceObjectsTest, TheLevelsNamesReachTheChannelsAndMisspeltOnesAreNotSe
     EXPECT_TRUE(AliyunLines().back().starts_with("logtype:propslog|propstype:useprops|propscategory:prop4|"));
 }
 
-TEST_F(ServiceObjectsTest, TheDaysEventCountsAreSweptWithTheDay) {
+TEST_F(ServiceObjectsTest, TheDaysEventCountsStayUnreadAndGoHalfAYearOn) {
     U().InitUserData();
     AliyunLog::Instance().EventLog(EMEventType::piggbank, EMEventState::popup);
     RecordManager::SaveRecord(AliyunLog::EventTable, "piggbank_12_31", 4);
     data::DatedKeys::Instance().Sweep();
     EXPECT_EQ(RecordManager::GetIntRecord(AliyunLog::EventTable, "piggbank_1_1", 0), 1);
-    EXPECT_EQ(RecordManager::GetIntRecord(AliyunLog::EventTable, "piggbank_12_31", 0), 0);
+    EXPECT_EQ(RecordManager::GetIntRecord(AliyunLog::EventTable, "piggbank_12_31", 0), 4);
+    engine::Clock::Advance(182 * 86400.0);
+    data::DatedKeys::Instance().Sweep();
+    EXPECT_FALSE(RecordManager::GetData(AliyunLog::EventTable).Contains("piggbank_1_1"));
+    EXPECT_FALSE(RecordManager::GetData(AliyunLog::EventTable).Contains("piggbank_12_31"));
 }
 
 }  // namespace

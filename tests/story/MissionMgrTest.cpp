@@ -3,6 +3,9 @@
 // record table is replaced, and shipped trees that must not load.
 #include "StoryFixture.h"
 
+#include <string>
+#include <vector>
+
 #include "engine/Resources.h"
 #include "framework/RecordManager.h"
 #include "lobby/LobbyServices.h"
@@ -148,14 +151,27 @@ TEST_F(MissionTree, AShippedTreeThatIsNotAProperTreeFailsWhenTheModelIsMade) {
         {R"({"1_a_b": "1_Lamp"})", "must be a JSON object"},
         {R"([])", "must be a JSON object"},
     };
-    for (const auto& [tree, says] : cases) {
+    // Nested past any story, in groups or in a mission's value.
+    const auto nested = [](int depth, const char* open, const char* close) {
+        std::string t = R"({"1_a_b": {"a": "1_Lamp", "Child": )";
+        for (int i = 0; i < depth; ++i) t += open;
+        for (int i = 0; i < depth; ++i) t += close;
+        return t + "}}";
+    };
+    const std::string deep = nested(200000, R"({"Child": )", "}"), deepValue = nested(200000, "[", "]");
+    const std::pair<const char*, const char*> tooDeep[] = {{deep.c_str(), "nests deeper than 64 levels"},
+                                                           {deepValue.c_str(), "nests deeper than 64 levels"}};
+    std::vector<std::pair<const char*, const char*>> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(tooDeep), std::end(tooDeep));
+    for (const auto& [tree, says] : all) {
         WriteResource("Plot/Config/plot.json", tree);
         engine::Resources::ClearCache();
         try {
             MissionMgr::Instance();
-            ADD_FAILURE() << tree << ": accepted";
+            ADD_FAILURE() << std::string(tree).substr(0, 80) << ": accepted";
         } catch (const StoryDataError& e) {
-            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << tree << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos)
+                << std::string(tree).substr(0, 80) << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find("Plot/Config/plot"), std::string::npos) << e.what();
         }
     }

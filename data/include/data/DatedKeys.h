@@ -1,25 +1,26 @@
 #pragma once
 // Record keys that belong to one local day or one week: "UserWinADStar_3_7",
 // "GameWinNum"/"Lose_3_7", the table "PetTask_3_7", "AdRevenue20260307", week
-// keys such as "...202610". Their names carry the date, and many carry no
-// year, so without cleaning a key of 7 March would be read again on 7 March of
-// the next year and the tables would grow for ever. Every feature that stores
-// such keys registers their pattern here; the sweep then drops every stored key
-// of a registered pattern whose date is not today's (this week's), in one
-// place for all.
+// keys such as "...202610". Their names carry the date, so a new day reads a
+// new key; the keys of other days stay, unread, so that a clock set to another
+// day and back finds every claim made and every count of that day as it was.
+// Many names carry no year, so without cleaning a key of 7 March would be read
+// again on 7 March of the next year, and the tables would grow for ever. Every
+// feature that stores such keys registers their pattern here, and the sweep
+// drops, in one place for all, the keys of a month and day more than half a
+// year from today (before or after) and the keys with a year (or a counted
+// day) more than a year and a month before today.
 //
 // The sweep runs at start-up and again whenever the local day changes while the
 // game runs (checked once per frame). A pattern registered after the day's
 // sweep is swept at once, so the order of registration never matters.
 //
 // The day of the last sweep is kept in the records ("DatedKeys"/"LastSweepDay").
-// When the game starts after a year or more without a sweep, a key named with
-// today's month and day that is already there was written on this date of an
-// earlier year, so it goes too. Otherwise such a key was written today (after
-// midnight, before the day's first sweep) and stays, as do keys with a year and
-// this week's keys. Register a pattern before its keys are first written
-// (the owning facade does it when it is made): a pattern registered after the
-// day's sweep keeps today's keys.
+// A month and day is read in the year that puts it nearest to that day: every
+// key the last sweep kept lay within half a year of it, and keys written since
+// were written on a day a sweep saw. So a game started after a year or more
+// without a sweep drops what it finds of today's month and day, while a key of
+// today written after midnight before the day's first sweep stays.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -101,12 +102,15 @@ public:
     static constexpr const char* c_lastSweepDay = "LastSweepDay";
 
 private:
-    std::size_t SweepPattern(const DatedKeyPattern& p, const engine::LocalDateTime& today, bool todayIsStale);
+    std::size_t SweepPattern(const DatedKeyPattern& p, const engine::LocalDateTime& today);
     static std::int64_t LocalDayNumber();
 
     std::vector<DatedKeyPattern> m_patterns;
     bool m_swept = false;
     std::int64_t m_sweptDay = 0;
+    // The day near which a month and day without a year are read: the last
+    // sweep's (of an earlier run, during a start-up sweep).
+    std::int64_t m_near = 0;
     bool m_watching = false;
 };
 

@@ -21,9 +21,12 @@ void RegisterServices();
 // entry object "[GameEntry]" (made when missing), as the entry does.
 void EnsureCountDownTimerManager();
 
-// Once per start, before the lobby: raises the normal level, the champion stage
+// Once per start, before the lobby: books a won level whose win window never
+// booked it (UserData.BookWin), raises the normal level, the champion stage
 // and the hard level to their caches where a won level was not yet committed,
-// then ends any win streak (a streak does not survive a restart).
+// pays what the last wins earned if the game closed before the lobby paid it
+// (UserData.PayPendingWin), then ends any win streak (a streak does not
+// survive a restart, not even a step still to be paid).
 void CommitCachedProgress();
 
 // After ApplicationManager::Init, in order: RegisterServices, the countdown
@@ -31,9 +34,7 @@ void CommitCachedProgress();
 // are registered before anything is swept or written), the sweep of stale per-day and per-week keys of every pattern
 // registered by then (and its day watch on the hub's frame hook), the maximum
 // level (a missing "maxLevel.txt" fails here, at start-up, before anything is
-// written), UserData.InitUserData (first-run values), CommitCachedProgress, then
-// UserData.PayPendingWin (what the last win earned if the game closed before
-// the lobby paid it).
+// written), UserData.InitUserData (first-run values), then CommitCachedProgress.
 void RunStartupSteps();
 
 }  // namespace data

@@ -259,6 +259,24 @@ public:
     bool GetIsLianShengState() const;
     void SetLianShengState(bool isLiansheng);
 
+    // ---- a won level's booking ----
+    // A won level's records go in two write groups. When the win is decided,
+    // the level scene writes the progress cache with its own credits and
+    // notes the win as owed (hard ladder or not, the stars reached so far).
+    // The win window then books it: the win count, the life, the level
+    // advance, the stars owed to the lobby, with the note's clearing, all in
+    // one group. A start that finds the note with the cache ahead books it
+    // (CommitCachedProgress), so a passed level always has what it pays.
+    struct OwedWin {
+        bool hard = false;
+        std::int32_t stars = 0;
+    };
+    std::optional<OwedWin> GetOwedWin() const;
+    void NoteOwedWin(bool hard, std::int32_t stars);
+    void ClearOwedWin();
+    // Books a won level in one write group and clears the note.
+    void BookWin(bool hard, std::int32_t stars);
+
     // ---- what won levels earn and the lobby pays later ----
     // Each win the win window books adds to it; the lobby (or the next start,
     // when the game closed before the lobby) pays it all once and clears it,

@@ -41,8 +41,11 @@ public:
     static std::int64_t GetTimeStamp(bool inSeconds = true);
 
 private:
+    // Now as GetTimeStamp, with a start found in the future moved to now.
+    std::int64_t Now() const;
+
     std::string m_name;
-    std::int64_t m_startTime = 0;
+    mutable std::int64_t m_startTime = 0;
     std::int32_t m_coolDownTime = 0;
 };
 
