@@ -62,6 +62,8 @@ public:
     void SetScale();
     // The top bar and the level label, as the lobby opens.
     void InitUserData();
+    // The Play label's outline and shadow colours for the level reached.
+    void SetPlayLabelColours();
     void ShowGold();
     void ShowTicket();
     void ShowLives();
