@@ -84,6 +84,7 @@ void LevelScene::Load(const nlohmann::json& p) {
     shopContentPath_ = levelui::PathProp(p, "shopContent");
     shopScrollPath_ = levelui::PathProp(p, "shopScrollView");
     teamImagePath_ = levelui::PathProp(p, "createTeamViewImage");
+    arrowPath_ = levelui::PathProp(p, "task_arrow_ur");
     cellPaths_ = levelui::PathListProp(p, "rectDownCell");
     btnPaths_ = levelui::PathListProp(p, "downBtns");
     downBtnSprite = levelui::PathListProp(p, "downBtnSprite");
@@ -110,6 +111,7 @@ void LevelScene::Awake() {
     shopContent = optional(shopContentPath_);
     shopScrollView = optional(shopScrollPath_);
     createTeamViewImage = optional(teamImagePath_);
+    task_arrow_ur = optional(arrowPath_);
     lifeIcon = engine::Ref<engine::GameObject>(levelui::Resolve(self, lifeIconPath_));
     lifeIconInfiniteLife = engine::Ref<engine::GameObject>(levelui::Resolve(self, infinitePath_));
     PlayButton = engine::Ref<engine::GameObject>(levelui::Resolve(self, playPath_));
@@ -405,6 +407,8 @@ void LevelScene::SelectBtn(EMPage index, bool immediatly) {
 
 void LevelScene::ChangePage(EMPage page) {
     if (LevelScrollView* view = scrollView.Get()) view->ChangePage(static_cast<std::int32_t>(page), true, false, false);
+    // The story tutorial's arrow points at the house page: elsewhere it goes.
+    if (page != EMPage::LifeBox && task_arrow_ur && task_arrow_ur->activeSelf()) task_arrow_ur->SetActive(false);
 }
 
 void LevelScene::OnScrollViewChangePageCallback(std::int32_t page) {

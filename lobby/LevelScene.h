@@ -45,6 +45,8 @@ public:
         Top_TipText;
     engine::Ref<engine::GameObject> lifeIcon, lifeIconInfiniteLife, PlayButton, topTrs, contentTrs;
     engine::Ref<engine::GameObject> shopTitle, shopContent, shopScrollView, createTeamViewImage;
+    // A hint arrow at the house page's button, shown by the story tutorial.
+    engine::Ref<engine::GameObject> task_arrow_ur;
     std::vector<engine::Ref<engine::RectTransform>> rectDownCell;
     std::vector<engine::Ref<engine::GameObject>> downBtns;
     std::vector<std::string> downBtnSprite;
@@ -132,7 +134,8 @@ private:
     static void WinNow();
     std::string goldPath_, ticketPath_, lifePath_, lifeStatePath_, levelPath_, lifeIconPath_, infinitePath_, playPath_,
         topPath_, contentPath_, scrollPath_, sliderPath_, ticketButtonPath_, tipPath_, addLifePath_, addGoldPath_, settingPath_,
-        starBoxPath_, magicBoxPath_, shopTitlePath_, shopContentPath_, shopScrollPath_, teamImagePath_;
+        starBoxPath_, magicBoxPath_, shopTitlePath_, shopContentPath_, shopScrollPath_, teamImagePath_,
+        arrowPath_;
     std::vector<std::string> cellPaths_, btnPaths_;
     float beat_ = 0;
     int beatGroup_ = 0;

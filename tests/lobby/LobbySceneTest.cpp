@@ -219,3 +219,16 @@ TEST_F(LobbySceneTest, ThePulsingButtonsBeatAtOnceThenEveryOnePointTwoSeconds) {
     EXPECT_EQ((std::vector<int>{beats[1].second, beats[2].second, beats[3].second}), (std::vector<int>{1, 2, 3}));
     EXPECT_NEAR(beats[2].first - beats[1].first, 72, 1);
 }
+
+TEST_F(LobbySceneTest, TheStoryArrowGoesWhenThePlayerGoesToAnotherPageThanTheHouse) {
+    engine::GameObject* arrow = Lobby().task_arrow_ur.Get();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_FALSE(arrow->activeSelf());
+    arrow->SetActive(true);
+    Lobby().ChangePage(LevelScene::EMPage::LifeBox);
+    rt().Step(30);
+    EXPECT_TRUE(arrow->activeSelf()) << "the house page is where it points";
+    Lobby().ChangePage(LevelScene::EMPage::Main);
+    rt().Step(30);
+    EXPECT_FALSE(arrow->activeSelf());
+}
