@@ -113,10 +113,16 @@ def main():
                 f.write(json.dumps({"level": lv, "hard": hard, "seed": seed, "result": g[0], "score": int(g[2]),
                                     "stars": int(g[3]), "moves_left": int(g[4]), "frames": int(g[5])}) + "\n")
     by_level = {}
+    opened = []
     for lv, hard, seed, g, _ in results:
         if g is None:
             continue
         row = by_level.setdefault((hard, lv), {"win": 0, "runs": 0, "stars": 0, "frames": 0, "moves_left": 0})
+        if g[0] not in ("win", "lose"):
+            # A run that ended neither won nor lost is a fault of the play,
+            # not a loss: it is named below and left out of the rates.
+            opened.append((lv, hard, seed, g[0]))
+            continue
         row["runs"] += 1
         if g[0] == "win":
             row["win"] += 1
@@ -129,15 +135,16 @@ def main():
         r = by_level[(hard, lv)]
         name = f"{'hard ' if hard else ''}{lv}"
         per_win = lambda k: f"{r[k] / r['win']:.2f}" if r["win"] else "-"
-        print(f"{name:>8} {r['runs']:>5} {r['win']:>5} {100.0 * r['win'] / r['runs']:>6.1f} {per_win('stars'):>9} "
-              f"{per_win('moves_left'):>14} {r['frames'] // r['runs']:>10}")
+        runs = max(r["runs"], 1)
+        print(f"{name:>8} {r['runs']:>5} {r['win']:>5} {100.0 * r['win'] / runs:>6.1f} {per_win('stars'):>9} "
+              f"{per_win('moves_left'):>14} {r['frames'] // runs:>10}")
     if args.blocks:
         print("block means (win %):")
         for hard in (False, True):
             blocks = {}
             for (h, lv), r in by_level.items():
                 if h == hard:
-                    blocks.setdefault((lv - 1) // 10, []).append(100.0 * r["win"] / r["runs"])
+                    blocks.setdefault((lv - 1) // 10, []).append(100.0 * r["win"] / max(r["runs"], 1))
             for b in sorted(blocks):
                 rates = blocks[b]
                 print(f"  {'hard ' if hard else ''}{10 * b + 1:>3}-{10 * b + 10:<3} mean {sum(rates) / len(rates):5.1f}"
@@ -150,9 +157,11 @@ def main():
     print(f"{'all':>8} {total:>5} {wins:>5} {100.0 * wins / max(total, 1):>6.1f}")
     for lv, hard, seed, _, err in failed:
         print(f"failed: level {'hard ' if hard else ''}{lv} seed {seed}: {err[0]}", file=sys.stderr)
+    for lv, hard, seed, result in sorted(opened, key=lambda r: (r[1], r[0], r[2])):
+        print(f"open: level {'hard ' if hard else ''}{lv} seed {seed} ended {result}, neither won nor lost", file=sys.stderr)
     print(f"sweep: {len(todo)} runs on {args.jobs} workers, wall {wall:.1f} s, cpu {cpu:.1f} s, "
           f"{frames / 60.0 / max(cpu, 1e-9):.0f} simulated s per cpu s")
-    return 1 if failed else 0
+    return 1 if failed or opened else 0
 
 
 if __name__ == "__main__":

@@ -96,6 +96,17 @@ void GameSceneServices::GameOver() {
     if (auto* g = GameScene::Instance()) g->GameOver();
 }
 
+bool GameSceneServices::MovesInFlight() {
+    auto* g = GameScene::Instance();
+    engine::GameObject* parent = g ? g->moveParent.Get() : nullptr;
+    if (!parent) return false;
+    // Every flight to the moves counter is a "TargetObj" under it until it lands.
+    const engine::Transform* t = parent->transform();
+    for (int i = 0; i < t->childCount(); ++i)
+        if (t->GetChild(i)->gameObject()->name().rfind("TargetObj", 0) == 0) return true;
+    return false;
+}
+
 std::int32_t GameSceneServices::GetTarget7Num() {
     auto* g = GameScene::Instance();
     return g ? g->GetTarget7Num() : 0;

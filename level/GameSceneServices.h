@@ -26,6 +26,7 @@ public:
     engine::Transform* TargetMoveParent(int slot) override;
     bool GetTargetWin(int code) override;
     void GameOver() override;
+    bool MovesInFlight() override;
     std::int32_t GetTarget7Num() override;
     bool GetGameWinByChange() override;
     void RefreshTarget1(bool isInit) override;

@@ -6,6 +6,7 @@
 
 #include "data/UserData.h"
 #include "data/UserDataDifficult.h"
+#include "engine/Graphic.h"
 #include "engine/RectTransform.h"
 #include "engine/Clock.h"
 #include "engine/Time.h"
@@ -17,6 +18,7 @@
 #include "framework/ButtonAnimation.h"
 #include "framework/CountDownTimerManager.h"
 #include "framework/GlobalEvent.h"
+#include "framework/Timer.h"
 #include "framework/LanguageManager.h"
 #include "framework/RecordManager.h"
 #include "framework/UIManager.h"
@@ -82,6 +84,7 @@ void LevelScene::Load(const nlohmann::json& p) {
     shopContentPath_ = levelui::PathProp(p, "shopContent");
     shopScrollPath_ = levelui::PathProp(p, "shopScrollView");
     teamImagePath_ = levelui::PathProp(p, "createTeamViewImage");
+    arrowPath_ = levelui::PathProp(p, "task_arrow_ur");
     cellPaths_ = levelui::PathListProp(p, "rectDownCell");
     btnPaths_ = levelui::PathListProp(p, "downBtns");
     downBtnSprite = levelui::PathListProp(p, "downBtnSprite");
@@ -108,6 +111,7 @@ void LevelScene::Awake() {
     shopContent = optional(shopContentPath_);
     shopScrollView = optional(shopScrollPath_);
     createTeamViewImage = optional(teamImagePath_);
+    task_arrow_ur = optional(arrowPath_);
     lifeIcon = engine::Ref<engine::GameObject>(levelui::Resolve(self, lifeIconPath_));
     lifeIconInfiniteLife = engine::Ref<engine::GameObject>(levelui::Resolve(self, infinitePath_));
     PlayButton = engine::Ref<engine::GameObject>(levelui::Resolve(self, playPath_));
@@ -165,6 +169,10 @@ void LevelScene::Start() {
     LogVisit();
     SetScale();
     InitUserData();
+    // The pulsing buttons' first beat comes at once; the 1.2 s beat follows.
+    Timer::DelayCallBack(0.01f, [self = engine::Ref<LevelScene>(this)] {
+        if (self) GlobalEvent::DispatchEvent(GameEventEnum::ButtonScale, {std::any(1)});
+    });
     GlobalEvent::AddEvent(GameEventEnum::GoldChange, EventHandle::Of(this, &LevelScene::OnGoldChange));
     GlobalEvent::AddEvent(GameEventEnum::LifeChange, EventHandle::Of(this, &LevelScene::OnLifeChange));
     GlobalEvent::AddEvent(GameEventEnum::Ticket, EventHandle::Of(this, &LevelScene::OnTicketChange));
@@ -272,6 +280,24 @@ void LevelScene::InitUserData() {
     const std::int32_t flying = LevelSceneFX::iFlyTicket;
     levelui::SetText(Top_TicketText.Get(), std::to_string(user.GetUserTicket() - (flying > 0 ? flying : 0)));
     levelui::SetText(Mian_UserLevelText.Get(), LevelLabel());
+    SetPlayLabelColours();
+}
+
+void LevelScene::SetPlayLabelColours() {
+    LevelSceneEvent* event = LevelSceneEvent::Instance();
+    if (!event) return;
+    auto& user = UserData::Instance();
+    // Gold at the last level, where the button plays the stages; green before it.
+    const bool last = user.GetUserLevel() == user.GetMaxLevel();
+    const engine::Color outline = last ? engine::Color{0.678f, 0.3f, 0.02f, 1}
+                                       : engine::Color{5 / 255.0f, 122 / 255.0f, 18 / 255.0f, 1};
+    const engine::Color shadow = last ? engine::Color{0.725f, 0.38f, 0.031f, 1}
+                                      : engine::Color{10 / 255.0f, 123 / 255.0f, 23 / 255.0f, 1};
+    if (engine::Text* label = event->playBtnText.Get())
+        if (auto* o = label->gameObject()->GetComponent<engine::Outline>()) o->effectColor = outline;
+    if (engine::GameObject* behind = event->playBtnShadow.Get())
+        for (engine::Shadow* s : behind->GetComponents<engine::Shadow>())
+            if (!dynamic_cast<engine::Outline*>(s)) s->effectColor = shadow;
 }
 
 std::string LevelScene::LevelLabel() {
@@ -382,6 +408,8 @@ void LevelScene::SelectBtn(EMPage index, bool immediatly) {
 
 void LevelScene::ChangePage(EMPage page) {
     if (LevelScrollView* view = scrollView.Get()) view->ChangePage(static_cast<std::int32_t>(page), true, false, false);
+    // The story tutorial's arrow points at the house page: elsewhere it goes.
+    if (page != EMPage::LifeBox && task_arrow_ur && task_arrow_ur->activeSelf()) task_arrow_ur->SetActive(false);
 }
 
 void LevelScene::OnScrollViewChangePageCallback(std::int32_t page) {

@@ -46,6 +46,8 @@ public:
         Top_TipText;
     engine::Ref<engine::GameObject> lifeIcon, lifeIconInfiniteLife, PlayButton, topTrs, contentTrs;
     engine::Ref<engine::GameObject> shopTitle, shopContent, shopScrollView, createTeamViewImage;
+    // A hint arrow at the house page's button, shown by the story tutorial.
+    engine::Ref<engine::GameObject> task_arrow_ur;
     std::vector<engine::Ref<engine::RectTransform>> rectDownCell;
     std::vector<engine::Ref<engine::GameObject>> downBtns;
     std::vector<std::string> downBtnSprite;
@@ -66,6 +68,8 @@ public:
     // The hard level's coins the gold counter left out for the entry to fly
     // in (0 when none); taking them clears them.
     std::int32_t TakeHeldHardGold() { return std::exchange(heldHardGold_, 0); }
+    // The Play label's outline and shadow colours for the level reached.
+    void SetPlayLabelColours();
     void ShowGold();
     void ShowTicket();
     void ShowLives();
@@ -135,7 +139,8 @@ private:
     static void WinNow();
     std::string goldPath_, ticketPath_, lifePath_, lifeStatePath_, levelPath_, lifeIconPath_, infinitePath_, playPath_,
         topPath_, contentPath_, scrollPath_, sliderPath_, ticketButtonPath_, tipPath_, addLifePath_, addGoldPath_, settingPath_,
-        starBoxPath_, magicBoxPath_, shopTitlePath_, shopContentPath_, shopScrollPath_, teamImagePath_;
+        starBoxPath_, magicBoxPath_, shopTitlePath_, shopContentPath_, shopScrollPath_, teamImagePath_,
+        arrowPath_;
     std::vector<std::string> cellPaths_, btnPaths_;
     float beat_ = 0;
     int beatGroup_ = 0;

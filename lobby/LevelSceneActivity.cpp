@@ -127,12 +127,17 @@ void LevelSceneActivity::Awake() {
         {&weekEndGiftObj, &LevelSceneActivity::ClicWeekEndGift},  {&miniGardenObj, &LevelSceneActivity::ClicMiniGarden},
         {&paintColorObj, &LevelSceneActivity::ClicPaintCarnival}, {&kitchenObj, &LevelSceneActivity::ClicMyKitchen}};
     for (const auto& [obj, handler] : buttons) Bind(obj->Get(), handler);
-    for (auto [obj, field] : {std::pair{&christmasActivitiesObj, "christmasActivitiesObj"}, std::pair{&petHouse, "petHouse"}}) {
+    for (auto [obj, field] : {std::pair{&christmasActivitiesObj, "christmasActivitiesObj"}, std::pair{&petHouse, "petHouse"},
+                              std::pair{&difficultLevelObj, "difficultLevelObj"}, std::pair{&christmasGiftObj, "christmasGiftObj"},
+                              std::pair{&newYearGiftObj, "newYearGiftObj"}}) {
         const std::string path = levelui::PathProp(props_, field);
         *obj = Obj(path.empty() ? nullptr : levelui::Resolve(self, path));
     }
     Bind(christmasActivitiesObj.Get(), &LevelSceneActivity::ClickChristmasActivities);
     Bind(petHouse.Get(), &LevelSceneActivity::OnClickPetHouse);
+    Bind(difficultLevelObj.Get(), &LevelSceneActivity::ClickDifficultLevel);
+    Bind(christmasGiftObj.Get(), &LevelSceneActivity::ClickChristmasGift);
+    Bind(newYearGiftObj.Get(), &LevelSceneActivity::ClickNewYearGift);
     if (engine::GameObject* right = RightUI.Get()) {
         for (int child = 1; child <= 2; ++child) {
             engine::Transform* arrow = right->transform()->GetChild(child);
@@ -498,6 +503,8 @@ void LevelSceneActivity::ClicPaintCarnival() { Open("PaintCarnivalWindow"); }
 // The window writes the activity's Click line as it opens: this button is
 // its only way in.
 void LevelSceneActivity::ClickChristmasActivities() { Open("ChristmasActivitiesWindow"); }
+void LevelSceneActivity::ClickChristmasGift() { Open("ChristmasGiftWindow"); }
+void LevelSceneActivity::ClickNewYearGift() { Open("NewYearGiftWindow"); }
 
 void LevelSceneActivity::OnClickPetHouse() {
     LobbyServices::Guide().GuidClick();

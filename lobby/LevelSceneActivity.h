@@ -39,6 +39,9 @@ public:
     Obj dailyTaskObj, dailyTaskLight;
     // The Christmas activity's button (shown as the scene has it) and the pet house.
     Obj christmasActivitiesObj, petHouse;
+    // The hard-level ladder's door, and the seasonal gift buttons the scene
+    // shows or hides by itself.
+    Obj difficultLevelObj, christmasGiftObj, newYearGiftObj;
     Obj LeftUI, RightUI, MainPlayBtnUI, plotTip, ThreeSelectObj, plotSceneInto;
     Txt jinzhuGoldText, adsTimeText, paintColorCountTimeText, paintColorShuiDiText, kitchenCountTimeText,
         miniGardenCountTimeText, miniGardenShuiDiText, specialGiftText, specialGiftText2, liveGiftText,
@@ -101,6 +104,8 @@ public:
     void ClicPaintCarnival();
     void ClicMyKitchen();
     void ClickChristmasActivities();
+    void ClickChristmasGift();
+    void ClickNewYearGift();
     // Ends the lobby guide's step on the pet house, then opens the pet.
     void OnClickPetHouse();
 

@@ -24,9 +24,11 @@
 #include "framework/UIManager.h"
 #include "level/LevelServices.h"
 #include "lobby/GameEntry.h"
+#include "engine/Selectable.h"
 #include "framework/GameSettings.h"
 #include "lobby/LobbyServices.h"
 #include "lobby/LobbyWindows.h"
+#include "lobby/SettingsBridge.h"
 
 namespace {
 
@@ -69,6 +71,7 @@ void MainScene::Load(const nlohmann::json& p) {
     barPath_ = levelui::PathProp(p, "progressBar");
     backPath_ = levelui::PathProp(p, "backImg");
     textPath_ = levelui::PathProp(p, "downloadText");
+    supportPath_ = levelui::PathProp(p, "supportBtn");
 }
 
 void MainScene::Awake() {
@@ -77,7 +80,14 @@ void MainScene::Awake() {
     progressBar = engine::Ref<engine::Image>(levelui::Find<engine::Image>(self, barPath_));
     backImg = engine::Ref<engine::GameObject>(levelui::Resolve(self, backPath_));
     downloadText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, textPath_));
+    if (auto* support = supportPath_.empty() ? nullptr : levelui::Find<engine::Button>(self, supportPath_))
+        support->onClick.Add([me = engine::Ref<MainScene>(this)] {
+            if (me) me->OnClickSupport();
+        });
 }
+
+// A player stuck on the loading bar reaches the support desk's answers here.
+void MainScene::OnClickSupport() { SettingsBridge::Get().ShowFAQs(UserData::Instance().GetUserSelectLevel()); }
 
 bool MainScene::IsFirstPlotId() {
     const auto ids = LobbyServices::Story().MissionsOfPlot(1);

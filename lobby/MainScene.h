@@ -70,6 +70,8 @@ public:
 
     // Opens the load-error window with this message.
     void ShowError(const std::string& content);
+    // The scene's support button: the support desk's FAQ pages, for the level to play.
+    void OnClickSupport();
     // Where the fetch stands: attempts made, and whether the lobby step ran.
     int attempts() const { return attempts_; }
     bool lobbyStepRan() const { return lobbyStepRan_; }
@@ -94,7 +96,7 @@ private:
     engine::Routine ChangeToLevelScene();
     static void LoadLobby();
 
-    std::string barPath_, backPath_, textPath_;
+    std::string barPath_, backPath_, textPath_, supportPath_;
     int attempts_ = 0;
     bool lobbyStepRan_ = false;
     static inline StaticInstance<MainScene> s_instance;

@@ -1,5 +1,7 @@
 #include "story/PlotProgress.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "framework/ButtonAnimation.h"
@@ -41,9 +43,8 @@ void PlotHooks::ShowProgressOn(std::int32_t plot, std::function<void()> done) {
 
 std::vector<PlotBagReward> PlotProgress::BagRewards(std::int32_t plotId, std::int32_t bag) {
     using C = data::PlotRewardType;
-    // The table has a row pair for every plot; a plot past them has no bags
-    // to pay rather than another plot's.
-    const std::string key = (bag == 0 ? "A" : "B") + std::to_string(plotId);
+    // Plots past 16 pay the bags of plot 16 (the table's rows 17 stand unread).
+    const std::string key = (bag == 0 ? "A" : "B") + std::to_string(std::min(plotId, kLastRewardPlot));
     std::vector<PlotBagReward> out;
     if (!plottables::HasReward(key)) {
         engine::Log::Error("PlotProgress: no reward row ->" + key + "<-");

@@ -46,7 +46,9 @@ public:
 
     // The row of bag `bag` (0: the 60 % bag "A", 1: the 100 % bag "B") of the
     // plot, its places in order; an empty reward cell is no place, an empty
-    // count reads 0. Each plot reads its own rows.
+    // count reads 0. Plots 1 to 16 read their own rows; later plots those of
+    // plot 16.
+    static constexpr std::int32_t kLastRewardPlot = 16;
     static std::vector<PlotBagReward> BagRewards(std::int32_t plotId, std::int32_t bag);
     // The slot that shows a reward id (-1: none), and its label.
     static int SlotOf(std::int32_t rewardId);

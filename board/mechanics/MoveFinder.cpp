@@ -313,6 +313,10 @@ void MoveFinder::CandyCanRemove(Candy* candy) {
         // changes anything, so their order is free.
         Candy* incoming = Near(candy, t.incoming);
         if (!incoming || !incoming->IsSameColour(*candy)) continue;
+        // The swap is judged from the pieces that move: an obstacle of the
+        // colour (a clock) completes a line where it stands, but moved into
+        // one it makes no match, and the board swaps it back.
+        if (incoming->candyType < 0 || incoming->candyType > 5) continue;
         Candy* swapped = Near(candy, t.swapped);
         if (!swapped || !MovableAndSwappable(swapped) || !MovableAndSwappable(incoming)) continue;
         // The shape is checked before its entry is made: most templates fail,

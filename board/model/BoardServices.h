@@ -193,6 +193,9 @@ public:
 
     virtual void InitGameUI() {}
     virtual void GameOver() {}
+    // Moves won on the board (a clock's) are still flying to the moves
+    // counter: they count once they land.
+    virtual bool MovesInFlight() { return false; }
     virtual void AddScore(SkillType /*skill*/, std::int32_t /*num*/) {}
     virtual std::int32_t GetTarget7Num() { return 0; }
     virtual void RefreshMove(bool /*isShow*/) {}

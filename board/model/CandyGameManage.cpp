@@ -254,11 +254,15 @@ void CandyGameManage::EndOfMove() {
 engine::Routine CandyGameManage::CheckGameOver() {
     co_await engine::NextFrame{};
     engine::Log::Info("SIJICHK  run checkgameover before");
-    while (CheckHuocheIsAllEnd() || !CheckAirPlaneNoFly()) co_await engine::NextFrame{};
+    auto& scene = BoardServices::Scene();
+    while (CheckHuocheIsAllEnd() || !CheckAirPlaneNoFly() || scene.MovesInFlight()) co_await engine::NextFrame{};
     engine::Log::Info("SIJICHK  run checkgameover check cycle end,will stop game");
     co_await engine::WaitForSeconds{0.4f};
-    BoardServices::Scene().GameOver();
     checkGameOver = false;
+    // A clock removed by the last move gave moves back: the level goes on,
+    // and the next move that spends the last one checks again.
+    if (LevelManage::Instance().iMove > 0 || scene.MovesInFlight()) co_return;
+    scene.GameOver();
 }
 
 engine::Routine CandyGameManage::SettleBubble(int row, int col) {

@@ -78,6 +78,13 @@ const FinderCase kCases[] = {
       "D^ G D^",
       "C^ D^ C^"},
      {206}, true, ""},
+    // A clock of the colour would close the line only by moving into it,
+    // which the board refuses: no move, so the board is dealt again.
+    {"ClockMovedIntoALineIsNoMove",
+     {"D E F D",
+      "C C A NZC5",
+      "E F D E"},
+     {}, false, ""},
     // No candidate at all: eight loose pieces are dead, seven are let be.
     {"EightLoosePiecesWithoutAMove",
      {"A B C D",

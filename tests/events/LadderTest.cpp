@@ -3,10 +3,17 @@
 // cannot do twice.
 #include "LobbyEventsFixture.h"
 
+#include "BoardIdle.h"
+
+#include "board/mechanics/MechanicsEntry.h"
+#include "board/model/CandyGameManage.h"
+#include "board/model/LevelManage.h"
 #include "data/UserDataDifficult.h"
 #include "events/ChallengeWindow.h"
 #include "events/DifficultLevelWindow.h"
 #include "framework/RecordManager.h"
+#include "level/GameScene.h"
+#include "level/LevelComponents.h"
 #include "lobby/LevelScene.h"
 
 using namespace eventstest;
@@ -234,4 +241,68 @@ TEST_F(LadderTest, TheShippedPacksPassTheirCheck) {
     log_->Clear();
     EXPECT_TRUE(DifficultLevelWindow::Pack(6).empty());
     EXPECT_TRUE(log_->Contains("no pack ->A6<-"));
+}
+
+// ---- the ladder's door in the lobby -------------------------------------------------
+
+namespace {
+
+// The lobby with the level's windows and board, so that a ladder level can be
+// played from the ladder's window.
+class LadderDoorTest : public LadderTest {
+protected:
+    void SetUp() override {
+        LadderTest::SetUp();
+        board::RegisterMechanics();
+        level::RegisterLevelWindows();
+    }
+    void PressIn(const char* window, const std::string& path, int frames = 30) {
+        UIWindowBase* w = UIManager::GetUI(window);
+        ASSERT_NE(w, nullptr) << window << " is not open";
+        engine::Automation::Click(w->gameObject()->Path() + "/" + path);
+        rt().Step(frames);
+    }
+};
+
+constexpr const char* kDoor = "LevelSceneCanvas/Pages/Content/MainPage/LeftUI/DifficultLevel";
+
+}  // namespace
+
+TEST_F(LadderDoorTest, TheLobbysDoorOpensTheLadderWhoseNextLevelStartsAndComesBackToIt) {
+    SetLadder(2, 0);
+    U().SetUserLife(5);
+    ASSERT_TRUE(rt().RunUntil([] { return LevelScene::Instance() && LevelScene::Instance()->initEnd; }, 600));
+    UIManager::CloseAllUI(false);
+    rt().Step(2);
+    ClickAndWait(kDoor, 20);
+    ASSERT_NE(UIManager::GetUI<DifficultLevelWindow>(), nullptr) << "the door opens the ladder";
+    EXPECT_EQ(Text(kPanel + "NomalImg/nowLevelProgressText"), "2/3");
+
+    Press(kPanel + "playBtn", 30);
+    ASSERT_NE(UIManager::GetUI("PlayWindow"), nullptr);
+    EXPECT_TRUE(L().isDifficultLevel);
+    // The first ladder level tells what a hard level is, once.
+    EXPECT_TRUE(Shown("PlayWindow/guidMask"));
+    PressIn("PlayWindow", "guidMask/Panel/Continue");
+    PressIn("PlayWindow", "imageBG/playBtnObj");
+    const bool playing = rt().RunUntil(
+        [] {
+            auto* g = GameScene::Instance();
+            auto* b = CandyGameManage::InstanceManage();
+            return engine::Runtime::Get().activeScene() == "GameScene" && g && g->isInit && b && b->isInitGame &&
+                   testsupport::BoardIdle() && !UIManager::IsHasUIShowing();
+        },
+        60 * 30);
+    ASSERT_TRUE(playing) << "the ladder's level never opened for play";
+    EXPECT_TRUE(L().isDifficultLevel);
+    EXPECT_EQ(L().GetUserSelectLevel(), 3);
+
+    // The level's "<" leaves it at once; the lobby opens the ladder again.
+    engine::Automation::Click(GameScene::Instance()->gameObject()->Path() + "/UI/Back");
+    ASSERT_TRUE(rt().RunUntil(
+        [] { return engine::Runtime::Get().activeScene() == "LevelScene" && UIManager::GetUI<DifficultLevelWindow>(); },
+        60 * 30))
+        << "back in the lobby, the ladder's window is open again";
+    EXPECT_FALSE(L().isDifficultLevel);
+    EXPECT_EQ(L().GetUserLevel(), 2) << "a level left undecided passes nothing";
 }

@@ -11,6 +11,7 @@
 #include "framework/LanguageManager.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LobbyWindows.h"
+#include "lobby/testing/RecordingSettingsBridge.h"
 
 using namespace lobbytest;
 
@@ -483,4 +484,19 @@ TEST_F(FirstSceneTest, TheDesktopDeliveryAndTheLocalBundleRefuseABadPackAsAFaile
         }
         EXPECT_TRUE(c.loads || log_->Contains("bundle ->plotasset<-")) << c.what;
     }
+}
+
+TEST_F(FirstSceneTest, TheSupportButtonOpensTheFaqPagesForTheLevelToPlay) {
+    NewInstall();
+    PastPlotOne();
+    delivery->make = [](int) { return PendingRequest(PackStatus::Downloading, 0); };
+    U().SetUserLevel(8);
+    StartAtFirstScene();
+    ASSERT_NE(MainScene::Instance(), nullptr);
+    auto bridge = std::make_shared<RecordingSettingsBridge>();
+    SettingsBridge::Set(bridge);
+    engine::Automation::Click("MainSceneCanvas/Support");
+    rt().Step(2);
+    EXPECT_EQ(bridge->calls, (std::vector<std::string>{"ShowFAQs 9"}));
+    SettingsBridge::Set(nullptr);
 }

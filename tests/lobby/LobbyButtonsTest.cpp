@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "data/UserPurchaseData.h"
 #include "engine/Clock.h"
 #include "lobby/LevelScene.h"
+#include "lobby/LevelSceneActivity.h"
 #include "lobby/LevelScrollView.h"
 #include "lobby/testing/RecordingLobby.h"
 
@@ -180,4 +182,34 @@ TEST_F(LobbyButtonsTest, ThePageButtonsTellTheTutorialAndTheSocialLines) {
     EXPECT_EQ(guide->calls, (std::vector<std::string>{"EnableTopButtons", "EnableTopButtons"}));
     EXPECT_EQ(analytics->lines.back(), "RankLog Click");
     EXPECT_EQ(analytics->lines[analytics->lines.size() - 2], "TeamLog chick");
+}
+
+TEST_F(LobbyButtonsTest, TheLaddersDoorAndTheSeasonalGiftButtonsOpenTheirWindows) {
+    constexpr const char* kColumn = "LevelSceneCanvas/Pages/Content/MainPage/RightUI/Column/Content/";
+    // The gift bag and the seasonal gifts show as the scene has them; a season shows them.
+    LevelSceneActivity* column = LevelSceneActivity::Instance();
+    ASSERT_NE(column, nullptr);
+    for (auto* button : {&column->libaoObj, &column->christmasGiftObj, &column->newYearGiftObj}) {
+        ASSERT_NE(button->Get(), nullptr);
+        (*button)->SetActive(true);
+    }
+    UserPurchaseData::Instance().SetTodayGiftBagID(3);
+    struct {
+        std::string path;
+        std::vector<std::string> windows, lines;
+    } cases[] = {
+        {std::string(kLeft) + "DifficultLevel", {"DifficultLevelWindow"}, {"EventLog challenge clickicon"}},
+        {std::string(kColumn) + "ChristmasGift", {"ChristmasGiftWindow"}, {}},
+        {std::string(kColumn) + "NewYearGift", {"NewYearGiftWindow"}, {}},
+        {std::string(kColumn) + "Libao", {"GiftBag10_3Window"}, {"EventLog october3 clickicon"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Reset();
+        // The column orders its buttons every few frames: keep the one pressed in view.
+        engine::GameObject::Find(c.path)->transform()->SetSiblingIndex(0);
+        ClickAndWait(c.path);
+        EXPECT_EQ(windows->opened, c.windows);
+        EXPECT_EQ(analytics->lines, c.lines);
+    }
 }

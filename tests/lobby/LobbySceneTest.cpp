@@ -6,8 +6,12 @@
 
 #include "data/UserDataDifficult.h"
 #include "engine/Clock.h"
+#include "engine/Graphic.h"
+#include "engine/Time.h"
+#include "framework/GlobalEvent.h"
 #include "framework/RecordManager.h"
 #include "lobby/LevelScene.h"
+#include "lobby/LevelSceneEvent.h"
 #include "lobby/LevelSceneFX.h"
 
 using namespace lobbytest;
@@ -184,4 +188,66 @@ TEST_F(LobbySceneTest, TheOpeningWaitsForTheHousePage) {
     EXPECT_TRUE(RecordManager::GetBoolRecord(UserData::c_table, "Plot_ticket_Guid", false));
     EXPECT_TRUE(RecordManager::GetBoolRecord("Plot", "missionStart_A1", false));
     LobbyServices::SetStory(nullptr);
+}
+
+TEST_F(LobbySceneTest, ThePlayLabelIsGoldAtTheLastLevelAndGreenBefore) {
+    struct {
+        const char* name;
+        bool last;
+        engine::Color outline, shadow;
+    } cases[] = {
+        {"a normal level", false, {5 / 255.0f, 122 / 255.0f, 18 / 255.0f, 1}, {10 / 255.0f, 123 / 255.0f, 23 / 255.0f, 1}},
+        {"the last level", true, {0.678f, 0.3f, 0.02f, 1}, {0.725f, 0.38f, 0.031f, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        U().SetUserLevel(c.last ? U().GetMaxLevel() : 6);
+        Reopen();
+        LevelSceneEvent* event = LevelSceneEvent::Instance();
+        ASSERT_NE(event, nullptr);
+        ASSERT_NE(event->playBtnText.Get(), nullptr);
+        ASSERT_NE(event->playBtnShadow.Get(), nullptr);
+        auto* outline = event->playBtnText->gameObject()->GetComponent<engine::Outline>();
+        ASSERT_NE(outline, nullptr);
+        engine::Shadow* shadow = nullptr;
+        for (engine::Shadow* s : event->playBtnShadow->GetComponents<engine::Shadow>())
+            if (!dynamic_cast<engine::Outline*>(s)) shadow = s;
+        ASSERT_NE(shadow, nullptr);
+        for (auto [got, want] : {std::pair{outline->effectColor, c.outline}, std::pair{shadow->effectColor, c.shadow}}) {
+            EXPECT_NEAR(got.r, want.r, 1e-3f);
+            EXPECT_NEAR(got.g, want.g, 1e-3f);
+            EXPECT_NEAR(got.b, want.b, 1e-3f);
+            EXPECT_FLOAT_EQ(got.a, 1);
+        }
+    }
+}
+
+TEST_F(LobbySceneTest, ThePulsingButtonsBeatAtOnceThenEveryOnePointTwoSeconds) {
+    std::vector<std::pair<int, int>> beats;  // frame, group
+    const EventHandle listen([&beats](const ObjectArray& args) {
+        beats.emplace_back(engine::Time::frameCount(), std::any_cast<std::int32_t>(args.at(0)));
+    });
+    GlobalEvent::AddEvent(GameEventEnum::ButtonScale, listen);
+    Reopen();
+    const int start = engine::Time::frameCount();
+    rt().Step(60 * 4);
+    GlobalEvent::RemoveEvent(GameEventEnum::ButtonScale, listen);
+    ASSERT_GE(beats.size(), 4u);
+    EXPECT_LE(beats[0].first - start, 2) << "the first beat comes at once";
+    EXPECT_EQ(beats[0].second, 1);
+    EXPECT_EQ((std::vector<int>{beats[1].second, beats[2].second, beats[3].second}), (std::vector<int>{1, 2, 3}));
+    EXPECT_NEAR(beats[2].first - beats[1].first, 72, 1);
+}
+
+TEST_F(LobbySceneTest, TheStoryArrowGoesWhenThePlayerGoesToAnotherPageThanTheHouse) {
+    engine::GameObject* arrow = Lobby().task_arrow_ur.Get();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_FALSE(arrow->activeSelf());
+    arrow->SetActive(true);
+    Lobby().ChangePage(LevelScene::EMPage::LifeBox);
+    rt().Step(30);
+    EXPECT_TRUE(arrow->activeSelf()) << "the house page is where it points";
+    Lobby().ChangePage(LevelScene::EMPage::Main);
+    rt().Step(30);
+    EXPECT_FALSE(arrow->activeSelf());
 }

@@ -222,7 +222,8 @@ TEST_F(PlotProgressTest, EachBagPaysItsOwnPlotsRow) {
         {1, 1, 0, {}, true, {{0, "+30min"}}},                       // minutes, an empty second place
         {2, 0, 0, {}, false, {}},                                   // a zero and an empty count
         {2, 1, 0, {{9, 1}, {2, 4}}, false, {{8, "x1"}, {2, "x4"}}},  // two boosters
-        {17, 0, 170, {}, false, {{1, "x170"}}},                      // plot 17 reads its own row
+        {16, 0, 160, {}, false, {{1, "x160"}}},                      // the last plot with rows of its own
+        {17, 0, 160, {}, false, {{1, "x160"}}},                      // later plots read plot 16's row
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("plot " + std::to_string(c.plot) + " bag " + std::to_string(c.bag));

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "data/DataTables.h"
 #include "data/UserData.h"
@@ -95,6 +98,47 @@ bool HasPicture(const std::filesystem::path& assets, const std::string& path) {
     return !rule.pattern.empty() && rule.pattern.front() != '*' && rule.pattern != "*";
 }
 
+// A rectangle in the room's picture units, y down from the top edge as the
+// tip columns count.
+struct Box {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    static Box Around(float x, float y, float w, float h) { return {x - w / 2, y - h / 2, x + w / 2, y + h / 2}; }
+    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool InsideRoom() const { return x0 >= 0 && y0 >= 0 && x1 <= kPictureWidth && y1 <= kPictureHeight; }
+    std::string Text() const {
+        auto n = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
+        return n(x0) + ".." + n(x1) + " x " + n(y0) + ".." + n(y1);
+    }
+};
+
+// A template's object by child names ("A/B/C"), or null.
+const nlohmann::json* ChildAt(const nlohmann::json& node, const std::string& path) {
+    const nlohmann::json* at = &node;
+    for (const auto& name : StringUtils::Split(path, '/')) {
+        const nlohmann::json* next = nullptr;
+        if (auto kids = at->find("children"); kids != at->end())
+            for (const auto& c : *kids)
+                if (c.value("name", "") == name) next = &c;
+        if (!next) return nullptr;
+        at = next;
+    }
+    return at;
+}
+
+const nlohmann::json* ComponentOf(const nlohmann::json& node, const std::string& type) {
+    if (auto comps = node.find("components"); comps != node.end())
+        for (const auto& c : *comps)
+            if (c.value("type", "") == type) return &c;
+    return nullptr;
+}
+
+std::array<float, 2> Pair(const nlohmann::json* rect, const char* field) {
+    if (!rect) return {0, 0};
+    auto it = rect->find(field);
+    if (it == rect->end() || !it->is_array() || it->size() != 2) return {0, 0};
+    return {(*it)[0].get<float>(), (*it)[1].get<float>()};
+}
+
 struct Mission {
     int plot = 0, id = 0;
     std::string key;  // PlotItem row
@@ -108,6 +152,7 @@ public:
     std::vector<std::string> Run() {
         CheckTree();
         CheckItems();
+        CheckReach();
         CheckSelects();
         CheckTalks();
         CheckExpressions();
@@ -222,6 +267,113 @@ private:
                       "rows for missions " + Join(rows[plot]) + " but the tree has " + Join(ids));
         for (const auto& [plot, ids] : rows)
             if (!treeMissions_.count(plot)) Fault("PlotItem plot " + std::to_string(plot), "rows for a plot the tree lacks");
+    }
+
+    // ---- reach: every tip and its tool lie wholly inside the room, and
+    // none lies under the house page's controls as they stand at rest, on
+    // the smallest screen the game supports (540 x 960, the canvas's
+    // 1080 x 1920). The room drags sideways across its whole width there, but
+    // not while a tool shows, so a tool past the room's edge is never reached.
+    void CheckReach() {
+        const auto read = [&](const std::filesystem::path& file) -> std::optional<nlohmann::json> {
+            std::ifstream in(file);
+            auto j = nlohmann::json::parse(in, nullptr, false);
+            if (j.is_discarded()) {
+                Fault(file.string(), "does not parse");
+                return std::nullopt;
+            }
+            return j;
+        };
+        const auto page = read(assets_ / "Resources/UI/Plot/PlotPage.json");
+        const auto lobby = read(assets_ / "Scenes/LevelScene.json");
+        if (!page || !lobby) return;
+        const nlohmann::json* canvas = nullptr;
+        if (auto objects = lobby->find("objects"); objects != lobby->end() && objects->is_array())
+            for (const auto& o : *objects)
+                if (o.value("name", "") == "LevelSceneCanvas") canvas = &o;
+        const char* kTip = "View/Room/ContentImg/Tips/MissionTip";
+        const nlohmann::json* tip = ChildAt(*page, kTip);
+        const nlohmann::json* progress = ChildAt(*page, "PlotProgress");
+        if (!canvas || !tip || !progress) {
+            Fault("house page", "the lobby's canvas, the page's mission tip or its progress bar is missing");
+            return;
+        }
+        auto rectOf = [](const nlohmann::json* node) { return node ? ComponentOf(*node, "RectTransform") : nullptr; };
+        // The picture fills the screen's height (plus the page's 0.005) and
+        // stands 2 units above the page's centre; the page is the lobby's
+        // middle band, between its top and bottom bars.
+        constexpr float kReferenceHeight = 1920, kRaise = 2;
+        const float scale = kReferenceHeight / kPictureHeight + 0.005f;
+        const auto band = rectOf(ChildAt(*canvas, "Pages"));
+        const float pageCentre = (Pair(band, "offsetMin")[1] + Pair(band, "offsetMax")[1]) / 2;
+        // A rectangle centred (cx, cy) of w x h in canvas units from the page's centre.
+        auto fromPage = [&](float cx, float cy, float w, float h) {
+            return Box::Around(kPictureWidth / 2.0f + cx / scale, kPictureHeight / 2.0f - (cy - kRaise) / scale, w / scale,
+                               h / scale);
+        };
+        std::vector<std::pair<std::string, Box>> controls;
+        auto control = [&](const std::string& name, const nlohmann::json* node, std::array<float, 2> shift) {
+            const auto* rt = rectOf(node);
+            if (!rt) {
+                Fault("house page", "no control " + name);
+                return;
+            }
+            const auto at = Pair(rt, "anchoredPosition"), size = Pair(rt, "sizeDelta");
+            controls.emplace_back(name, fromPage(at[0] + shift[0], at[1] + shift[1], size[0], size[1]));
+        };
+        for (const char* name : {"MapBT", "AlbumBT"}) control(name, ChildAt(*page, name), {0, 0});
+        // The progress bar waits parked to the left, its bags showing.
+        const auto* bar = ComponentOf(*progress, "PlotProgress");
+        const auto barAt = Pair(rectOf(progress), "anchoredPosition");
+        const float parked = bar ? bar->value("uimovelen", 0.0f) : 0.0f;
+        for (const char* name : {"BarBack", "Bag1", "Bag2"})
+            control(std::string("PlotProgress/") + name, ChildAt(*progress, name), {barAt[0] - parked, barAt[1]});
+        // The lobby's bars span the screen, however far the room is dragged.
+        for (const char* name : {"TopBar", "BottomBar"}) {
+            const auto* rt = rectOf(ChildAt(*canvas, name));
+            if (!rt) {
+                Fault("LevelScene", std::string("no ") + name);
+                continue;
+            }
+            const float h = Pair(rt, "sizeDelta")[1];
+            const bool top = std::string(name) == "TopBar";
+            const float edge = kReferenceHeight / 2 - pageCentre;
+            Box b = fromPage(0, top ? edge - h / 2 : -kReferenceHeight / 2 - pageCentre + h / 2, 0, h);
+            b.x0 = -1e6f, b.x1 = 1e6f;
+            controls.emplace_back(std::string("the lobby's ") + name, b);
+        }
+        const auto button = Pair(rectOf(ChildAt(*tip, "NormalState")), "sizeDelta");
+        std::array<std::array<float, 4>, 6> tools{};  // offset x, y and size of each direction's tool
+        for (std::size_t d = 0; d < tools.size(); ++d) {
+            const std::string dir = "ClearupState/Dir" + std::to_string(d);
+            const auto* icon = rectOf(ChildAt(*tip, dir + "/ClearupToolIcon"));
+            if (!icon) {
+                Fault("house page", std::string(kTip) + "/" + dir + " has no ClearupToolIcon");
+                return;
+            }
+            const auto panel = Pair(rectOf(ChildAt(*tip, dir)), "anchoredPosition");
+            const auto state = Pair(rectOf(ChildAt(*tip, "ClearupState")), "anchoredPosition");
+            const auto at = Pair(icon, "anchoredPosition"), size = Pair(icon, "sizeDelta");
+            tools[d] = {state[0] + panel[0] + at[0], state[1] + panel[1] + at[1], size[0], size[1]};
+        }
+        ItemView item;
+        for (const Mission& m : missions_) {
+            const auto x = Whole(item(m.item, "TipX")), y = Whole(item(m.item, "TipY")), dir = Whole(item(m.item, "ClearupDir"));
+            if (!x || !y || !dir || *dir < 0 || *dir > 5) continue;  // named by CheckItems
+            const std::string at = "PlotItem " + m.key + " (plot " + std::to_string(m.plot) + " mission " + std::to_string(m.id) + ")";
+            const auto& t = tools[static_cast<std::size_t>(*dir)];
+            // The tool's panel sits in the tip's own frame: picture units, y up.
+            const std::vector<std::pair<std::string, Box>> parts{
+                {"its tip " + std::to_string(*x) + "*" + std::to_string(*y),
+                 Box::Around(static_cast<float>(*x), static_cast<float>(*y), button[0], button[1])},
+                {"its tool (direction " + std::to_string(*dir) + ")",
+                 Box::Around(static_cast<float>(*x) + t[0], static_cast<float>(*y) - t[1], t[2], t[3])}};
+            for (const auto& [what, box] : parts) {
+                if (!box.InsideRoom()) Fault(at, what + " at " + box.Text() + " leaves the 768 x 1024 room");
+                for (const auto& [name, c] : controls)
+                    if (box.Overlaps(c)) Fault(at, what + " at " + box.Text() + " lies under " + name + " at " + c.Text());
+            }
+        }
     }
 
     void Points(const std::string& at, const char* column, const std::string& cell, bool required) {

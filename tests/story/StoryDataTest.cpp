@@ -108,6 +108,13 @@ TEST_F(BrokenStory, NamesTheRowOfEachFault) {
         {"PlotItem", "A3", "New", "A1111", "PlotItem A3: New names talk 'A1111', which is no PlotTalk row"},
         {"PlotItem", "A395", "EN", "Stray", "PlotItem A395: has cells but no PlotID"},
         {"PlotItem", "A3", "MissionID", "2", "PlotItem A3: plot 1 mission 2"},
+        // Tips and tools a player cannot press on a 540 x 960 screen: a tool
+        // past the room's edge, and tips under the page's controls at rest.
+        {"PlotItem", "A45", "ClearupDir", "2", "PlotItem A45 (plot 4 mission 10): its tool (direction 2) at 790..910"},
+        {"PlotItem", "A58", "ClearupDir", "4", "PlotItem A58 (plot 5 mission 11): its tool (direction 4) at -80..40"},
+        {"PlotItem", "A15", "TipX", "620", "PlotItem A15 (plot 2 mission 4): its tip 620*461 at 555..685 x 396..526 lies under AlbumBT"},
+        {"PlotItem", "A12", "TipY", "194", "PlotItem A12 (plot 2 mission 1): its tip 120*194 at 55..185 x 129..259 lies under PlotProgress/Bag1"},
+        {"PlotItem", "A59", "TipY", "157", "PlotItem A59 (plot 5 mission 12): its tip 384*157 at 319..449 x 92..222 lies under the lobby's TopBar"},
         // Designs that look for objects the room lacks, and links across plots.
         {"PlotSelect", "A3", "NewShow1", "Door", "PlotSelect A3: NewShow1 names 'Door'"},
         {"PlotSelect", "A3", "NewHide", "Lamp", "PlotSelect A3: NewHide names 'Lamp'"},
