@@ -32,6 +32,31 @@ bool IsValidKey(std::string_view part) {
     return true;
 }
 
+bool IsCleanText(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t len = 0;
+        if (c < 0x20 || c == 0x7f) return false;
+        if (c < 0x80) len = 1;
+        else if (c >= 0xc2 && c <= 0xdf) len = 2;
+        else if (c >= 0xe0 && c <= 0xef) len = 3;
+        else if (c >= 0xf0 && c <= 0xf4) len = 4;
+        else return false;
+        if (i + len > text.size()) return false;
+        for (std::size_t j = i + 1; j < i + len; ++j)
+            if ((static_cast<unsigned char>(text[j]) & 0xc0) != 0x80) return false;
+        if (len > 1) {
+            const auto d = static_cast<unsigned char>(text[i + 1]);
+            if ((c == 0xc2 && d < 0xa0) || (c == 0xe0 && d < 0xa0) || (c == 0xed && d > 0x9f) ||
+                (c == 0xf0 && d < 0x90) || (c == 0xf4 && d > 0x8f))
+                return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
 DbJson ServerTimestamp() { return DbJson{{".sv", "timestamp"}}; }
 
 bool IsServerTimestamp(const DbJson& v) {
@@ -433,7 +458,14 @@ private:
         for (auto& l : todo) {
             if (l->removed || !backend) continue;
             DbRows rows;
-            const std::string err = backend->Query(l->path, l->bounds, rows);
+            std::string err;
+            try {
+                err = backend->Query(l->path, l->bounds, rows);
+            } catch (const std::exception& e) {
+                // Nothing a server answers may end the game.
+                err = std::string("the window could not be read: ") + e.what();
+                engine::Log::Warning("database: " + err);
+            }
             if (!err.empty()) {
                 // Lost connection: the window is read again once it is back.
                 if (!backend->Connected()) continue;

@@ -188,7 +188,8 @@ public:
         const double v = Num(a.value("openLevel", DbJson()));
         openLevel = static_cast<std::int64_t>(v);
         if (v != std::floor(v) || v < 0 || v > 100000 || openLevel % 50 != 0) return "openLevel";
-        if (Str(a.value("teamInfo", DbJson())).size() > kMaxInfo) return "teamInfo";
+        const std::string info = Str(a.value("teamInfo", DbJson()));
+        if (info.size() > kMaxInfo || !IsCleanText(info)) return "teamInfo";
         return {};
     }
 
@@ -293,13 +294,15 @@ private:
         u["teamID"] = u["teamName"] = u["facebookID"] = "";
         u["badge"] = "badge_0";
         u["helps"] = 0;
+        // Every player reads these records: the address is never kept.
+        u["ip"] = "";
         if (old.is_object()) {
             // Registered again: the server keeps what it knows of the team.
             for (const char* k : {"teamID", "teamName", "badge", "facebookID"}) u[k] = Str(old.value(k, DbJson()));
             if (u["badge"] == "") u["badge"] = "badge_0";
         }
         const std::string name = Str(u["name"]), region = Str(u["region"]);
-        if (name.empty() || name.size() > kMaxName) return Refuse("name");
+        if (name.empty() || name.size() > kMaxName || !IsCleanText(name)) return Refuse("name");
         bool letters = region.size() <= 8;
         for (char c : region) letters = letters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
         if (!letters) return Refuse("region");
@@ -313,7 +316,7 @@ private:
     DbJson Create(const std::string& me, const DbJson& a, DbJson& user) {
         if (!Str(user.value("teamID", DbJson())).empty()) return Refuse("inTeam");
         const std::string id = Str(a.value("teamId", DbJson())), name = Str(a.value("name", DbJson()));
-        if (name.empty() || name.size() > kMaxName || !IsValidKey(id) || id.size() < name.size() + 1 ||
+        if (name.empty() || name.size() > kMaxName || !IsCleanText(name) || !IsValidKey(id) || id.size() < name.size() + 1 ||
             id.compare(id.size() - name.size() - 1, std::string::npos, "_" + name) != 0)
             return Refuse("name");
         if (Exists("Team/" + id)) return Refuse("exists");

@@ -65,6 +65,19 @@ std::int64_t SteadyMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A stored text the client cannot read: logged once per path and kind, and
+// the caller keeps what it had (a row is left out of its window).
+std::optional<DbJson> ParseStored(const char* text, std::size_t len, const std::string& where) {
+    try {
+        return DbJson::parse(text, text + len);
+    } catch (const std::exception& e) {
+        engine::Log::Warning("database: the record at " + where + " is not readable JSON; skipped (" + e.what() + ")");
+        return std::nullopt;
+    }
+}
+
+bool IsText(const redisReply* r) { return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS) && r->str; }
+
 std::string TagOf(const DbPath& p) {
     static const std::set<std::string> team = {"Team", "TeamUsers", "Messages", "TeamOnlineUsers", "TeamBlacklist"};
     std::string t;
@@ -122,7 +135,9 @@ public:
         std::string err = ReadText(path, text);
         if (!err.empty()) return err;
         out.reset();
-        if (text != "null") out = DbJson::parse(text);
+        if (text == "null") return {};
+        out = ParseStored(text.data(), text.size(), JoinPath(path));
+        if (!out) return "the record at " + JoinPath(path) + " could not be read";
         return {};
     }
 
@@ -130,7 +145,7 @@ public:
         Reply r;
         std::string err = Eval({"get", JoinPath(path)}, r);
         if (!err.empty()) return err;
-        text = r->type == REDIS_REPLY_STRING ? std::string(r->str, r->len) : "null";
+        text = IsText(r.get()) ? std::string(r->str, r->len) : "null";
         return {};
     }
 
@@ -155,10 +170,14 @@ public:
         if (!err.empty()) return err;
         out.clear();
         if (r->type != REDIS_REPLY_ARRAY) return "unexpected answer to a query";
+        // One row that cannot be read is left out; the window keeps the rest.
         for (std::size_t i = 0; i + 1 < r->elements; i += 2) {
             const redisReply* k = r->element[i];
             const redisReply* t = r->element[i + 1];
-            out.emplace_back(std::string(k->str, k->len), DbJson::parse(std::string(t->str, t->len)));
+            if (!IsText(k) || !IsText(t)) continue;
+            std::string key(k->str, k->len);
+            auto v = ParseStored(t->str, t->len, JoinPath(path) + "/" + key);
+            if (v) out.emplace_back(std::move(key), std::move(*v));
         }
         return {};
     }
@@ -170,9 +189,15 @@ public:
         Reply r;
         std::string err = Eval(args, r);
         if (!err.empty()) return err;
-        if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) return "unexpected answer to a compare-and-set";
+        if (r->type != REDIS_REPLY_ARRAY || r->elements < 1 || r->element[0]->type != REDIS_REPLY_INTEGER)
+            return "unexpected answer to a compare-and-set";
         swapped = r->element[0]->integer == 1;
-        if (!swapped && r->elements > 1) current.assign(r->element[1]->str, r->element[1]->len);
+        if (!swapped) {
+            if (r->elements < 2 || !IsText(r->element[1])) return "unexpected answer to a compare-and-set";
+            current.assign(r->element[1]->str, r->element[1]->len);
+            if (!ParseStored(current.data(), current.size(), JoinPath(path)))
+                return "the record at " + JoinPath(path) + " could not be read";
+        }
         return {};
     }
 
@@ -180,8 +205,10 @@ public:
         Reply r;
         std::string err = Eval({"op", name, args.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict)}, r);
         if (!err.empty()) return err;
-        if (r->type != REDIS_REPLY_STRING) return "unexpected answer to an operation";
-        answer = DbJson::parse(std::string(r->str, r->len));
+        if (!IsText(r.get())) return "unexpected answer to an operation";
+        auto a = ParseStored(r->str, r->len, "the answer of " + name);
+        if (!a) return "the answer of " + name + " could not be read";
+        answer = std::move(*a);
         return {};
     }
 
@@ -304,17 +331,19 @@ private:
             void* raw = nullptr;
             if (redisGetReply(sub_, &raw) != REDIS_OK || !raw) return LostSubscription();
             Reply r(static_cast<redisReply*>(raw));
-            if (r->type == REDIS_REPLY_ARRAY && r->elements >= 1 && std::string(r->element[0]->str) == "subscribe")
+            if (r->type == REDIS_REPLY_ARRAY && r->elements >= 1 && IsText(r->element[0]) &&
+                std::string(r->element[0]->str, r->element[0]->len) == "subscribe")
                 return;
             HandleMessage(std::move(r));
         }
     }
 
     void HandleMessage(Reply r) {
-        if (!r || r->type != REDIS_REPLY_ARRAY || r->elements < 3) return;
+        // Anything else on the channel (a server's odd answer) is no report.
+        if (!r || r->type != REDIS_REPLY_ARRAY || r->elements < 3 || !IsText(r->element[0])) return;
         if (std::string(r->element[0]->str, r->element[0]->len) != "message") return;
         const redisReply* payload = r->element[2];
-        if (notify && payload->type == REDIS_REPLY_STRING) notify(std::string(payload->str, payload->len));
+        if (notify && IsText(payload)) notify(std::string(payload->str, payload->len));
     }
 
     std::string Eval(const std::vector<std::string>& args, Reply& out) {

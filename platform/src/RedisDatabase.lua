@@ -45,7 +45,35 @@ end
 local function jsonName(s)
   s = string.gsub(s, '\\', '\\\\')
   s = string.gsub(s, '"', '\\"')
+  s = string.gsub(s, '%c', function(c) return string.format('\\u%04x', string.byte(c)) end)
   return '"' .. s .. '"'
+end
+
+-- Well-formed UTF-8 without control characters (C0, DEL, C1): what a name,
+-- a description or a key may hold, since every client shows it.
+local function cleanText(s)
+  if type(s) ~= 'string' then return false end
+  local i, n = 1, #s
+  while i <= n do
+    local c = string.byte(s, i)
+    local len
+    if c < 0x20 or c == 0x7f then return false
+    elseif c < 0x80 then len = 1
+    elseif c >= 0xc2 and c <= 0xdf then len = 2
+    elseif c >= 0xe0 and c <= 0xef then len = 3
+    elseif c >= 0xf0 and c <= 0xf4 then len = 4
+    else return false end
+    if i + len - 1 > n then return false end
+    for j = i + 1, i + len - 1 do
+      local d = string.byte(s, j)
+      if d < 0x80 or d > 0xbf then return false end
+    end
+    local d = string.byte(s, i + 1)
+    if (c == 0xc2 and d < 0xa0) or (c == 0xe0 and d < 0xa0) or (c == 0xed and d > 0x9f)
+       or (c == 0xf0 and d < 0x90) or (c == 0xf4 and d > 0x8f) then return false end
+    i = i + len
+  end
+  return true
 end
 
 local function exists(parts)
@@ -167,7 +195,11 @@ local function write(parts, leaves, now)
     end
     reindex(parent, child)
   end
-  for i = 0, n do redis.call('PUBLISH', K('ev', sub(parts, i)), table.concat(parts, '/')) end
+  -- The channels hold no secret: the clients, which do not know it, listen there.
+  for i = 0, n do
+    local p = sub(parts, i)
+    redis.call('PUBLISH', '{' .. tag(p) .. '}ev:' .. table.concat(p, '/'), table.concat(parts, '/'))
+  end
 end
 
 local function ensureIndex(g, c)
@@ -240,7 +272,7 @@ local function num(v)
   return 0
 end
 local function validKey(k)
-  return type(k) == 'string' and #k > 0 and #k <= 768 and not string.find(k, '[%c%.#%$%[%]/\127]')
+  return type(k) == 'string' and #k > 0 and #k <= 768 and not string.find(k, '[%c%.#%$%[%]/\127]') and cleanText(k)
 end
 local function refuse(why) return cjson.encode({ok = false, why = why}) end
 local function okay(t)
@@ -345,8 +377,10 @@ function OPS.register(me, a)
     u.teamID, u.teamName, u.badge, u.facebookID = str(old.teamID), str(old.teamName), str(old.badge), str(old.facebookID)
     if u.badge == '' then u.badge = 'badge_0' end
   end
-  if #u.name == 0 or #u.name > 64 then return refuse('name') end
+  if #u.name == 0 or #u.name > 64 or not cleanText(u.name) then return refuse('name') end
   if #u.region > 8 or not string.match(u.region, '^%a*$') then return refuse('region') end
+  -- Every player reads these records: the address is never kept.
+  u.ip = ''
   if type(old) == 'table' and str(old.region) ~= u.region then put(usersNode(old.region) .. '/' .. me, nil) end
   put('Users/' .. me, u)
   if usersNode(u.region) ~= 'Users' then put(usersNode(u.region) .. '/' .. me, u) end
@@ -364,12 +398,14 @@ end
 function OPS.create(me, a, user)
   if str(user.teamID) ~= '' then return refuse('inTeam') end
   local id, name = a.teamId, str(a.name)
-  if #name == 0 or #name > 64 or not validKey(id) or string.sub(id, -#name - 1) ~= '_' .. name then return refuse('name') end
+  if #name == 0 or #name > 64 or not cleanText(name) or not validKey(id) or string.sub(id, -#name - 1) ~= '_' .. name then
+    return refuse('name')
+  end
   if get('Team/' .. id) ~= nil then return refuse('exists') end
   if type(a.badge) ~= 'string' or not string.match(a.badge, '^badge_[1-8]$') then return refuse('badge') end
   local openLevel = num(a.openLevel)
   if openLevel < 0 or openLevel % 50 ~= 0 or openLevel > 100000 then return refuse('openLevel') end
-  if #str(a.teamInfo) > 600 then return refuse('teamInfo') end
+  if #str(a.teamInfo) > 600 or not cleanText(str(a.teamInfo)) then return refuse('teamInfo') end
   local region = str(user.region)
   if region == '' then region = 'hk' end
   local team = {teamId = id, name = name, createUserID = me, createUserName = str(user.name), teamInfo = str(a.teamInfo),
@@ -428,7 +464,7 @@ function OPS.edit(me, a, user)
   end
   local openLevel = num(a.openLevel)
   if openLevel < 0 or openLevel % 50 ~= 0 or openLevel > 100000 then return refuse('openLevel') end
-  if #str(a.teamInfo) > 600 then return refuse('teamInfo') end
+  if #str(a.teamInfo) > 600 or not cleanText(str(a.teamInfo)) then return refuse('teamInfo') end
   put('Team/' .. teamId .. '/isOpen', a.isOpen ~= false)
   put('Team/' .. teamId .. '/openLevel', openLevel)
   put('Team/' .. teamId .. '/teamInfo', str(a.teamInfo))

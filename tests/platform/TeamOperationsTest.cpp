@@ -10,6 +10,7 @@
 
 #include "EngineFixture.h"
 #include "RedisPlayers.h"
+#include "RedisRaw.h"
 #include "RedisServer.h"
 #include "platform/Database.h"
 
@@ -515,5 +516,73 @@ TEST_P(TeamOperationsRedis, NobodyActsInAnothersName) {
 
 INSTANTIATE_TEST_SUITE_P(Users, TeamOperationsRedis, ::testing::Values(Backend::Redis),
                          [](const auto&) { return "Redis"; });
+
+// Names and descriptions every member's client shows: well-formed UTF-8
+// without control characters, or refused before anything is written.
+TEST_P(TeamOperations, TextsMustBeClean) {
+    Player& lead = Add("Lead", 40);
+    const std::vector<std::string> bad = {"Cat\x1b[2J", "two\nlines", "tab\there", "del\x7f", "nel\xc2\x85"};
+    for (const auto& text : bad) {
+        SCOPED_TRACE(text);
+        const DbJson before = Tree();
+        EXPECT_EQ(Op(lead, "register", {{"user", {{"name", text}, {"level", 40}}}}).refused, "name");
+        EXPECT_EQ(Op(lead, "create", {{"teamId", NewId() + "_" + text}, {"name", text}, {"badge", "badge_1"}, {"openLevel", 0}}).refused,
+                  "name");
+        EXPECT_EQ(Op(lead, "create", {{"teamId", NewId() + "_Bees"}, {"name", "Bees"}, {"badge", "badge_1"}, {"openLevel", 0},
+                                      {"teamInfo", text}}).refused,
+                  "teamInfo");
+        EXPECT_EQ(Tree(), before);
+    }
+    // What a player types in any script passes, and no address is kept.
+    const auto r = Op(lead, "register", {{"user", {{"name", "Zoë 猫 🐝"}, {"level", 40}, {"ip", std::string(100000, '1')}}}});
+    ASSERT_TRUE(r.ok) << r.refused << r.error;
+    EXPECT_EQ(At("Users/" + lead.uid + "/name"), "Zoë 猫 🐝");
+    EXPECT_EQ(At("Users/" + lead.uid + "/ip"), "");
+}
+
+// The client never sends text that is not UTF-8; a player's own user can.
+TEST_P(TeamOperationsRedis, BytesThatAreNoUtf8AreRefused) {
+    Player& ann = Add("Ann", 40);
+    const std::string team = Create(ann, "Bees");
+    auto login = testsupport::ProvisionRedisPlayer(*server_, dataDir_ / "raw");
+    testsupport::RedisRaw raw(server_->Address(), login.user, login.password);
+    const std::string uid = "\"" + login.uid + "\"";
+    const DbJson before = Tree();
+    for (const std::string& bad : {std::string("Cat\xff\xfe"), std::string("\xc0\xaf"), std::string("\xed\xa0\x80"), std::string("a\xe2\x82")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(raw.Run({"FCALL", "swapstead1", "0", "op", "register", "{\"uid\":" + uid + ",\"user\":{\"name\":\"" + bad + "\"}}"}),
+                  R"({"ok":false,"why":"name"})");
+    }
+    EXPECT_EQ(Tree(), before);
+}
+
+// Each player hears the others' writes as they happen, not at its own next
+// operation.
+TEST_P(TeamOperationsRedis, ListenersHearTheOthers) {
+    Player& ann = Add("Ann", 40);
+    Player& bob = Add("Bob", 40);
+    const std::string team = Create(ann, "Bees");
+    std::vector<std::string> added, changed;
+    auto reg = ann.client->Root().Child("Messages/" + team).LimitToLast(30).AddChildListener(
+        {[&](const platform::DataSnapshot& s) { added.push_back(s.Key()); },
+         [&](const platform::DataSnapshot& s) { changed.push_back(s.Key()); }, {}});
+    auto pumpAnn = [&](auto done) {
+        for (int i = 0; i < 200 && !done(); ++i) ann.client->Pump(20);
+        return done();
+    };
+    for (int i = 0; i < 3; ++i) ann.client->Pump(10);
+    const std::string joined = NewId();
+    ASSERT_TRUE(Op(bob, "join", {{"teamId", team}, {"messageId", joined}}).ok);
+    ASSERT_TRUE(pumpAnn([&] { return added.size() == 1; }));
+    EXPECT_EQ(added.back(), joined);
+    const std::string req = NewId();
+    ASSERT_TRUE(Op(bob, "ask", {{"messageId", req}}).ok);
+    ASSERT_TRUE(pumpAnn([&] { return added.size() == 2; }));
+    EXPECT_EQ(added.back(), req);
+    ASSERT_TRUE(Op(ann, "help", {{"messageId", req}, {"month", kMonth}}).ok);
+    ASSERT_TRUE(Op(bob, "receive", {{"messageId", req}, {"expected", 0}, {"value", 1}}).ok);
+    ASSERT_TRUE(pumpAnn([&] { return changed.size() == 2; }));
+    reg.Remove();
+}
 
 }  // namespace
