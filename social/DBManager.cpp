@@ -25,6 +25,9 @@
 #include "framework/CountDownTimerManager.h"
 #include "social/TeamManager.h"
 
+// The server takes a member's level only up to its own bound.
+static_assert(UserData::c_fullMaxLevel + 1 == platform::kMaxTeamLevel, "the team operations' level bound moved");
+
 namespace {
 
 using platform::DbResult;

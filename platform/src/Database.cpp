@@ -300,16 +300,33 @@ public:
             connected = backend->Connected();
         }
         if (!options.deterministic) {
-            worker_ = std::thread([this] { Loop(); });
+            // The thread keeps the core alive: a quit that stops waiting for
+            // it leaves it to end on its own.
+            worker_ = std::thread([self = shared_from_this()] {
+                self->Loop();
+                std::lock_guard lock(self->loopMutex_);
+                self->loopDone_ = true;
+                self->loopEnded_.notify_all();
+            });
         }
     }
 
     void Stop() {
-        if (stopped.exchange(true)) return;
-        Wake();
+        if (!stopped.exchange(true)) {
+            Wake();
+            if (backend) backend->Interrupt();
+        }
         if (worker_.joinable()) {
-            if (worker_.get_id() == std::this_thread::get_id()) worker_.detach();
-            else worker_.join();
+            if (worker_.get_id() == std::this_thread::get_id()) {
+                worker_.detach();
+            } else {
+                // Quitting waits a second at most, whatever the server does.
+                std::unique_lock lock(loopMutex_);
+                const bool ended = loopEnded_.wait_for(lock, std::chrono::seconds(1), [this] { return loopDone_; });
+                lock.unlock();
+                if (ended) worker_.join();
+                else worker_.detach();
+            }
         }
         // Work never run is dropped: its callers may be gone.
         std::lock_guard lock(mutex_);
@@ -500,6 +517,9 @@ private:
 
     int wake_[2] = {-1, -1};
     std::thread worker_;
+    std::mutex loopMutex_;
+    std::condition_variable loopEnded_;
+    bool loopDone_ = false;
     std::atomic<std::thread::id> runningThread_{};
     std::mutex mutex_;
     std::deque<std::function<void(DatabaseBackend*)>> jobs_;

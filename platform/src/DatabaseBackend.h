@@ -66,6 +66,9 @@ public:
     virtual bool Maintain() { return false; }
     // Milliseconds until Maintain has something to do; -1: nothing.
     virtual int NextMaintainMs() { return -1; }
+    // The one call from another thread: the client is quitting; a wait for
+    // the server ends at once and no connection is made again.
+    virtual void Interrupt() {}
 };
 
 // The embedded tree: the node at a path (null when none), and setting or

@@ -24,12 +24,14 @@
 // library was loaded by whoever provisioned the server, with a secret part
 // in every data key's name; without users the client loads it itself.
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 
 #include <hiredis/hiredis.h>
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -116,7 +118,8 @@ public:
         host_ = colon == std::string::npos ? a : a.substr(0, colon);
         port_ = colon == std::string::npos ? 6379 : std::atoi(a.c_str() + colon + 1);
         if (host_.empty()) host_ = "127.0.0.1";
-        Connect();
+        // The first connection is made on the database's own thread (at its
+        // first Maintain), so a stalled server never holds up a frame.
     }
     ~RedisBackend() override { Drop(); }
 
@@ -240,6 +243,13 @@ public:
         }
     }
 
+    void Interrupt() override {
+        std::lock_guard lock(fdMutex_);
+        interrupted_ = true;
+        for (int fd : fds_)
+            if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    }
+
     bool Maintain() override {
         if ((!cmd_ || !sub_) && SteadyMs() >= nextAttempt_) Connect();
         return std::exchange(fresh_, false);
@@ -255,6 +265,7 @@ private:
 
     bool Connect() {
         Drop();
+        if (Interrupted()) return false;
         cmd_ = Open();
         if (cmd_) sub_ = Open(/*subscriber=*/true);
         if (!cmd_ || !sub_) {
@@ -273,12 +284,24 @@ private:
         return sub_ != nullptr;
     }
 
+    bool Interrupted() {
+        std::lock_guard lock(fdMutex_);
+        return interrupted_;
+    }
+    // The sockets a quitting game shuts to end a wait for the server.
+    void Track(redisContext* c, bool subscriber) {
+        std::lock_guard lock(fdMutex_);
+        fds_[subscriber ? 1 : 0] = c ? c->fd : -1;
+        if (c && interrupted_) ::shutdown(c->fd, SHUT_RDWR);
+    }
+
     redisContext* Open(bool subscriber = false) {
         redisContext* c = redisConnectWithTimeout(host_.c_str(), port_, Tv(o_.connectTimeoutMs));
         if (!c || c->err) {
             if (c) redisFree(c);
             return nullptr;
         }
+        Track(c, subscriber);
         redisSetTimeout(c, Tv(o_.commandTimeoutMs));
         redisEnableKeepAlive(c);
         if (!o_.user.empty()) {
@@ -288,11 +311,13 @@ private:
                 // The user's name may be told; its password never is.
                 if (!loggedAuth_) engine::Log::Error("database: the server refused the login of user " + o_.user);
                 loggedAuth_ = true;
+                Track(nullptr, subscriber);
                 redisFree(c);
                 return nullptr;
             }
             loggedAuth_ = false;
         } else if (!subscriber && !LoadLibrary(c)) {
+            Track(nullptr, subscriber);
             redisFree(c);
             return nullptr;
         }
@@ -311,6 +336,8 @@ private:
     }
 
     void Drop() {
+        Track(nullptr, false);
+        Track(nullptr, true);
         if (cmd_) redisFree(cmd_);
         if (sub_) redisFree(sub_);
         cmd_ = sub_ = nullptr;
@@ -347,7 +374,7 @@ private:
     }
 
     std::string Eval(const std::vector<std::string>& args, Reply& out) {
-        if (!cmd_ && SteadyMs() >= nextAttempt_) Connect();
+        if (!cmd_ && SteadyMs() >= nextAttempt_ && !Interrupted()) Connect();
         if (!cmd_) return "no connection to the database";
         std::vector<const char*> argv{"FCALL", kLibrary, "0"};
         std::vector<size_t> lens{5, std::strlen(kLibrary), 1};
@@ -390,6 +417,10 @@ private:
     std::int64_t nextAttempt_ = 0;
     bool loggedDown_ = false;
     bool fresh_ = false;
+    // Shared with the quitting thread: the open sockets, and whether it quit.
+    std::mutex fdMutex_;
+    int fds_[2] = {-1, -1};
+    bool interrupted_ = false;
 };
 
 }  // namespace
