@@ -331,7 +331,13 @@ private:
         Reply r(static_cast<redisReply*>(redisCommand(c, "FUNCTION LOAD %b", lib.data(), lib.size())));
         if (r && r->type == REDIS_REPLY_STRING) return true;
         if (r && r->type == REDIS_REPLY_ERROR && std::strstr(r->str, "already exists")) return true;
-        if (r && r->type == REDIS_REPLY_ERROR) engine::Log::Error(std::string("database library: ") + r->str);
+        // (A server with no default user refuses the library's size before
+        // it says a login is missing.)
+        if (r && r->type == REDIS_REPLY_ERROR && (std::strncmp(r->str, "NOAUTH", 6) == 0 || std::strstr(r->str, "unauthenticated")))
+            engine::Log::Error("database: the server asks for a login and this game has none "
+                               "(scripts/redis-users makes one for a data folder)");
+        else if (r && r->type == REDIS_REPLY_ERROR)
+            engine::Log::Error(std::string("database library: ") + r->str);
         return false;
     }
 

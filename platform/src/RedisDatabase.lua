@@ -277,10 +277,12 @@ local function children(path)
   return redis.call('ZRANGE', K('c', P(path)), 0, -1)
 end
 local function str(v) if type(v) == 'string' then return v end return '' end
+-- A stored number; what is no finite number ("nan", "inf") counts as 0.
 local function num(v)
-  if type(v) == 'number' then return v end
-  if type(v) == 'string' then return tonumber(v) or 0 end
-  return 0
+  local n = 0
+  if type(v) == 'number' then n = v elseif type(v) == 'string' then n = tonumber(v) or 0 end
+  if n ~= n or n == math.huge or n == -math.huge then return 0 end
+  return n
 end
 local function validKey(k)
   return type(k) == 'string' and #k > 0 and #k <= 768 and not string.find(k, '[%c%.#%$%[%]/\127]') and cleanText(k)

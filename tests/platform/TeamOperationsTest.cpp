@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "EngineFixture.h"
 #include "RedisPlayers.h"
@@ -72,7 +73,9 @@ public:  // the cases' tables call in
             // at it, so that client finds the library with its secret.
             testsupport::ProvisionRedisPlayer(*server_, dataDir_ / "spare");
         }
-        admin_ = Make({});
+        // The operator reads and writes every node, with its own login once
+        // the default user is off.
+        admin_ = Make(Redis() ? testsupport::OperatorLogin(*server_) : testsupport::RedisLogin{});
         month_ = ServerMonth();
     }
     void TearDown() override {
@@ -153,11 +156,15 @@ public:  // the cases' tables call in
         EXPECT_TRUE(ok.value_or(false)) << path;
     }
     std::string NewId() { return admin_->Root().Push().Key(); }
+    testsupport::RedisRaw Operator() {
+        const auto op = testsupport::OperatorLogin(*server_);
+        return testsupport::RedisRaw(server_->Address(), op.user, op.password);
+    }
     // The month of the server's clock ("2026_01"): the embedded store's is
     // the game's clock.
     std::string ServerMonth() {
         std::time_t t = static_cast<std::time_t>(kStartTime);
-        if (Redis()) t = std::stoll(testsupport::RedisRaw(server_->Address()).Run({"TIME"}));
+        if (Redis()) t = std::stoll(Operator().Run({"TIME"}));
         std::tm tm{};
         gmtime_r(&t, &tm);
         char buf[32];
@@ -629,9 +636,26 @@ TEST_P(TeamOperations, LevelsAndScoresAreBounded) {
     AdminSet("TeamUsers/" + team + "/" + lead.uid + "/level", 1e300);
     ASSERT_TRUE(Op(b, "level", {{"level", 31}, {"stageLevel", 1}}).ok);
     EXPECT_EQ(Team(team)["score"], platform::kMaxTeamLevel + 31);
+    AdminSet("TeamUsers/" + team + "/" + lead.uid + "/level", 9.3e18);
+    ASSERT_TRUE(Op(b, "level", {{"level", 31}, {"stageLevel", 1}}).ok);
+    EXPECT_EQ(Team(team)["score"], platform::kMaxTeamLevel + 31);
     AdminSet("TeamUsers/" + team + "/" + lead.uid + "/level", "nan");
     ASSERT_TRUE(Op(b, "level", {{"level", 32}, {"stageLevel", 1}}).ok);
     EXPECT_EQ(Team(team)["score"], 32);
+}
+
+// A required level past any number is refused as any other bad one.
+TEST_P(TeamOperations, RequiredLevelsPastAnyNumberAreRefused) {
+    Player& lead = Add("Lead", 40);
+    for (const DbJson& bad : {DbJson(1e300), DbJson(-1e300), DbJson(9.3e18), DbJson("nan")}) {
+        SCOPED_TRACE(bad.dump());
+        EXPECT_EQ(Op(lead, "create", {{"teamId", NewId() + "_Bees"}, {"name", "Bees"}, {"badge", "badge_1"}, {"openLevel", bad}}).refused,
+                  bad.is_string() ? "" : "openLevel");
+        if (!bad.is_string()) continue;
+        // "nan" is no number: read as 0, the team is made; its leader edits.
+        const std::string team = At("Users/" + lead.uid + "/teamID").get<std::string>();
+        EXPECT_EQ(Op(lead, "edit", {{"teamId", team}, {"isOpen", true}, {"openLevel", 1e300}, {"teamInfo", ""}}).refused, "openLevel");
+    }
 }
 
 // The help counters count in the server's month, whatever a caller names.
@@ -700,7 +724,7 @@ TEST_P(TeamOperationsRedis, ReadsAreBoundedAndMakeNoKeys) {
     ASSERT_TRUE(board.ok) << board.error;
     EXPECT_EQ(board.snapshot.ChildrenCount(), 50u);
 
-    testsupport::RedisRaw op(server_->Address());
+    auto op = Operator();
     const std::string keys = op.Run({"DBSIZE"});
     for (const auto& q : {root.Child("Nowhere/at/all").OrderByChild("level"), root.Child("UsersXX").OrderByChild("madeUp"),
                           root.Child("Users").OrderByChild("ip"), root.Child("Made/up").OrderByKey()}) {
@@ -711,6 +735,53 @@ TEST_P(TeamOperationsRedis, ReadsAreBoundedAndMakeNoKeys) {
     EXPECT_EQ(op.Run({"DBSIZE"}), keys);
     // The operator reads the whole tree.
     EXPECT_TRUE(Tree().contains("UsersXX"));
+}
+
+// The shared set-up: users kept in the server's ACL file through a restart,
+// a player's id kept when the script runs again for its folder, and nobody
+// let in without a login.
+class RedisSetUp : public testsupport::EngineTest {};
+
+TEST_F(RedisSetUp, SurvivesARestartKeepsIdsAndLetsNobodyInWithoutALogin) {
+    testsupport::RedisServer server(/*appendOnly=*/true);
+    const auto ann = testsupport::ProvisionRedisPlayer(server, dataDir_ / "ann");
+    const auto bob = testsupport::ProvisionRedisPlayer(server, dataDir_ / "bob");
+    EXPECT_NE(ann.uid, bob.uid);
+    testsupport::RedisRaw anyone(server.Address());
+    EXPECT_NE(anyone.Run({"GET", "swapstead:secret"}).find("NOAUTH"), std::string::npos);
+
+    const auto again = testsupport::ProvisionRedisPlayer(server, dataDir_ / "ann");
+    EXPECT_EQ(again.uid, ann.uid);
+    EXPECT_NE(again.password, ann.password);
+    server.Restart();
+    const std::string reg = R"({"uid":")" + ann.uid + R"(","user":{"name":"Ann","level":3}})";
+    {
+        testsupport::RedisRaw asAnn(server.Address(), again.user, again.password);
+        EXPECT_EQ(asAnn.Run({"FCALL", "swapstead1", "0", "op", "register", reg}).rfind(R"({"ok":true)", 0), 0u);
+    }
+    testsupport::RedisRaw retry(server.Address());
+    EXPECT_NE(retry.Run({"AUTH", ann.user, ann.password}).find("WRONGPASS"), std::string::npos);
+    EXPECT_NE(retry.Run({"PING"}).find("NOAUTH"), std::string::npos);
+
+    // The game: a refused login, and no login at all, are said plainly.
+    for (const auto& [user, password, said] :
+         {std::tuple{ann.user, ann.password, "refused the login of user " + ann.user},
+          std::tuple{std::string(), std::string(), std::string("asks for a login and this game has none")}}) {
+        platform::DatabaseOptions o;
+        o.deterministic = true;
+        o.address = server.Address();
+        o.user = user;
+        o.password = password;
+        auto client = DatabaseClient::Create(o);
+        std::optional<platform::DbOperationResult> got;
+        client->Root().RunOperation("register", DbJson::parse(reg), [&](const platform::DbOperationResult& r) { got = r; });
+        for (int i = 0; i < 20 && !got; ++i) client->Pump(5);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_FALSE(got->ok);
+        EXPECT_FALSE(client->IsConnected());
+        EXPECT_TRUE(log_->Contains(said)) << said << ::testing::PrintToString(log_->Lines());
+        client->Shutdown();
+    }
 }
 
 }  // namespace
