@@ -4,7 +4,15 @@
 // unreadable record or answer is an error the caller sees.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "EngineFixture.h"
 #include "RedisRaw.h"
@@ -157,6 +165,124 @@ end))";
     for (int i = 0; i < 5; ++i) client_->Pump(10);
     EXPECT_EQ(added, 1);
     reg.Remove();
+}
+
+// A server that speaks the protocol but answers in odd shapes: a library
+// load taken, subscription confirmations and reports of every wrong kind
+// around the real confirmation, and windows of no texts.
+class OddServer {
+public:
+    OddServer() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::listen(listen_, 8);
+        accepter_ = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(listen_, nullptr, nullptr);
+                if (c < 0) return;
+                conns_.emplace_back([this, c] { Serve(c); });
+            }
+        });
+    }
+    ~OddServer() {
+        ::shutdown(listen_, SHUT_RDWR);
+        ::close(listen_);
+        accepter_.join();
+        {
+            std::lock_guard lock(mutex_);
+            for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);
+        }
+        for (auto& t : conns_) t.join();
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    // The first word of each command; the rest is read past.
+    static std::string NextCommand(int c, std::string& buf) {
+        auto fill = [&] {
+            char tmp[4096];
+            const auto n = ::read(c, tmp, sizeof tmp);
+            if (n <= 0) return false;
+            buf.append(tmp, static_cast<std::size_t>(n));
+            return true;
+        };
+        auto line = [&](std::string& out) {
+            for (;;) {
+                const auto end = buf.find("\r\n");
+                if (end != std::string::npos) {
+                    out = buf.substr(0, end);
+                    buf.erase(0, end + 2);
+                    return true;
+                }
+                if (!fill()) return false;
+            }
+        };
+        std::string head;
+        if (!line(head) || head.empty() || head[0] != '*') return {};
+        std::string first;
+        for (int i = 0, n = std::stoi(head.substr(1)); i < n; ++i) {
+            std::string size;
+            if (!line(size)) return {};
+            const std::size_t len = std::stoul(size.substr(1));
+            while (buf.size() < len + 2)
+                if (!fill()) return {};
+            if (i == 0) first = buf.substr(0, len);
+            buf.erase(0, len + 2);
+        }
+        return first;
+    }
+    void Serve(int c) {
+        {
+            std::lock_guard lock(mutex_);
+            fds_.push_back(c);
+        }
+        std::string buf;
+        for (;;) {
+            const std::string cmd = NextCommand(c, buf);
+            std::string reply;
+            if (cmd.empty()) break;
+            if (cmd == "FUNCTION") reply = "$10\r\nswapstead1\r\n";
+            else if (cmd == "SUBSCRIBE")
+                reply = "*3\r\n:1\r\n:2\r\n:3\r\n*1\r\n$7\r\nmessage\r\n*3\r\n$7\r\nmessage\r\n$1\r\nx\r\n:5\r\n:42\r\n"
+                        "*3\r\n*0\r\n$1\r\nx\r\n$1\r\ny\r\n*3\r\n$9\r\nsubscribe\r\n$1\r\nc\r\n:1\r\n"
+                        "*3\r\n$7\r\nmessage\r\n:7\r\n$0\r\n*2\r\n$7\r\nmessage\r\n$1\r\nc\r\n";
+            else if (cmd == "FCALL") reply = "*4\r\n:1\r\n*0\r\n$1\r\nk\r\n:2\r\n";
+            else reply = "+OK\r\n";
+            if (::write(c, reply.data(), reply.size()) < 0) break;
+        }
+        ::close(c);
+    }
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread accepter_;
+    std::vector<std::thread> conns_;
+    std::mutex mutex_;
+    std::vector<int> fds_;
+};
+
+TEST(OddAnswers, SubscriptionReportsOfEveryWrongKindEndNothing) {
+    OddServer server;
+    platform::DatabaseOptions o;
+    o.deterministic = true;
+    o.address = server.Address();
+    o.commandTimeoutMs = 2000;
+    auto client = DatabaseClient::Create(o);
+    int reports = 0;
+    std::vector<std::string> errors;
+    auto reg = client->Root().Child("Messages/t1").LimitToLast(30).AddChildListener(
+        {[&](const platform::DataSnapshot&) { ++reports; }, [&](const platform::DataSnapshot&) { ++reports; },
+         [&](const std::string& e) { errors.push_back(e); }});
+    for (int i = 0; i < 10; ++i) client->Pump(10);
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(errors.empty());
+    reg.Remove();
+    client->Shutdown();
 }
 
 }  // namespace
