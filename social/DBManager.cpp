@@ -25,6 +25,9 @@
 #include "framework/CountDownTimerManager.h"
 #include "social/TeamManager.h"
 
+// The server takes a member's level only up to its own bound.
+static_assert(UserData::c_fullMaxLevel + 1 == platform::kMaxTeamLevel, "the team operations' level bound moved");
+
 namespace {
 
 using platform::DbResult;
@@ -220,10 +223,19 @@ void DBManager::Operate(const std::string& name, platform::DbJson args,
     };
     if (!ref.IsValid()) return fail("no database");
     if (args["uid"].get<std::string>().empty()) return fail("no player");
-    ref.RunOperation(name, std::move(args), [q, name, done](const platform::DbOperationResult& r) {
+    engine::Ref<DBManager> self(this);
+    const bool membership = name == "join" || name == "leave" || name == "change" || name == "create" || name == "kick";
+    ref.RunOperation(name, std::move(args), [q, name, done, self, membership](const platform::DbOperationResult& r) {
         if (!r.error.empty()) engine::Log::Warning("DBManager::" + name + " failed: " + r.error);
         else if (!r.ok) engine::Log::Info("DBManager::" + name + " refused: " + r.refused);
-        if (done) OnMain(q, [done, r] { done(r); });
+        const bool unknown = membership && !r.error.empty();
+        OnMain(q, [done, r, self, unknown] {
+            if (done) done(r);
+            if (DBManager* db = self.Get(); db && unknown) {
+                db->outOfStep_ = true;
+                db->Resync();
+            }
+        });
     });
 }
 
@@ -365,7 +377,10 @@ void DBManager::SettlePendingCreation(const social::User& user) {
 void DBManager::StartTimeout(std::uint64_t call, std::uint64_t veil) {
     engine::Ref<DBManager> self(this);
     timeouts_[call] = Timer::DelayCallBack(kBlockingTimeout, [self, call, veil] {
-        if (DBManager* db = self.Get()) db->timeouts_.erase(call);
+        if (DBManager* db = self.Get()) {
+            db->timeouts_.erase(call);
+            db->outOfStep_ = true;
+        }
         social::SocialServices::Veil().Close(veil);
     });
 }
@@ -588,8 +603,55 @@ void DBManager::SettlePendingHelp(const social::User& user) {
 
 // ---- membership ----------------------------------------------------------------------------------
 
+void DBManager::Resync(std::function<void(bool)> then) {
+    auto answer = [then](bool moved) {
+        if (then) then(moved);
+    };
+    TeamManager* tm = TeamManager::Instance();
+    auto ref = GetDBReference();
+    const auto uid = tm && tm->GetUer() ? social::DbKey(tm->GetUer()->uid, "player id") : std::nullopt;
+    if (!ref.IsValid() || !uid) return answer(false);
+    auto q = _actionQueue;
+    engine::Ref<DBManager> self(this);
+    ref.Child("Users").Child(*uid).GetValue([q, self, answer](const DbResult& r) {
+        std::optional<User> user;
+        if (r.ok && r.snapshot.Exists()) user = User::FromJson(r.snapshot.GetRawJsonValue());
+        OnMain(q, [self, answer, user] {
+            DBManager* db = self.Get();
+            TeamManager* tm = TeamManager::Instance();
+            // Not read: still out of step, and asked again before the next call.
+            if (!db || !tm || !tm->GetUer() || !user) return answer(false);
+            db->outOfStep_ = false;
+            if (user->teamID == tm->GetUer()->teamID) return answer(false);
+            engine::Log::Info("DBManager: the server moved the player meanwhile; the team page follows it");
+            if (UIManager::IsInit()) UIManager::CloseAllUI(false);
+            if (user->teamID.empty()) {
+                db->ExitTeamEnd();
+            } else {
+                social::User u = *tm->GetUer();
+                u.teamID = user->teamID;
+                u.teamName = user->teamName;
+                u.badge = user->badge;
+                tm->SetUser(u);
+                db->GetTeam(user->teamID, true);
+            }
+            answer(true);
+        });
+    });
+}
+
 void DBManager::JoinTeam(const Team& team) {
     const std::uint64_t veil = social::SocialServices::Veil().Current();
+    if (!outOfStep_) return JoinTeamNow(team, veil);
+    engine::Ref<DBManager> self(this);
+    Resync([self, team, veil](bool moved) {
+        DBManager* db = self.Get();
+        if (moved || !db) return social::SocialServices::Veil().Close(veil);
+        db->JoinTeamNow(team, veil);
+    });
+}
+
+void DBManager::JoinTeamNow(const Team& team, std::uint64_t veil) {
     auto ref = GetDBReference();
     auto key = social::DbKey(team.teamId, "team id");
     if (!ref.IsValid() || !key) return social::SocialServices::Veil().Close(veil);
@@ -600,7 +662,11 @@ void DBManager::JoinTeam(const Team& team) {
                 if (DBManager* db = self.Get()) db->Answered(call);
                 std::optional<Team> joined;
                 if (r.ok && r.answer.contains("team")) joined = Team::FromJson(r.answer["team"].dump());
-                if (!joined) return social::SocialServices::Veil().Close(veil);
+                if (!joined) {
+                    // In a team the page does not show: the page follows the server.
+                    if (DBManager* db = self.Get(); db && r.refused == "inTeam") db->Resync();
+                    return social::SocialServices::Veil().Close(veil);
+                }
                 if (TeamManager* t = TeamManager::Instance(); t && t->GetUer()) {
                     social::User u = *t->GetUer();
                     u.badge = joined->badge;
@@ -614,12 +680,26 @@ void DBManager::JoinTeam(const Team& team) {
 void DBManager::UserExitTeam(const User& user, const Team& team) {
     (void)team;
     const std::uint64_t veil = social::SocialServices::Veil().Current();
+    if (user.teamID.empty() || !GetDBReference().IsValid()) return social::SocialServices::Veil().Close(veil);
+    if (!outOfStep_) return ExitTeamNow(veil);
+    engine::Ref<DBManager> self(this);
+    Resync([self, veil](bool moved) {
+        DBManager* db = self.Get();
+        if (moved || !db) return social::SocialServices::Veil().Close(veil);
+        db->ExitTeamNow(veil);
+    });
+}
+
+void DBManager::ExitTeamNow(std::uint64_t veil) {
     auto ref = GetDBReference();
-    if (user.teamID.empty() || !ref.IsValid()) return social::SocialServices::Veil().Close(veil);
+    if (!ref.IsValid()) return social::SocialServices::Veil().Close(veil);
     engine::Ref<DBManager> self(this);
     Operate("leave", {{"messageId", ref.Push().Key()}, {"month", MonthNow()}}, [self, veil](const platform::DbOperationResult& r) {
         DBManager* db = self.Get();
-        if (!r.ok || !db) return social::SocialServices::Veil().Close(veil);
+        if (!r.ok || !db) {
+            if (db && r.refused == "noTeam") db->Resync();
+            return social::SocialServices::Veil().Close(veil);
+        }
         db->ExitTeamEnd();
     });
 }

@@ -90,6 +90,13 @@ public:
     // player's records here change only once the server said yes.
     void JoinTeam(const social::Team& team);
     void UserExitTeam(const social::User& user, const social::Team& team);
+    // A membership call whose outcome is not known (it failed on the way, or
+    // its veil timed out) may have been done by the server all the same: the
+    // player's record is read again, and the page follows what the server
+    // holds, before another membership call is sent. `then` gets whether
+    // the page moved (false also when the record could not be read).
+    void Resync(std::function<void(bool moved)> then = {});
+    bool OutOfStep() const { return outOfStep_; }
     void ExitTeamEnd();
     // Kicks MyTeamManager's selectKickUser, behind the connectivity probe.
     void KickUser();
@@ -147,6 +154,9 @@ private:
     };
     std::shared_ptr<Published> published_ = std::make_shared<Published>();
     std::map<std::uint64_t, TimerHandle> timeouts_;
+    bool outOfStep_ = false;
+    void JoinTeamNow(const social::Team& team, std::uint64_t veil);
+    void ExitTeamNow(std::uint64_t veil);
     std::uint64_t nextCall_ = 0;
     static inline StaticInstance<DBManager> s_instance;
 };

@@ -56,6 +56,33 @@ platform::DatabaseReference Db() {
 
 std::string PackedPlot() { return ApplicationManager::CompressString(RecordManager::GetRecordJsonData(kPlot)); }
 
+// A stored value the record store reads back as its kind: a kind it knows,
+// and numbers, yes/no and lists of them that parse.
+bool StoreTakes(const nlohmann::json& type, const std::string& content) {
+    const auto t = type.get<std::int64_t>();
+    if (t < static_cast<std::int64_t>(FieldType::String) || t > static_cast<std::int64_t>(FieldType::Vector3Array)) return false;
+    const auto kind = static_cast<FieldType>(t);
+    auto reads = [](FieldType k, const std::string& text) {
+        const SingleField f(k, text);
+        try {
+            if (k == FieldType::Bool) (void)f.GetBool();
+            else if (k == FieldType::Int) (void)f.GetInt64();
+            else if (k == FieldType::Float) (void)f.GetFloat();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    const FieldType item = kind == FieldType::IntArray     ? FieldType::Int
+                           : kind == FieldType::FloatArray ? FieldType::Float
+                           : kind == FieldType::BoolArray  ? FieldType::Bool
+                                                           : kind;
+    if (item == kind) return reads(kind, content);
+    for (const auto& part : SingleField(FieldType::StringArray, content).GetStringArray())
+        if (!reads(item, part)) return false;
+    return true;
+}
+
 // A stored record table: a JSON object whose members are each the text of a
 // typed value. Nothing is written while checking (the record store's own
 // parse keeps broken texts aside, which a refused copy must not do).
@@ -68,6 +95,8 @@ std::string CheckRecordTable(const std::string& text, std::int32_t& ticket) {
         if (f.is_discarded() || !f.is_object() || !f.contains("m_type") || !f["m_type"].is_number_integer() ||
             !f.contains("m_content") || !f["m_content"].is_string())
             return "story member ->" + key + "<- is not a stored value";
+        if (!StoreTakes(f["m_type"], f["m_content"].get<std::string>()))
+            return "story member ->" + key + "<- holds what its kind cannot read";
         if (key == "Ticket") {
             try {
                 std::size_t used = 0;

@@ -50,14 +50,14 @@ public:
     std::string myTeamItemObj = ItemTemplate;
     engine::Ref<engine::Image> teamIcon;
     engine::Ref<engine::Text> teamNameText, teamMembersText;
-    std::int32_t teamScore = 0;
+    std::int64_t teamScore = 0;  // levels summed in 64 bits: 50 members of any level fit
     social::ActionQueuePtr _actionQueue = std::make_shared<social::ActionQueue>();
 
     void InitMyTeamView();
     void GetTeamUser(const std::string& teamid);
     void GetTeamUserEnd(const std::vector<social::User>& list);
     void OnClickTeamInfo();
-    std::int32_t GetTeamScore() const { return teamScore; }
+    std::int64_t GetTeamScore() const { return teamScore; }
 
     void Load(const nlohmann::json& props) override;
 

@@ -49,7 +49,11 @@ public:
         auto it = j_.find(name);
         if (it == j_.end()) return;
         if (it->is_number_integer() || it->is_number_unsigned()) out = it->dump();
-        else if (it->is_number_float()) out = std::to_string(static_cast<long long>(it->get<double>()));
+        else if (it->is_number_float()) {
+            // Only a number that fits is converted; anything else keeps the default.
+            const double d = it->get<double>();
+            if (d > -9.2e18 && d < 9.2e18) out = std::to_string(static_cast<long long>(d));
+        }
         else if (it->is_string()) out = Cut(it->get<std::string>(), kShortCap);
     }
     void Long(const char* name, std::int64_t& out) const {
@@ -95,11 +99,13 @@ std::optional<Json> Parse(const std::string& raw, const char* record, std::size_
                            " bytes is over the limit of " + std::to_string(limit) + "; refused");
         return std::nullopt;
     }
+    if (raw.empty()) return std::nullopt;  // no node
     try {
         Json j = Json::parse(raw);
         if (j.is_object()) return j;
     } catch (const std::exception&) {
     }
+    engine::Log::Warning(std::string("database: a ") + record + " node that is not a JSON object; its record keeps its defaults");
     return std::nullopt;
 }
 

@@ -80,7 +80,7 @@ public:
     engine::Ref<engine::Image> teamIcon;
     engine::Ref<engine::GameObject> myTeamParent, joinBtn2;
     std::string myTeamItemObj = ItemTemplate;
-    std::int32_t teamScore = 0;
+    std::int64_t teamScore = 0;  // levels summed in 64 bits: 50 members of any level fit
     social::Team team;
 
     void OnInit() override;

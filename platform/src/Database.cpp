@@ -32,6 +32,31 @@ bool IsValidKey(std::string_view part) {
     return true;
 }
 
+bool IsCleanText(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t len = 0;
+        if (c < 0x20 || c == 0x7f) return false;
+        if (c < 0x80) len = 1;
+        else if (c >= 0xc2 && c <= 0xdf) len = 2;
+        else if (c >= 0xe0 && c <= 0xef) len = 3;
+        else if (c >= 0xf0 && c <= 0xf4) len = 4;
+        else return false;
+        if (i + len > text.size()) return false;
+        for (std::size_t j = i + 1; j < i + len; ++j)
+            if ((static_cast<unsigned char>(text[j]) & 0xc0) != 0x80) return false;
+        if (len > 1) {
+            const auto d = static_cast<unsigned char>(text[i + 1]);
+            if ((c == 0xc2 && d < 0xa0) || (c == 0xe0 && d < 0xa0) || (c == 0xed && d > 0x9f) ||
+                (c == 0xf0 && d < 0x90) || (c == 0xf4 && d > 0x8f))
+                return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
 DbJson ServerTimestamp() { return DbJson{{".sv", "timestamp"}}; }
 
 bool IsServerTimestamp(const DbJson& v) {
@@ -275,16 +300,33 @@ public:
             connected = backend->Connected();
         }
         if (!options.deterministic) {
-            worker_ = std::thread([this] { Loop(); });
+            // The thread keeps the core alive: a quit that stops waiting for
+            // it leaves it to end on its own.
+            worker_ = std::thread([self = shared_from_this()] {
+                self->Loop();
+                std::lock_guard lock(self->loopMutex_);
+                self->loopDone_ = true;
+                self->loopEnded_.notify_all();
+            });
         }
     }
 
     void Stop() {
-        if (stopped.exchange(true)) return;
-        Wake();
+        if (!stopped.exchange(true)) {
+            Wake();
+            if (backend) backend->Interrupt();
+        }
         if (worker_.joinable()) {
-            if (worker_.get_id() == std::this_thread::get_id()) worker_.detach();
-            else worker_.join();
+            if (worker_.get_id() == std::this_thread::get_id()) {
+                worker_.detach();
+            } else {
+                // Quitting waits a second at most, whatever the server does.
+                std::unique_lock lock(loopMutex_);
+                const bool ended = loopEnded_.wait_for(lock, std::chrono::seconds(1), [this] { return loopDone_; });
+                lock.unlock();
+                if (ended) worker_.join();
+                else worker_.detach();
+            }
         }
         // Work never run is dropped: its callers may be gone.
         std::lock_guard lock(mutex_);
@@ -434,7 +476,14 @@ private:
         for (auto& l : todo) {
             if (l->removed || !backend) continue;
             DbRows rows;
-            const std::string err = backend->Query(l->path, l->bounds, rows);
+            std::string err;
+            try {
+                err = backend->Query(l->path, l->bounds, rows);
+            } catch (const std::exception& e) {
+                // Nothing a server answers may end the game.
+                err = std::string("the window could not be read: ") + e.what();
+                engine::Log::Warning("database: " + err);
+            }
             if (!err.empty()) {
                 // Lost connection: the window is read again once it is back.
                 if (!backend->Connected()) continue;
@@ -469,6 +518,9 @@ private:
 
     int wake_[2] = {-1, -1};
     std::thread worker_;
+    std::mutex loopMutex_;
+    std::condition_variable loopEnded_;
+    bool loopDone_ = false;
     std::atomic<std::thread::id> runningThread_{};
     std::mutex mutex_;
     std::deque<std::function<void(DatabaseBackend*)>> jobs_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,10 @@ std::string JoinPath(const DbPath& parts);
 // Throws std::invalid_argument on a bad member name.
 DbJson NormalizeValue(const DbJson& value, std::optional<std::int64_t> serverTimeMs);
 bool IsServerTimestamp(const DbJson& value);
+// Well-formed UTF-8 without control characters (C0, DEL, C1): what the team
+// operations take for a name or a description (the server's library checks
+// the same).
+bool IsCleanText(std::string_view text);
 // -1, 0, 1 in the database's order of values (null < false < true <
 // numbers < texts < objects).
 int CompareDbValues(const DbJson& a, const DbJson& b);
@@ -65,6 +70,9 @@ public:
     virtual bool Maintain() { return false; }
     // Milliseconds until Maintain has something to do; -1: nothing.
     virtual int NextMaintainMs() { return -1; }
+    // The one call from another thread: the client is quitting; a wait for
+    // the server ends at once and no connection is made again.
+    virtual void Interrupt() {}
 };
 
 // The embedded tree: the node at a path (null when none), and setting or

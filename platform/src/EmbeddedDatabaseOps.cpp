@@ -2,7 +2,10 @@
 // the Redis library's (RedisDatabase.lua), over the tree in hand. The store
 // has one player, so a caller needs no proof here; everything else the data
 // must allow is checked the same way, and the shared tests run both.
+#include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <limits>
 #include <stdexcept>
 
 #include "DatabaseBackend.h"
@@ -14,6 +17,9 @@ constexpr std::size_t kMaxMembers = 50;
 constexpr std::size_t kMaxHelps = 5;
 constexpr std::size_t kMaxName = 64;
 constexpr std::size_t kMaxInfo = 600;
+constexpr double kMaxStage = 1000000;
+constexpr std::size_t kKeepMessages = 30;
+constexpr std::size_t kMaxArgs = 8192;  // as the server's library
 
 DbPath Split(const std::string& path) {
     DbPath parts;
@@ -28,18 +34,46 @@ DbPath Split(const std::string& path) {
 }
 
 std::string Str(const DbJson& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+// A stored number as a double; what is no finite number counts as 0.
 double Num(const DbJson& v) {
-    if (v.is_number()) return v.get<double>();
-    if (v.is_string()) {
+    double d = 0;
+    if (v.is_number()) d = v.get<double>();
+    else if (v.is_string()) {
         try {
-            return std::stod(v.get<std::string>());
+            d = std::stod(v.get<std::string>());
         } catch (const std::exception&) {
             return 0;
         }
     }
-    return 0;
+    return std::isfinite(d) ? d : 0;
 }
-std::int64_t Int(const DbJson& v) { return static_cast<std::int64_t>(Num(v)); }
+// Whole, and within what a 64-bit integer holds before it is converted.
+std::int64_t Int(const DbJson& v) {
+    const double d = Num(v);
+    if (d <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+    if (d >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(d);
+}
+// A level from a caller: a whole number from 0 to `hi`, given as a number.
+bool Whole(const DbJson& v, double hi) {
+    if (v.is_null()) return true;  // not given: 0
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && d == std::floor(d) && d >= 0 && d <= hi;
+}
+// A stored level for a sum or a comparison, within the bounds whatever an
+// older store let in.
+std::int64_t StoredLevel(const DbJson& v) { return std::clamp<std::int64_t>(Int(v), 0, kMaxTeamLevel); }
+
+// The server's month for the help counters, never a caller's: "2026_01".
+std::string MonthOf(std::int64_t ms) {
+    const std::time_t t = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d_%02d", tm.tm_year + 1900, tm.tm_mon + 1);
+    return buf;
+}
 
 DbJson Refuse(const std::string& why) { return DbJson{{"ok", false}, {"why", why}}; }
 DbJson Okay(DbJson t = DbJson::object()) {
@@ -86,7 +120,7 @@ public:
         std::int64_t n = 0, score = 0;
         for (const auto& uid : Children("TeamUsers/" + teamId)) {
             ++n;
-            score += Int(Get("TeamUsers/" + teamId + "/" + uid + "/level"));
+            score += StoredLevel(Get("TeamUsers/" + teamId + "/" + uid + "/level"));
         }
         Put("Team/" + teamId + "/userNum", n);
         Put("Team/" + teamId + "/score", score);
@@ -99,15 +133,11 @@ public:
         Put("Messages/" + teamId + "/" + id,
             DbJson{{"messageid", id}, {"messageType", kind}, {"text", ""}, {"authorId", author}, {"username", username},
                    {"helpUser", ""}, {"receiveCount", 0}, {"special", ""}, {"timestamp", now_}});
+        // A team's chat keeps the entries its view shows, the newest by key.
+        const auto ids = Children("Messages/" + teamId);
+        for (std::size_t i = 0; i + kKeepMessages < ids.size(); ++i) Put("Messages/" + teamId + "/" + ids[i], DbJson());
     }
-    static std::string MonthKey(const DbJson& m) {
-        const std::string s = Str(m);
-        bool ok = s.size() == 7 && s[4] == '_';
-        for (std::size_t i = 0; ok && i < s.size(); ++i)
-            if (i != 4 && !(s[i] >= '0' && s[i] <= '9')) ok = false;
-        if (!ok) throw std::runtime_error("not a month key");
-        return s;
-    }
+    std::string Month() const { return MonthOf(now_); }
     // As the server's script, which keeps what it wrote when it stops
     // half-way, this looks first at what could stop it.
     bool IdFree(const std::string& teamId, const DbJson& id) const {
@@ -126,7 +156,7 @@ public:
         if (!team.is_object()) return "noTeam";
         if (team.value("isOpen", DbJson(true)) == DbJson(false)) return "closed";
         if (Children("TeamUsers/" + teamId).size() >= kMaxMembers) return "full";
-        if (Num(user.value("level", DbJson())) < Num(team.value("openLevel", DbJson()))) return "level";
+        if (static_cast<double>(StoredLevel(user.value("level", DbJson()))) < Num(team.value("openLevel", DbJson()))) return "level";
         if (Exists("TeamBlacklist/" + teamId + "/" + me)) return "kicked";
         return {};
     }
@@ -141,9 +171,9 @@ public:
     }
     void HandOver(const std::string& teamId) {
         std::string best;
-        double bestLevel = 0;
+        std::int64_t bestLevel = 0;
         for (const auto& uid : Children("TeamUsers/" + teamId)) {
-            const double l = Num(Get("TeamUsers/" + teamId + "/" + uid + "/level"));
+            const std::int64_t l = StoredLevel(Get("TeamUsers/" + teamId + "/" + uid + "/level"));
             if (best.empty() || l >= bestLevel) best = uid, bestLevel = l;
         }
         if (best.empty()) return Put("Team/" + teamId, DbJson());
@@ -186,9 +216,11 @@ public:
     }
     static std::string OpenLevelRefusal(const DbJson& a, std::int64_t& openLevel) {
         const double v = Num(a.value("openLevel", DbJson()));
+        if (v != std::floor(v) || v < 0 || v > 100000) return "openLevel";
         openLevel = static_cast<std::int64_t>(v);
-        if (v != std::floor(v) || v < 0 || v > 100000 || openLevel % 50 != 0) return "openLevel";
-        if (Str(a.value("teamInfo", DbJson())).size() > kMaxInfo) return "teamInfo";
+        if (openLevel % 50 != 0) return "openLevel";
+        const std::string info = Str(a.value("teamInfo", DbJson()));
+        if (info.size() > kMaxInfo || !IsCleanText(info)) return "teamInfo";
         return {};
     }
 
@@ -200,7 +232,9 @@ public:
         if (!user.is_object()) return Refuse("notRegistered");
         const std::string team = Str(user.value("teamID", DbJson()));
         if (name == "level") {
-            const DbJson members{{"level", Int(a.value("level", DbJson()))}, {"stageLevel", Int(a.value("stageLevel", DbJson()))}};
+            const DbJson level = a.value("level", DbJson()), stage = a.value("stageLevel", DbJson());
+            if (level.is_null() || !Whole(level, kMaxTeamLevel) || !Whole(stage, kMaxStage)) return Refuse("level");
+            const DbJson members{{"level", Int(level)}, {"stageLevel", Int(stage)}};
             SetUserMembers(me, user, members);
             if (Member(team, me)) {
                 for (auto it = members.begin(); it != members.end(); ++it)
@@ -222,18 +256,20 @@ public:
                 return Refuse("messageId");
             if (name == "change") {
                 const DbJson leaveMsg = a.value("leaveMessageId", DbJson());
-                MoveOut(me, user, leaveMsg.is_null() ? nullptr : &leaveMsg, MonthKey(a.value("month", DbJson())));
+                MoveOut(me, user, leaveMsg.is_null() ? nullptr : &leaveMsg, Month());
             }
             MoveIn(me, user, to, target, msg.is_null() ? nullptr : &msg);
-            return Okay(DbJson{{"team", Get("Team/" + to)}});
+            DbJson answer{{"team", Get("Team/" + to)}};
+            if (name == "change") answer["month"] = Month();
+            return Okay(answer);
         }
         if (name == "leave") {
             if (team.empty()) return Refuse("noTeam");
             const DbJson msg = a.value("messageId", DbJson());
             // A team id that is no key (a damaged record) is dropped all the same.
             if (IsValidKey(team) && !IdFree(team, msg)) return Refuse("messageId");
-            MoveOut(me, user, msg.is_null() ? nullptr : &msg, MonthKey(a.value("month", DbJson())));
-            return Okay();
+            MoveOut(me, user, msg.is_null() ? nullptr : &msg, Month());
+            return Okay(DbJson{{"month", Month()}});
         }
         if (name == "kick") return Kick(me, a, team);
         if (name == "edit") {
@@ -293,16 +329,22 @@ private:
         u["teamID"] = u["teamName"] = u["facebookID"] = "";
         u["badge"] = "badge_0";
         u["helps"] = 0;
+        // Every player reads these records: the address is never kept.
+        u["ip"] = "";
         if (old.is_object()) {
             // Registered again: the server keeps what it knows of the team.
             for (const char* k : {"teamID", "teamName", "badge", "facebookID"}) u[k] = Str(old.value(k, DbJson()));
             if (u["badge"] == "") u["badge"] = "badge_0";
         }
         const std::string name = Str(u["name"]), region = Str(u["region"]);
-        if (name.empty() || name.size() > kMaxName) return Refuse("name");
+        if (name.empty() || name.size() > kMaxName || !IsCleanText(name)) return Refuse("name");
         bool letters = region.size() <= 8;
         for (char c : region) letters = letters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
         if (!letters) return Refuse("region");
+        const DbJson& given = a.value("user", DbJson::object());
+        if (!given.is_object() || !Whole(given.value("level", DbJson()), kMaxTeamLevel) ||
+            !Whole(given.value("stageLevel", DbJson()), kMaxStage))
+            return Refuse("level");
         if (old.is_object() && Str(old.value("region", DbJson())) != region)
             Put(UsersNode(Str(old.value("region", DbJson()))) + "/" + me, DbJson());
         Put("Users/" + me, u);
@@ -313,7 +355,7 @@ private:
     DbJson Create(const std::string& me, const DbJson& a, DbJson& user) {
         if (!Str(user.value("teamID", DbJson())).empty()) return Refuse("inTeam");
         const std::string id = Str(a.value("teamId", DbJson())), name = Str(a.value("name", DbJson()));
-        if (name.empty() || name.size() > kMaxName || !IsValidKey(id) || id.size() < name.size() + 1 ||
+        if (name.empty() || name.size() > kMaxName || !IsCleanText(name) || !IsValidKey(id) || id.size() < name.size() + 1 ||
             id.compare(id.size() - name.size() - 1, std::string::npos, "_" + name) != 0)
             return Refuse("name");
         if (Exists("Team/" + id)) return Refuse("exists");
@@ -345,7 +387,7 @@ private:
         if (victim.empty() || victim == me || !Member(team, victim)) return Refuse("notMember");
         if (!IdFree(team, a.value("messageId", DbJson()))) return Refuse("messageId");
         const DbJson vu = Get("Users/" + victim);
-        const std::string month = MonthKey(a.value("month", DbJson()));
+        const std::string month = Month();
         Put("TeamUsers/" + team + "/" + victim, DbJson());
         if (vu.is_object() && vu.value("teamID", DbJson()) == DbJson(team))
             SetUserMembers(victim, vu, DbJson{{"teamID", ""}, {"teamName", ""}, {"badge", "badge_0"}});
@@ -353,7 +395,7 @@ private:
         Put("UserHelpCount/" + month + "/" + victim, "0");
         Recount(team);
         Message(team, a.value("messageId", DbJson()), 4, victim, vu.is_object() ? Str(vu.value("name", DbJson())) : "");
-        return Okay();
+        return Okay(DbJson{{"month", month}});
     }
 
     DbJson Help(const std::string& me, const DbJson& a, const std::string& team) {
@@ -368,11 +410,11 @@ private:
         h.push_back(me);
         std::string joined;
         for (const auto& x : h) joined += (joined.empty() ? "" : "#") + x;
-        const std::string month = MonthKey(a.value("month", DbJson()));
+        const std::string month = Month();
         Put("Messages/" + team + "/" + Str(a.value("messageId", DbJson())) + "/helpUser", joined);
         const std::int64_t mine = Bump("UserHelpCount/" + month + "/" + me);
         const std::int64_t all = Bump("TeamHelpCount/" + month + "/" + team);
-        return Okay(DbJson{{"helpUser", joined}, {"userHelpCount", mine}, {"teamHelpCount", all}});
+        return Okay(DbJson{{"helpUser", joined}, {"userHelpCount", mine}, {"teamHelpCount", all}, {"month", month}});
     }
 
     DbJson& root_;
@@ -385,6 +427,7 @@ private:
 DbJson RunTeamOperation(DbJson& root, const std::string& name, const DbJson& args, std::int64_t nowMs,
                         std::vector<std::string>& touched) {
     if (!args.is_object()) throw std::runtime_error("an operation's arguments are an object");
+    if (args.dump().size() > kMaxArgs) throw std::runtime_error("the arguments are too long");
     Ops ops(root, nowMs, touched);
     return ops.Run(name, args);
 }

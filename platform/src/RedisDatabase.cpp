@@ -24,12 +24,14 @@
 // library was loaded by whoever provisioned the server, with a secret part
 // in every data key's name; without users the client loads it itself.
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 
 #include <hiredis/hiredis.h>
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -64,6 +66,19 @@ std::int64_t SteadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// A stored text the client cannot read: logged once per path and kind, and
+// the caller keeps what it had (a row is left out of its window).
+std::optional<DbJson> ParseStored(const char* text, std::size_t len, const std::string& where) {
+    try {
+        return DbJson::parse(text, text + len);
+    } catch (const std::exception& e) {
+        engine::Log::Warning("database: the record at " + where + " is not readable JSON; skipped (" + e.what() + ")");
+        return std::nullopt;
+    }
+}
+
+bool IsText(const redisReply* r) { return r && (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS) && r->str; }
 
 std::string TagOf(const DbPath& p) {
     static const std::set<std::string> team = {"Team", "TeamUsers", "Messages", "TeamOnlineUsers", "TeamBlacklist"};
@@ -103,7 +118,8 @@ public:
         host_ = colon == std::string::npos ? a : a.substr(0, colon);
         port_ = colon == std::string::npos ? 6379 : std::atoi(a.c_str() + colon + 1);
         if (host_.empty()) host_ = "127.0.0.1";
-        Connect();
+        // The first connection is made on the database's own thread (at its
+        // first Maintain), so a stalled server never holds up a frame.
     }
     ~RedisBackend() override { Drop(); }
 
@@ -122,7 +138,9 @@ public:
         std::string err = ReadText(path, text);
         if (!err.empty()) return err;
         out.reset();
-        if (text != "null") out = DbJson::parse(text);
+        if (text == "null") return {};
+        out = ParseStored(text.data(), text.size(), JoinPath(path));
+        if (!out) return "the record at " + JoinPath(path) + " could not be read";
         return {};
     }
 
@@ -130,7 +148,7 @@ public:
         Reply r;
         std::string err = Eval({"get", JoinPath(path)}, r);
         if (!err.empty()) return err;
-        text = r->type == REDIS_REPLY_STRING ? std::string(r->str, r->len) : "null";
+        text = IsText(r.get()) ? std::string(r->str, r->len) : "null";
         return {};
     }
 
@@ -155,10 +173,14 @@ public:
         if (!err.empty()) return err;
         out.clear();
         if (r->type != REDIS_REPLY_ARRAY) return "unexpected answer to a query";
+        // One row that cannot be read is left out; the window keeps the rest.
         for (std::size_t i = 0; i + 1 < r->elements; i += 2) {
             const redisReply* k = r->element[i];
             const redisReply* t = r->element[i + 1];
-            out.emplace_back(std::string(k->str, k->len), DbJson::parse(std::string(t->str, t->len)));
+            if (!IsText(k) || !IsText(t)) continue;
+            std::string key(k->str, k->len);
+            auto v = ParseStored(t->str, t->len, JoinPath(path) + "/" + key);
+            if (v) out.emplace_back(std::move(key), std::move(*v));
         }
         return {};
     }
@@ -170,9 +192,15 @@ public:
         Reply r;
         std::string err = Eval(args, r);
         if (!err.empty()) return err;
-        if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) return "unexpected answer to a compare-and-set";
+        if (r->type != REDIS_REPLY_ARRAY || r->elements < 1 || r->element[0]->type != REDIS_REPLY_INTEGER)
+            return "unexpected answer to a compare-and-set";
         swapped = r->element[0]->integer == 1;
-        if (!swapped && r->elements > 1) current.assign(r->element[1]->str, r->element[1]->len);
+        if (!swapped) {
+            if (r->elements < 2 || !IsText(r->element[1])) return "unexpected answer to a compare-and-set";
+            current.assign(r->element[1]->str, r->element[1]->len);
+            if (!ParseStored(current.data(), current.size(), JoinPath(path)))
+                return "the record at " + JoinPath(path) + " could not be read";
+        }
         return {};
     }
 
@@ -180,8 +208,10 @@ public:
         Reply r;
         std::string err = Eval({"op", name, args.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict)}, r);
         if (!err.empty()) return err;
-        if (r->type != REDIS_REPLY_STRING) return "unexpected answer to an operation";
-        answer = DbJson::parse(std::string(r->str, r->len));
+        if (!IsText(r.get())) return "unexpected answer to an operation";
+        auto a = ParseStored(r->str, r->len, "the answer of " + name);
+        if (!a) return "the answer of " + name + " could not be read";
+        answer = std::move(*a);
         return {};
     }
 
@@ -234,6 +264,13 @@ public:
         }
     }
 
+    void Interrupt() override {
+        std::lock_guard lock(fdMutex_);
+        interrupted_ = true;
+        for (int fd : fds_)
+            if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    }
+
     bool Maintain() override {
         if ((!cmd_ || !sub_) && SteadyMs() >= nextAttempt_) Connect();
         return std::exchange(fresh_, false);
@@ -251,6 +288,7 @@ private:
 
     bool Connect() {
         Drop();
+        if (Interrupted()) return false;
         cmd_ = Open();
         if (cmd_) sub_ = Open(/*subscriber=*/true);
         if (!cmd_ || !sub_) {
@@ -269,12 +307,24 @@ private:
         return sub_ != nullptr;
     }
 
+    bool Interrupted() {
+        std::lock_guard lock(fdMutex_);
+        return interrupted_;
+    }
+    // The sockets a quitting game shuts to end a wait for the server.
+    void Track(redisContext* c, bool subscriber) {
+        std::lock_guard lock(fdMutex_);
+        fds_[subscriber ? 1 : 0] = c ? c->fd : -1;
+        if (c && interrupted_) ::shutdown(c->fd, SHUT_RDWR);
+    }
+
     redisContext* Open(bool subscriber = false) {
         redisContext* c = redisConnectWithTimeout(host_.c_str(), port_, Tv(o_.connectTimeoutMs));
         if (!c || c->err) {
             if (c) redisFree(c);
             return nullptr;
         }
+        Track(c, subscriber);
         redisSetTimeout(c, Tv(o_.commandTimeoutMs));
         redisEnableKeepAlive(c);
         if (!o_.user.empty()) {
@@ -284,11 +334,13 @@ private:
                 // The user's name may be told; its password never is.
                 if (!loggedAuth_) engine::Log::Error("database: the server refused the login of user " + o_.user);
                 loggedAuth_ = true;
+                Track(nullptr, subscriber);
                 redisFree(c);
                 return nullptr;
             }
             loggedAuth_ = false;
         } else if (!subscriber && !LoadLibrary(c)) {
+            Track(nullptr, subscriber);
             redisFree(c);
             return nullptr;
         }
@@ -302,11 +354,19 @@ private:
         Reply r(static_cast<redisReply*>(redisCommand(c, "FUNCTION LOAD %b", lib.data(), lib.size())));
         if (r && r->type == REDIS_REPLY_STRING) return true;
         if (r && r->type == REDIS_REPLY_ERROR && std::strstr(r->str, "already exists")) return true;
-        if (r && r->type == REDIS_REPLY_ERROR) engine::Log::Error(std::string("database library: ") + r->str);
+        // (A server with no default user refuses the library's size before
+        // it says a login is missing.)
+        if (r && r->type == REDIS_REPLY_ERROR && (std::strncmp(r->str, "NOAUTH", 6) == 0 || std::strstr(r->str, "unauthenticated")))
+            engine::Log::Error("database: the server asks for a login and this game has none "
+                               "(scripts/redis-users makes one for a data folder)");
+        else if (r && r->type == REDIS_REPLY_ERROR)
+            engine::Log::Error(std::string("database library: ") + r->str);
         return false;
     }
 
     void Drop() {
+        Track(nullptr, false);
+        Track(nullptr, true);
         if (cmd_) redisFree(cmd_);
         if (sub_) redisFree(sub_);
         cmd_ = sub_ = nullptr;
@@ -327,21 +387,23 @@ private:
             void* raw = nullptr;
             if (redisGetReply(sub_, &raw) != REDIS_OK || !raw) return LostSubscription();
             Reply r(static_cast<redisReply*>(raw));
-            if (r->type == REDIS_REPLY_ARRAY && r->elements >= 1 && std::string(r->element[0]->str) == "subscribe")
+            if (r->type == REDIS_REPLY_ARRAY && r->elements >= 1 && IsText(r->element[0]) &&
+                std::string(r->element[0]->str, r->element[0]->len) == "subscribe")
                 return;
             HandleMessage(std::move(r));
         }
     }
 
     void HandleMessage(Reply r) {
-        if (!r || r->type != REDIS_REPLY_ARRAY || r->elements < 3) return;
+        // Anything else on the channel (a server's odd answer) is no report.
+        if (!r || r->type != REDIS_REPLY_ARRAY || r->elements < 3 || !IsText(r->element[0])) return;
         if (std::string(r->element[0]->str, r->element[0]->len) != "message") return;
         const redisReply* payload = r->element[2];
-        if (notify && payload->type == REDIS_REPLY_STRING) notify(std::string(payload->str, payload->len));
+        if (notify && IsText(payload)) notify(std::string(payload->str, payload->len));
     }
 
     std::string Eval(const std::vector<std::string>& args, Reply& out) {
-        if (!cmd_ && SteadyMs() >= nextAttempt_) Connect();
+        if (!cmd_ && SteadyMs() >= nextAttempt_ && !Interrupted()) Connect();
         if (!cmd_) return "no connection to the database";
         std::vector<const char*> argv{"FCALL", kLibrary, "0"};
         std::vector<size_t> lens{5, std::strlen(kLibrary), 1};
@@ -384,6 +446,10 @@ private:
     std::int64_t nextAttempt_ = 0;
     bool loggedDown_ = false;
     bool fresh_ = false;
+    // Shared with the quitting thread: the open sockets, and whether it quit.
+    std::mutex fdMutex_;
+    int fds_[2] = {-1, -1};
+    bool interrupted_ = false;
 };
 
 }  // namespace

@@ -45,14 +45,53 @@ end
 local function jsonName(s)
   s = string.gsub(s, '\\', '\\\\')
   s = string.gsub(s, '"', '\\"')
+  s = string.gsub(s, '%c', function(c) return string.format('\\u%04x', string.byte(c)) end)
   return '"' .. s .. '"'
+end
+
+-- Well-formed UTF-8 without control characters (C0, DEL, C1): what a name,
+-- a description or a key may hold, since every client shows it.
+local function cleanText(s)
+  if type(s) ~= 'string' then return false end
+  local i, n = 1, #s
+  while i <= n do
+    local c = string.byte(s, i)
+    local len
+    if c < 0x20 or c == 0x7f then return false
+    elseif c < 0x80 then len = 1
+    elseif c >= 0xc2 and c <= 0xdf then len = 2
+    elseif c >= 0xe0 and c <= 0xef then len = 3
+    elseif c >= 0xf0 and c <= 0xf4 then len = 4
+    else return false end
+    if i + len - 1 > n then return false end
+    for j = i + 1, i + len - 1 do
+      local d = string.byte(s, j)
+      if d < 0x80 or d > 0xbf then return false end
+    end
+    local d = string.byte(s, i + 1)
+    if (c == 0xc2 and d < 0xa0) or (c == 0xe0 and d < 0xa0) or (c == 0xed and d > 0x9f)
+       or (c == 0xf0 and d < 0x90) or (c == 0xf4 and d > 0x8f) then return false end
+    i = i + len
+  end
+  return true
 end
 
 local function exists(parts)
   return redis.call('EXISTS', K('n', parts)) == 1 or redis.call('EXISTS', K('c', parts)) == 1
 end
 
+-- What one call of a player may read: a window's worth of nodes. The
+-- operator (the server's own user) reads without a bound.
+local BUDGET = nil
+local function spend()
+  if BUDGET then
+    BUDGET = BUDGET - 1
+    if BUDGET < 0 then error('more than a window to read at once') end
+  end
+end
+
 local function text(parts)
+  spend()
   local v = redis.call('GET', K('n', parts))
   if v then return v end
   local kids = redis.call('ZRANGE', K('c', parts), 0, -1)
@@ -167,7 +206,11 @@ local function write(parts, leaves, now)
     end
     reindex(parent, child)
   end
-  for i = 0, n do redis.call('PUBLISH', K('ev', sub(parts, i)), table.concat(parts, '/')) end
+  -- The channels hold no secret: the clients, which do not know it, listen there.
+  for i = 0, n do
+    local p = sub(parts, i)
+    redis.call('PUBLISH', '{' .. tag(p) .. '}ev:' .. table.concat(p, '/'), table.concat(parts, '/'))
+  end
 end
 
 local function ensureIndex(g, c)
@@ -234,13 +277,15 @@ local function children(path)
   return redis.call('ZRANGE', K('c', P(path)), 0, -1)
 end
 local function str(v) if type(v) == 'string' then return v end return '' end
+-- A stored number; what is no finite number ("nan", "inf") counts as 0.
 local function num(v)
-  if type(v) == 'number' then return v end
-  if type(v) == 'string' then return tonumber(v) or 0 end
-  return 0
+  local n = 0
+  if type(v) == 'number' then n = v elseif type(v) == 'string' then n = tonumber(v) or 0 end
+  if n ~= n or n == math.huge or n == -math.huge then return 0 end
+  return n
 end
 local function validKey(k)
-  return type(k) == 'string' and #k > 0 and #k <= 768 and not string.find(k, '[%c%.#%$%[%]/\127]')
+  return type(k) == 'string' and #k > 0 and #k <= 768 and not string.find(k, '[%c%.#%$%[%]/\127]') and cleanText(k)
 end
 local function refuse(why) return cjson.encode({ok = false, why = why}) end
 local function okay(t)
@@ -261,26 +306,61 @@ local function userRecord(u)
           facebookID = str(u.facebookID), region = str(u.region), badge = str(u.badge), ip = str(u.ip),
           level = num(u.level), stageLevel = num(u.stageLevel), helps = num(u.helps)}
 end
+-- A level as the game counts it (levels passed plus one), at most one past
+-- the last level that ships; a stage level within a sane bound.
+local MAXLEVEL = 1201
+local MAXSTAGE = 1000000
+local function whole(v, hi)
+  return type(v) == 'number' and v == math.floor(v) and v >= 0 and v <= hi
+end
+-- A member not given (or null) counts as 0.
+local function opt(v)
+  if v == nil or v == cjson.null then return 0 end
+  return v
+end
+-- A stored level read for a sum or a comparison: whatever an older server
+-- let in counts within the bounds.
+local function storedLevel(v)
+  local n = num(v)
+  if n ~= n or n < 0 then return 0 end
+  if n > MAXLEVEL then return MAXLEVEL end
+  return math.floor(n)
+end
 -- userNum and score are counted here, from the member list, whenever it changes.
 local function recount(teamId)
   if not exists(P('Team/' .. teamId)) then return end
   local n, score = 0, 0
   for _, uid in ipairs(children('TeamUsers/' .. teamId)) do
     n = n + 1
-    score = score + num(get('TeamUsers/' .. teamId .. '/' .. uid .. '/level'))
+    score = score + storedLevel(get('TeamUsers/' .. teamId .. '/' .. uid .. '/level'))
   end
   put('Team/' .. teamId .. '/userNum', n)
   put('Team/' .. teamId .. '/score', score)
 end
+-- A team's chat keeps the entries its view shows, the newest by key.
+local KEEPMESSAGES = 30
 local function message(teamId, id, kind, author, username)
   if not validKey(id) then error('not a message id') end
   if get('Messages/' .. teamId .. '/' .. id) then error('message id in use') end
   put('Messages/' .. teamId .. '/' .. id, {messageid = id, messageType = kind, text = '', authorId = author,
       username = username, helpUser = '', receiveCount = 0, special = '', timestamp = NOW})
+  for _, old in ipairs(redis.call('ZRANGE', K('c', P('Messages/' .. teamId)), 0, -KEEPMESSAGES - 1)) do
+    put('Messages/' .. teamId .. '/' .. old, nil)
+  end
 end
-local function monthKey(m)
-  if type(m) ~= 'string' or not string.match(m, '^%d%d%d%d_%d%d$') then error('not a month key') end
-  return m
+-- The help counters' month is the server's own, never a caller's: the
+-- current month in UTC, "2026_01".
+local function serverMonth()
+  local z = math.floor(NOW / 86400000) + 719468
+  local era = math.floor(z / 146097)
+  local doe = z - era * 146097
+  local yoe = math.floor((doe - math.floor(doe / 1460) + math.floor(doe / 36524) - math.floor(doe / 146096)) / 365)
+  local doy = doe - (365 * yoe + math.floor(yoe / 4) - math.floor(yoe / 100))
+  local mp = math.floor((5 * doy + 2) / 153)
+  local m = mp < 10 and mp + 3 or mp - 9
+  local y = yoe + era * 400
+  if m <= 2 then y = y + 1 end
+  return string.format('%04d_%02d', y, m)
 end
 
 -- The join rules, in the order the player is told of them.
@@ -290,7 +370,7 @@ local function joinRefusal(me, user, teamId)
   if type(team) ~= 'table' then return 'noTeam' end
   if team.isOpen == false then return 'closed' end
   if #children('TeamUsers/' .. teamId) >= MAXMEMBERS then return 'full' end
-  if num(user.level) < num(team.openLevel) then return 'level' end
+  if storedLevel(user.level) < num(team.openLevel) then return 'level' end
   if get('TeamBlacklist/' .. teamId .. '/' .. me) ~= nil then return 'kicked' end
   return nil, team
 end
@@ -306,7 +386,7 @@ end
 local function handOver(teamId)
   local best, bestLevel
   for _, uid in ipairs(children('TeamUsers/' .. teamId)) do
-    local l = num(get('TeamUsers/' .. teamId .. '/' .. uid .. '/level'))
+    local l = storedLevel(get('TeamUsers/' .. teamId .. '/' .. uid .. '/level'))
     if not best or l >= bestLevel then best, bestLevel = uid, l end
   end
   if not best then
@@ -345,15 +425,20 @@ function OPS.register(me, a)
     u.teamID, u.teamName, u.badge, u.facebookID = str(old.teamID), str(old.teamName), str(old.badge), str(old.facebookID)
     if u.badge == '' then u.badge = 'badge_0' end
   end
-  if #u.name == 0 or #u.name > 64 then return refuse('name') end
+  if #u.name == 0 or #u.name > 64 or not cleanText(u.name) then return refuse('name') end
   if #u.region > 8 or not string.match(u.region, '^%a*$') then return refuse('region') end
+  local given = type(a.user) == 'table' and a.user or {}
+  if not whole(opt(given.level), MAXLEVEL) or not whole(opt(given.stageLevel), MAXSTAGE) then return refuse('level') end
+  -- Every player reads these records: the address is never kept.
+  u.ip = ''
   if type(old) == 'table' and str(old.region) ~= u.region then put(usersNode(old.region) .. '/' .. me, nil) end
   put('Users/' .. me, u)
   if usersNode(u.region) ~= 'Users' then put(usersNode(u.region) .. '/' .. me, u) end
   return okay({user = u})
 end
 function OPS.level(me, a, user)
-  local members = {level = num(a.level), stageLevel = num(a.stageLevel)}
+  if not whole(a.level, MAXLEVEL) or not whole(opt(a.stageLevel), MAXSTAGE) then return refuse('level') end
+  local members = {level = a.level, stageLevel = opt(a.stageLevel)}
   setUserMembers(me, user, members)
   if member(str(user.teamID), me) then
     for k, v in pairs(members) do put('TeamUsers/' .. user.teamID .. '/' .. me .. '/' .. k, v) end
@@ -364,12 +449,14 @@ end
 function OPS.create(me, a, user)
   if str(user.teamID) ~= '' then return refuse('inTeam') end
   local id, name = a.teamId, str(a.name)
-  if #name == 0 or #name > 64 or not validKey(id) or string.sub(id, -#name - 1) ~= '_' .. name then return refuse('name') end
+  if #name == 0 or #name > 64 or not cleanText(name) or not validKey(id) or string.sub(id, -#name - 1) ~= '_' .. name then
+    return refuse('name')
+  end
   if get('Team/' .. id) ~= nil then return refuse('exists') end
   if type(a.badge) ~= 'string' or not string.match(a.badge, '^badge_[1-8]$') then return refuse('badge') end
   local openLevel = num(a.openLevel)
   if openLevel < 0 or openLevel % 50 ~= 0 or openLevel > 100000 then return refuse('openLevel') end
-  if #str(a.teamInfo) > 600 then return refuse('teamInfo') end
+  if #str(a.teamInfo) > 600 or not cleanText(str(a.teamInfo)) then return refuse('teamInfo') end
   local region = str(user.region)
   if region == '' then region = 'hk' end
   local team = {teamId = id, name = name, createUserID = me, createUserName = str(user.name), teamInfo = str(a.teamInfo),
@@ -392,16 +479,16 @@ function OPS.change(me, a, user)
   local why, team = joinRefusal(me, user, a.teamId)
   if why then return refuse(why) end
   if not idFree(a.teamId, a.messageId) or not idFree(user.teamID, a.leaveMessageId) then return refuse('messageId') end
-  moveOut(me, user, a.leaveMessageId, monthKey(a.month))
+  moveOut(me, user, a.leaveMessageId, serverMonth())
   moveIn(me, user, a.teamId, team, a.messageId)
-  return okay({team = get('Team/' .. a.teamId)})
+  return okay({team = get('Team/' .. a.teamId), month = serverMonth()})
 end
 function OPS.leave(me, a, user)
   if str(user.teamID) == '' then return refuse('noTeam') end
   -- A team id that is no key (a damaged record) is dropped all the same.
   if validKey(user.teamID) and not idFree(user.teamID, a.messageId) then return refuse('messageId') end
-  moveOut(me, user, a.messageId, monthKey(a.month))
-  return okay()
+  moveOut(me, user, a.messageId, serverMonth())
+  return okay({month = serverMonth()})
 end
 function OPS.kick(me, a, user)
   local teamId, victim = str(user.teamID), a.victim
@@ -409,7 +496,7 @@ function OPS.kick(me, a, user)
   if type(victim) ~= 'string' or victim == me or not member(teamId, victim) then return refuse('notMember') end
   if not idFree(teamId, a.messageId) then return refuse('messageId') end
   local vu = get('Users/' .. victim)
-  local month = monthKey(a.month)
+  local month = serverMonth()
   put('TeamUsers/' .. teamId .. '/' .. victim, nil)
   if type(vu) == 'table' and vu.teamID == teamId then
     setUserMembers(victim, vu, {teamID = '', teamName = '', badge = 'badge_0'})
@@ -419,7 +506,7 @@ function OPS.kick(me, a, user)
   recount(teamId)
   local vname = type(vu) == 'table' and str(vu.name) or ''
   message(teamId, a.messageId, 4, victim, vname)
-  return okay()
+  return okay({month = month})
 end
 function OPS.edit(me, a, user)
   local teamId = str(user.teamID)
@@ -428,7 +515,7 @@ function OPS.edit(me, a, user)
   end
   local openLevel = num(a.openLevel)
   if openLevel < 0 or openLevel % 50 ~= 0 or openLevel > 100000 then return refuse('openLevel') end
-  if #str(a.teamInfo) > 600 then return refuse('teamInfo') end
+  if #str(a.teamInfo) > 600 or not cleanText(str(a.teamInfo)) then return refuse('teamInfo') end
   put('Team/' .. teamId .. '/isOpen', a.isOpen ~= false)
   put('Team/' .. teamId .. '/openLevel', openLevel)
   put('Team/' .. teamId .. '/teamInfo', str(a.teamInfo))
@@ -475,11 +562,11 @@ function OPS.help(me, a, user)
   if #h >= MAXHELPS then return refuse('full') end
   for _, x in ipairs(h) do if x == me then return refuse('twice') end end
   h[#h + 1] = me
-  local month = monthKey(a.month)
+  local month = serverMonth()
   put('Messages/' .. teamId .. '/' .. a.messageId .. '/helpUser', table.concat(h, '#'))
   local mine = bump('UserHelpCount/' .. month .. '/' .. me)
   local team = bump('TeamHelpCount/' .. month .. '/' .. teamId)
-  return okay({helpUser = table.concat(h, '#'), userHelpCount = mine, teamHelpCount = team})
+  return okay({helpUser = table.concat(h, '#'), userHelpCount = mine, teamHelpCount = team, month = month})
 end
 function OPS.receive(me, a, user)
   local teamId = str(user.teamID)
@@ -508,12 +595,15 @@ function OPS.presence(me, a, user)
   return okay()
 end
 
+local MAXARGS = 8192
 local function operate(name, argsText)
   local f = OPS[name]
   if not f then return redis.error_reply('unknown operation ' .. tostring(name)) end
+  if type(argsText) ~= 'string' or #argsText > MAXARGS then return redis.error_reply('the arguments are too long') end
   local a = cjson.decode(argsText)
   local me = a.uid
   prove(me)
+  BUDGET = nil
   NOW = serverNow()
   if name == 'register' then return f(me, a) end
   local user = get('Users/' .. me)
@@ -523,6 +613,16 @@ end
 
 -- ---- the entry ------------------------------------------------------------------------------
 
+-- Only the operator's user may write this key.
+local function operator()
+  local r = redis.pcall('SET', 'proof!admin', '1')
+  return type(r) == 'table' and r.ok ~= nil
+end
+-- The children a player's query may order by: those the game's windows use.
+local ORDERS = {level = true, userNum = true, score = true, name = true, timestamp = true}
+local MAXREAD = 5000
+local MAXROWS = 100
+
 local function primitive(ARGV)
   local op = ARGV[1]
   local parts = split(ARGV[2] or '')
@@ -530,6 +630,8 @@ local function primitive(ARGV)
     -- Writes of raw nodes are the operator's: a player's user may not write this.
     redis.call('SET', 'proof!admin', '1')
   end
+  local player = (op == 'get' or op == 'query') and not operator()
+  BUDGET = player and MAXREAD or nil
   if op == 'set' then
     write(parts, leavesFrom(ARGV, 3), serverNow())
     return 1
@@ -543,8 +645,15 @@ local function primitive(ARGV)
   elseif op == 'query' then
     -- ARGV: op, path, order ('key' or child), start sort text or '', end or '', first, last
     local order = ARGV[3]
-    local first = tonumber(ARGV[6])
-    local last = tonumber(ARGV[7])
+    local first = tonumber(ARGV[6]) or 0
+    local last = tonumber(ARGV[7]) or 0
+    if player then
+      -- A player reads what a window shows, and makes no index the game
+      -- does not use, nor one of a node that is not there.
+      if last > MAXROWS then last = MAXROWS end
+      if last <= 0 and (first <= 0 or first > MAXROWS) then first = MAXROWS end
+      if order ~= '' and (not ORDERS[order] or redis.call('EXISTS', K('c', parts)) == 0) then return {} end
+    end
     local zk
     local lo, hi = '-', '+'
     if order == '' then

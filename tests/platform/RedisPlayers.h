@@ -26,12 +26,24 @@ struct RedisLogin {
     std::string uid, user, password;
 };
 
-// Runs the script for one more player; its login file lands in `dir`.
+// Where the script keeps the operator's login for `server`.
+inline std::filesystem::path OperatorFile(const RedisServer& server) { return server.Dir() / "operator-login"; }
+
+// The operator's login, once the script ran for a first player.
+inline RedisLogin OperatorLogin(const RedisServer& server) {
+    RedisLogin login;
+    std::ifstream in(OperatorFile(server));
+    in >> login.user >> login.password;
+    return login;
+}
+
+// Runs the script for one more player (or again for the player of `dir`);
+// its login file lands in `dir`.
 inline RedisLogin ProvisionRedisPlayer(const RedisServer& server, const std::filesystem::path& dir) {
     const std::string address = server.Address();
     const std::string port = address.substr(address.rfind(':') + 1);
     const std::string script = std::string(SWAPSTEAD_SOURCE_DIR) + "/scripts/redis-users";
-    std::vector<std::string> args = {script, "--port", port, "--data-dir", dir.string()};
+    std::vector<std::string> args = {script, "--port", port, "--operator", OperatorFile(server).string(), "--data-dir", dir.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

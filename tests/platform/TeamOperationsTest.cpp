@@ -4,12 +4,15 @@
 // and on Redis, where each player is a database user of its own, nobody can
 // act in another's name or write a shared record directly.
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "EngineFixture.h"
 #include "RedisPlayers.h"
+#include "RedisRaw.h"
 #include "RedisServer.h"
 #include "platform/Database.h"
 
@@ -22,7 +25,8 @@ namespace {
 
 enum class Backend { Embedded, Redis };
 
-constexpr const char* kMonth = "2026_01";
+// What a caller names as the month; the help counters take the server's own.
+constexpr const char* kMonth = "9999_99";
 
 struct Player {
     std::string uid;
@@ -69,7 +73,10 @@ public:  // the cases' tables call in
             // at it, so that client finds the library with its secret.
             testsupport::ProvisionRedisPlayer(*server_, dataDir_ / "spare");
         }
-        admin_ = Make({});
+        // The operator reads and writes every node, with its own login once
+        // the default user is off.
+        admin_ = Make(Redis() ? testsupport::OperatorLogin(*server_) : testsupport::RedisLogin{});
+        month_ = ServerMonth();
     }
     void TearDown() override {
         for (auto& p : players_) p->client->Shutdown();
@@ -149,6 +156,21 @@ public:  // the cases' tables call in
         EXPECT_TRUE(ok.value_or(false)) << path;
     }
     std::string NewId() { return admin_->Root().Push().Key(); }
+    testsupport::RedisRaw Operator() {
+        const auto op = testsupport::OperatorLogin(*server_);
+        return testsupport::RedisRaw(server_->Address(), op.user, op.password);
+    }
+    // The month of the server's clock ("2026_01"): the embedded store's is
+    // the game's clock.
+    std::string ServerMonth() {
+        std::time_t t = static_cast<std::time_t>(kStartTime);
+        if (Redis()) t = std::stoll(Operator().Run({"TIME"}));
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04d_%02d", tm.tm_year + 1900, tm.tm_mon + 1);
+        return buf;
+    }
 
     // The paths an operation changed, leaves of the whole tree.
     std::set<std::string> Changed(const DbJson& before, const DbJson& after) {
@@ -202,13 +224,14 @@ public:  // the cases' tables call in
                        Plus(UserTeamFields(p),
                             {"TeamUsers/" + team + "/" + p.uid + "/*", "Team/" + team + "/userNum", "Team/" + team + "/score",
                              "Team/" + team + "/createUserID", "Team/" + team + "/createUserName",
-                             std::string("UserHelpCount/") + kMonth + "/" + p.uid, "Messages/" + team + "/" + msg + "/*",
+                             "UserHelpCount/" + month_ + "/" + p.uid, "Messages/" + team + "/" + msg + "/*",
                              "Team/" + team + "/**" /* only when the last member goes; checked below */}));
     }
     DbJson Team(const std::string& id) { return At("Team/" + id); }
 
     std::unique_ptr<testsupport::RedisServer> server_;
     std::shared_ptr<DatabaseClient> admin_;
+    std::string month_;
     std::vector<std::unique_ptr<Player>> players_;
 };
 
@@ -283,7 +306,7 @@ TEST_P(TeamOperations, LeaderLeavingHandsOnToTheHighestLevelLastByKey) {
     EXPECT_EQ(Team(team)["createUserName"], heir.name);
     EXPECT_EQ(Team(team)["userNum"], 3);
     EXPECT_EQ(Team(team)["score"], 92);
-    EXPECT_EQ(At(std::string("UserHelpCount/") + kMonth + "/" + lead.uid), "0");
+    EXPECT_EQ(At("UserHelpCount/" + month_ + "/" + lead.uid), "0");
     // A member who is not the leader hands nothing on.
     ASSERT_TRUE(Leave(a, team).ok);
     EXPECT_EQ(Team(team)["createUserID"], heir.uid);
@@ -317,7 +340,7 @@ TEST_P(TeamOperations, KicksByTheLeaderOnly) {
     const std::string msg = NewId();
     const auto r = Audited(lead, "kick", {{"victim", b.uid}, {"messageId", msg}, {"month", kMonth}},
                            Plus(UserTeamFields(b), {"TeamUsers/" + team + "/" + b.uid + "/*", "TeamBlacklist/" + team + "/" + b.uid,
-                                                    std::string("UserHelpCount/") + kMonth + "/" + b.uid, "Team/" + team + "/userNum",
+                                                    "UserHelpCount/" + month_ + "/" + b.uid, "Team/" + team + "/userNum",
                                                     "Team/" + team + "/score", "Messages/" + team + "/" + msg + "/*"}));
     ASSERT_TRUE(r.ok) << r.refused << r.error;
     EXPECT_EQ(At("Users/" + b.uid + "/name"), "Bea");
@@ -382,8 +405,8 @@ TEST_P(TeamOperations, HelpRacesAndCounts) {
     ASSERT_TRUE(Op(asker, "ask", {{"messageId", req}}).ok);
     auto help = [&](Player& p, const std::string& id) {
         return Audited(p, "help", {{"messageId", id}, {"month", kMonth}},
-                       {"Messages/" + team + "/" + id + "/helpUser", std::string("UserHelpCount/") + kMonth + "/" + p.uid,
-                        std::string("TeamHelpCount/") + kMonth + "/" + team});
+                       {"Messages/" + team + "/" + id + "/helpUser", "UserHelpCount/" + month_ + "/" + p.uid,
+                        "TeamHelpCount/" + month_ + "/" + team});
     };
     // Two helpers at once: both asked before either answer is read.
     std::optional<DbOperationResult> r0, r1;
@@ -397,17 +420,17 @@ TEST_P(TeamOperations, HelpRacesAndCounts) {
     }
     ASSERT_TRUE(r0 && r1);
     EXPECT_TRUE(r0->ok && r1->ok);
-    EXPECT_EQ(At(std::string("TeamHelpCount/") + kMonth + "/" + team), 2);
+    EXPECT_EQ(At("TeamHelpCount/" + month_ + "/" + team), 2);
     EXPECT_EQ(help(*helpers[0], req).refused, "twice");
     EXPECT_EQ(help(asker, req).refused, "own");
     for (int i = 2; i < 5; ++i) EXPECT_TRUE(help(*helpers[i], req).ok);
     EXPECT_EQ(help(*helpers[5], req).refused, "full");
     const std::string joined = At("Messages/" + team + "/" + req + "/helpUser").get<std::string>();
     EXPECT_EQ(std::count(joined.begin(), joined.end(), '#'), 4);
-    EXPECT_EQ(At(std::string("UserHelpCount/") + kMonth + "/" + helpers[0]->uid), 1);
-    EXPECT_EQ(At(std::string("TeamHelpCount/") + kMonth + "/" + team), 5);
+    EXPECT_EQ(At("UserHelpCount/" + month_ + "/" + helpers[0]->uid), 1);
+    EXPECT_EQ(At("TeamHelpCount/" + month_ + "/" + team), 5);
     // A count reset to the text "0" at a leave counts on from 0.
-    AdminSet(std::string("UserHelpCount/") + kMonth + "/" + helpers[5]->uid, "0");
+    AdminSet("UserHelpCount/" + month_ + "/" + helpers[5]->uid, "0");
 
     // What the asker was credited: compare-and-set, never past the helps.
     auto receive = [&](int expected, int value) {
@@ -437,7 +460,7 @@ TEST_P(TeamOperations, HelpRacesAndCounts) {
     EXPECT_FALSE(At("Messages/" + team + "/" + theirs).is_null());
     EXPECT_EQ(help(*helpers[5], mine).refused, "gone");
     EXPECT_TRUE(help(*helpers[5], again).ok);
-    EXPECT_EQ(At(std::string("UserHelpCount/") + kMonth + "/" + helpers[5]->uid), 1);
+    EXPECT_EQ(At("UserHelpCount/" + month_ + "/" + helpers[5]->uid), 1);
 }
 
 TEST_P(TeamOperations, MembersOnlyForPresenceAndRequests) {
@@ -515,5 +538,250 @@ TEST_P(TeamOperationsRedis, NobodyActsInAnothersName) {
 
 INSTANTIATE_TEST_SUITE_P(Users, TeamOperationsRedis, ::testing::Values(Backend::Redis),
                          [](const auto&) { return "Redis"; });
+
+// Names and descriptions every member's client shows: well-formed UTF-8
+// without control characters, or refused before anything is written.
+TEST_P(TeamOperations, TextsMustBeClean) {
+    Player& lead = Add("Lead", 40);
+    const std::vector<std::string> bad = {"Cat\x1b[2J", "two\nlines", "tab\there", "del\x7f", "nel\xc2\x85"};
+    for (const auto& text : bad) {
+        SCOPED_TRACE(text);
+        const DbJson before = Tree();
+        EXPECT_EQ(Op(lead, "register", {{"user", {{"name", text}, {"level", 40}}}}).refused, "name");
+        EXPECT_EQ(Op(lead, "create", {{"teamId", NewId() + "_" + text}, {"name", text}, {"badge", "badge_1"}, {"openLevel", 0}}).refused,
+                  "name");
+        EXPECT_EQ(Op(lead, "create", {{"teamId", NewId() + "_Bees"}, {"name", "Bees"}, {"badge", "badge_1"}, {"openLevel", 0},
+                                      {"teamInfo", text}}).refused,
+                  "teamInfo");
+        EXPECT_EQ(Tree(), before);
+    }
+    // What a player types in any script passes, and no address is kept.
+    const auto r = Op(lead, "register", {{"user", {{"name", "Zoë 猫 🐝"}, {"level", 40}, {"ip", std::string(1000, '1')}}}});
+    ASSERT_TRUE(r.ok) << r.refused << r.error;
+    EXPECT_EQ(At("Users/" + lead.uid + "/name"), "Zoë 猫 🐝");
+    EXPECT_EQ(At("Users/" + lead.uid + "/ip"), "");
+}
+
+// The client never sends text that is not UTF-8; a player's own user can.
+TEST_P(TeamOperationsRedis, BytesThatAreNoUtf8AreRefused) {
+    Player& ann = Add("Ann", 40);
+    const std::string team = Create(ann, "Bees");
+    auto login = testsupport::ProvisionRedisPlayer(*server_, dataDir_ / "raw");
+    testsupport::RedisRaw raw(server_->Address(), login.user, login.password);
+    const std::string uid = "\"" + login.uid + "\"";
+    const DbJson before = Tree();
+    for (const std::string& bad : {std::string("Cat\xff\xfe"), std::string("\xc0\xaf"), std::string("\xed\xa0\x80"), std::string("a\xe2\x82")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(raw.Run({"FCALL", "swapstead1", "0", "op", "register", "{\"uid\":" + uid + ",\"user\":{\"name\":\"" + bad + "\"}}"}),
+                  R"({"ok":false,"why":"name"})");
+    }
+    EXPECT_EQ(Tree(), before);
+}
+
+// Each player hears the others' writes as they happen, not at its own next
+// operation.
+TEST_P(TeamOperationsRedis, ListenersHearTheOthers) {
+    Player& ann = Add("Ann", 40);
+    Player& bob = Add("Bob", 40);
+    const std::string team = Create(ann, "Bees");
+    std::vector<std::string> added, changed;
+    auto reg = ann.client->Root().Child("Messages/" + team).LimitToLast(30).AddChildListener(
+        {[&](const platform::DataSnapshot& s) { added.push_back(s.Key()); },
+         [&](const platform::DataSnapshot& s) { changed.push_back(s.Key()); }, {}});
+    auto pumpAnn = [&](auto done) {
+        for (int i = 0; i < 200 && !done(); ++i) ann.client->Pump(20);
+        return done();
+    };
+    for (int i = 0; i < 3; ++i) ann.client->Pump(10);
+    const std::string joined = NewId();
+    ASSERT_TRUE(Op(bob, "join", {{"teamId", team}, {"messageId", joined}}).ok);
+    ASSERT_TRUE(pumpAnn([&] { return added.size() == 1; }));
+    EXPECT_EQ(added.back(), joined);
+    const std::string req = NewId();
+    ASSERT_TRUE(Op(bob, "ask", {{"messageId", req}}).ok);
+    ASSERT_TRUE(pumpAnn([&] { return added.size() == 2; }));
+    EXPECT_EQ(added.back(), req);
+    ASSERT_TRUE(Op(ann, "help", {{"messageId", req}, {"month", kMonth}}).ok);
+    ASSERT_TRUE(Op(bob, "receive", {{"messageId", req}, {"expected", 0}, {"value", 1}}).ok);
+    ASSERT_TRUE(pumpAnn([&] { return changed.size() == 2; }));
+    reg.Remove();
+}
+
+// A level is a whole number from 0 to one past the last shipped level; the
+// score is the sum of what the members hold, within those bounds.
+TEST_P(TeamOperations, LevelsAndScoresAreBounded) {
+    Player& lead = Add("Lead", 40);
+    Player& b = Add("B", 30);
+    const std::string team = Create(lead, "Bees");
+    ASSERT_TRUE(Join(b, team).ok);
+    const DbJson before = Tree();
+    for (const DbJson& bad : {DbJson(2147483647), DbJson(-2147483647 - 1), DbJson(1e300), DbJson(-1), DbJson(1.5),
+                              DbJson(platform::kMaxTeamLevel + 1), DbJson("12"), DbJson()}) {
+        SCOPED_TRACE(bad.dump());
+        EXPECT_EQ(Op(lead, "level", {{"level", bad}, {"stageLevel", 1}}).refused, "level");
+        EXPECT_EQ(Op(lead, "register", {{"user", {{"name", "Lead"}, {"level", bad}}}}).refused, bad.is_null() ? "" : "level");
+    }
+    for (const DbJson& bad : {DbJson(-1), DbJson(1.5), DbJson(1e300), DbJson("3")}) {
+        SCOPED_TRACE(bad.dump());
+        EXPECT_EQ(Op(lead, "level", {{"level", 5}, {"stageLevel", bad}}).refused, "level");
+    }
+    // (The one registration with no level at all kept the team.)
+    ASSERT_TRUE(Op(lead, "register", {{"user", {{"name", "Lead"}, {"level", 40}, {"stageLevel", 1}}}}).ok);
+    EXPECT_EQ(Tree(), before);
+    ASSERT_TRUE(Op(lead, "level", {{"level", platform::kMaxTeamLevel}, {"stageLevel", 1}}).ok);
+    EXPECT_EQ(Team(team)["score"], platform::kMaxTeamLevel + 30);
+    ASSERT_TRUE(Op(lead, "level", {{"level", 0}, {"stageLevel", 0}}).ok);
+    EXPECT_EQ(Team(team)["score"], 30);
+    // What an older store let in counts within the bounds.
+    AdminSet("TeamUsers/" + team + "/" + lead.uid + "/level", 1e300);
+    ASSERT_TRUE(Op(b, "level", {{"level", 31}, {"stageLevel", 1}}).ok);
+    EXPECT_EQ(Team(team)["score"], platform::kMaxTeamLevel + 31);
+    AdminSet("TeamUsers/" + team + "/" + lead.uid + "/level", 9.3e18);
+    ASSERT_TRUE(Op(b, "level", {{"level", 31}, {"stageLevel", 1}}).ok);
+    EXPECT_EQ(Team(team)["score"], platform::kMaxTeamLevel + 31);
+    AdminSet("TeamUsers/" + team + "/" + lead.uid + "/level", "nan");
+    ASSERT_TRUE(Op(b, "level", {{"level", 32}, {"stageLevel", 1}}).ok);
+    EXPECT_EQ(Team(team)["score"], 32);
+}
+
+// A required level past any number is refused as any other bad one.
+TEST_P(TeamOperations, RequiredLevelsPastAnyNumberAreRefused) {
+    Player& lead = Add("Lead", 40);
+    for (const DbJson& bad : {DbJson(1e300), DbJson(-1e300), DbJson(9.3e18), DbJson("nan")}) {
+        SCOPED_TRACE(bad.dump());
+        EXPECT_EQ(Op(lead, "create", {{"teamId", NewId() + "_Bees"}, {"name", "Bees"}, {"badge", "badge_1"}, {"openLevel", bad}}).refused,
+                  bad.is_string() ? "" : "openLevel");
+        if (!bad.is_string()) continue;
+        // "nan" is no number: read as 0, the team is made; its leader edits.
+        const std::string team = At("Users/" + lead.uid + "/teamID").get<std::string>();
+        EXPECT_EQ(Op(lead, "edit", {{"teamId", team}, {"isOpen", true}, {"openLevel", 1e300}, {"teamInfo", ""}}).refused, "openLevel");
+    }
+}
+
+// The help counters count in the server's month, whatever a caller names.
+TEST_P(TeamOperations, HelpCountsTakeTheServersMonth) {
+    Player& asker = Add("Asker", 40);
+    Player& helper = Add("Helper", 40);
+    const std::string team = Create(asker, "Bees");
+    ASSERT_TRUE(Join(helper, team).ok);
+    const std::string req = NewId();
+    ASSERT_TRUE(Op(asker, "ask", {{"messageId", req}}).ok);
+    const auto r = Op(helper, "help", {{"messageId", req}, {"month", "9999_99"}});
+    ASSERT_TRUE(r.ok) << r.refused << r.error;
+    EXPECT_EQ(r.answer["month"], month_);
+    EXPECT_EQ(At("UserHelpCount/" + month_ + "/" + helper.uid), 1);
+    EXPECT_EQ(At("TeamHelpCount/" + month_ + "/" + team), 1);
+    EXPECT_TRUE(At("UserHelpCount/9999_99").is_null());
+    EXPECT_TRUE(At("TeamHelpCount/9999_99").is_null());
+}
+
+// A team's chat keeps what its view shows: the newest 30 entries by key.
+TEST_P(TeamOperations, ChatKeepsItsLastThirty) {
+    Player& lead = Add("Lead", 40);
+    Player& b = Add("B", 40);
+    const std::string team = Create(lead, "Bees");
+    std::vector<std::string> ids;
+    for (int i = 0; i < 18; ++i) {
+        ids.push_back(NewId());
+        ASSERT_TRUE(Op(b, "join", {{"teamId", team}, {"messageId", ids.back()}}).ok);
+        ids.push_back(NewId());
+        ASSERT_TRUE(Op(b, "leave", {{"messageId", ids.back()}, {"month", kMonth}}).ok);
+    }
+    const DbJson chat = At("Messages/" + team);
+    ASSERT_EQ(chat.size(), 30u);
+    EXPECT_EQ(chat.begin().key(), ids[ids.size() - 30]);
+    EXPECT_TRUE(chat.contains(ids.back()));
+    // Arguments past any window's worth are refused whole.
+    const auto big = Op(lead, "register", {{"user", {{"name", "Lead"}, {"level", 40}, {"ip", std::string(10000, '1')}}}});
+    EXPECT_FALSE(big.ok);
+    EXPECT_FALSE(big.error.empty());
+}
+
+// A player's user reads a window's worth at a time and makes no keys with
+// its reads.
+TEST_P(TeamOperationsRedis, ReadsAreBoundedAndMakeNoKeys) {
+    Player& bob = Add("Bob", 40);
+    DbJson many = DbJson::object();
+    for (int i = 0; i < 600; ++i)
+        many["u" + std::to_string(1000 + i)] = {{"name", "n"}, {"level", i % 90}, {"region", ""}, {"badge", "badge_0"},
+                                                {"teamID", ""}, {"teamName", ""}, {"uid", "u"}, {"helps", 0}, {"ip", ""}};
+    AdminSet("UsersXX", many);
+    auto read = [&](const platform::DatabaseQuery& q) {
+        std::optional<platform::DbResult> got;
+        q.GetValue([&](const platform::DbResult& r) { got = r; });
+        for (int i = 0; i < 100 && !got; ++i) bob.client->Pump();
+        EXPECT_TRUE(got.has_value());
+        return got.value_or(platform::DbResult{});
+    };
+    auto root = bob.client->Root();
+    EXPECT_FALSE(read(root).ok);
+    EXPECT_FALSE(read(root.Child("UsersXX")).ok);
+    EXPECT_TRUE(read(root.Child("UsersXX/u1000")).ok);
+    const auto all = read(root.Child("UsersXX").OrderByKey().LimitToFirst(500));
+    ASSERT_TRUE(all.ok) << all.error;
+    EXPECT_EQ(all.snapshot.ChildrenCount(), 100u);
+    const auto board = read(root.Child("UsersXX").OrderByChild("level").LimitToLast(50));
+    ASSERT_TRUE(board.ok) << board.error;
+    EXPECT_EQ(board.snapshot.ChildrenCount(), 50u);
+
+    auto op = Operator();
+    const std::string keys = op.Run({"DBSIZE"});
+    for (const auto& q : {root.Child("Nowhere/at/all").OrderByChild("level"), root.Child("UsersXX").OrderByChild("madeUp"),
+                          root.Child("Users").OrderByChild("ip"), root.Child("Made/up").OrderByKey()}) {
+        const auto r = read(q);
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.snapshot.ChildrenCount(), 0u);
+    }
+    EXPECT_EQ(op.Run({"DBSIZE"}), keys);
+    // The operator reads the whole tree.
+    EXPECT_TRUE(Tree().contains("UsersXX"));
+}
+
+// The shared set-up: users kept in the server's ACL file through a restart,
+// a player's id kept when the script runs again for its folder, and nobody
+// let in without a login.
+class RedisSetUp : public testsupport::EngineTest {};
+
+TEST_F(RedisSetUp, SurvivesARestartKeepsIdsAndLetsNobodyInWithoutALogin) {
+    testsupport::RedisServer server(/*appendOnly=*/true);
+    const auto ann = testsupport::ProvisionRedisPlayer(server, dataDir_ / "ann");
+    const auto bob = testsupport::ProvisionRedisPlayer(server, dataDir_ / "bob");
+    EXPECT_NE(ann.uid, bob.uid);
+    testsupport::RedisRaw anyone(server.Address());
+    EXPECT_NE(anyone.Run({"GET", "swapstead:secret"}).find("NOAUTH"), std::string::npos);
+
+    const auto again = testsupport::ProvisionRedisPlayer(server, dataDir_ / "ann");
+    EXPECT_EQ(again.uid, ann.uid);
+    EXPECT_NE(again.password, ann.password);
+    server.Restart();
+    const std::string reg = R"({"uid":")" + ann.uid + R"(","user":{"name":"Ann","level":3}})";
+    {
+        testsupport::RedisRaw asAnn(server.Address(), again.user, again.password);
+        EXPECT_EQ(asAnn.Run({"FCALL", "swapstead1", "0", "op", "register", reg}).rfind(R"({"ok":true)", 0), 0u);
+    }
+    testsupport::RedisRaw retry(server.Address());
+    EXPECT_NE(retry.Run({"AUTH", ann.user, ann.password}).find("WRONGPASS"), std::string::npos);
+    EXPECT_NE(retry.Run({"PING"}).find("NOAUTH"), std::string::npos);
+
+    // The game: a refused login, and no login at all, are said plainly.
+    for (const auto& [user, password, said] :
+         {std::tuple{ann.user, ann.password, "refused the login of user " + ann.user},
+          std::tuple{std::string(), std::string(), std::string("asks for a login and this game has none")}}) {
+        platform::DatabaseOptions o;
+        o.deterministic = true;
+        o.address = server.Address();
+        o.user = user;
+        o.password = password;
+        auto client = DatabaseClient::Create(o);
+        std::optional<platform::DbOperationResult> got;
+        client->Root().RunOperation("register", DbJson::parse(reg), [&](const platform::DbOperationResult& r) { got = r; });
+        for (int i = 0; i < 20 && !got; ++i) client->Pump(5);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_FALSE(got->ok);
+        EXPECT_FALSE(client->IsConnected());
+        EXPECT_TRUE(log_->Contains(said)) << said << ::testing::PrintToString(log_->Lines());
+        client->Shutdown();
+    }
+}
 
 }  // namespace

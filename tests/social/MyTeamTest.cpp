@@ -10,7 +10,14 @@ using platform::DbJson;
 
 namespace {
 
-class MyTeamTest : public TeamTest {};
+class MyTeamTest : public TeamTest {
+protected:
+    // The help counters count in the server's month (Redis: its own clock).
+    std::string ServerMonth() {
+        Write("Probe", platform::ServerTimestamp());
+        return social::MonthKey(Read("Probe").get<std::int64_t>() / 1000);
+    }
+};
 
 TEST_P(MyTeamTest, JoinUnderTheServersRules) {
     const std::string bob = Other("Bob", 30);
@@ -49,7 +56,7 @@ TEST_P(MyTeamTest, TheLeaderLeavesAndTheServerHandsOn) {
     EXPECT_FALSE(Tm()->GetMyTeam());
     EXPECT_EQ(Read("Team/" + team + "/createUserID"), std::max(b, c));
     EXPECT_EQ(Read("Team/" + team + "/userNum"), 3);
-    EXPECT_EQ(Read("UserHelpCount/" + social::MonthKey(engine::Clock::Now()) + "/" + me), "0");
+    EXPECT_EQ(Read("UserHelpCount/" + ServerMonth() + "/" + me), "0");
 }
 
 TEST_P(MyTeamTest, KicksChangeOnlyTheVictimsTeamMembers) {
@@ -128,7 +135,7 @@ TEST_P(MyTeamTest, AHelpIsPaidOnceTheServerTookIt) {
     Frames(20);
     EXPECT_EQ(U().GetUserGold(), 11);
     EXPECT_EQ(Read("Messages/" + team + "/" + req + "/helpUser"), me);
-    const std::string month = social::MonthKey(engine::Clock::Now());
+    const std::string month = ServerMonth();
     EXPECT_EQ(Read("UserHelpCount/" + month + "/" + me), 1);
     EXPECT_EQ(Read("TeamHelpCount/" + month + "/" + team), 1);
     EXPECT_EQ(MyTeamManager::Instance()->userHelpCount, 1);

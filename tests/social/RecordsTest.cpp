@@ -74,6 +74,11 @@ TEST_F(RecordsTest, WrittenMembersInOrder) {
     EXPECT_EQ(back->timestamp, "1767258000123");
     EXPECT_EQ(social::UserOnline::FromJson(R"({"userId":"u","timestamp":1767258000123})")->timestamp, 1767258000123);
     EXPECT_EQ(social::UserOnline::FromJson(R"({"timestamp":"1767258000124"})")->timestamp, 1767258000124);
+    // A time past any 64-bit number keeps the default, and the record reads.
+    for (const char* huge : {R"({"timestamp":1e300})", R"({"timestamp":-1e300})", R"({"timestamp":9.3e18})"}) {
+        EXPECT_EQ(social::Message::FromJson(huge)->timestamp, "") << huge;
+        EXPECT_EQ(social::UserOnline::FromJson(huge)->timestamp, 0) << huge;
+    }
 }
 
 TEST_F(RecordsTest, KeyPartsAndRegionalNodes) {

@@ -598,6 +598,22 @@ TEST_P(TeamWindowsTest, TheDetailsWindowsMemberListScrolls) {
     EXPECT_FALSE(InSight(rows.back()));
 }
 
+// Levels an older server let in, at the top of what a record holds: the
+// score shown is their sum, not a wrapped number.
+TEST_P(TeamWindowsTest, TheScoreOfHugeLevelsDoesNotWrap) {
+    OnTeamPage(60);
+    const std::string team = NewTeam(me, "Owls");
+    std::vector<std::string> uids;
+    for (const char* name : {"Cy", "Di"}) {
+        uids.push_back(Other(name, 12));
+        JoinAs(uids.back(), team);
+        Write("TeamUsers/" + team + "/" + uids.back() + "/level", 1e300);
+    }
+    OnTeamPage(60);
+    OpenMembers();
+    EXPECT_EQ(MyTeamView::Instance()->GetTeamScore(), 2 * std::int64_t{2147483647} + 61);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TeamWindowsTest, ::testing::Values(Backend::Embedded, Backend::Redis),
                          [](const auto& info) { return info.param == Backend::Embedded ? "Embedded" : "Redis"; });
 

@@ -1,6 +1,7 @@
 #pragma once
 // A redis-server of the test's own: loopback only, a free port, a temporary
-// folder, no snapshots; with `appendOnly` its data survive Restart(). The
+// folder, no snapshots; with `appendOnly` its data survive Restart(). Its
+// users are kept in an ACL file in the folder, as a shared set-up's are. The
 // process is killed when the object goes.
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ public:
 
     bool Running() const { return pid_ > 0; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+    const std::filesystem::path& Dir() const { return dir_; }
 
     void Kill() {
         if (pid_ <= 0) return;
@@ -125,8 +127,9 @@ private:
             timeval tv{1, 0};
             ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
             char buf[64] = {};
+            // A server whose default user is off answers too, asking for a login.
             ok = ::write(s, "PING\r\n", 6) == 6 && ::read(s, buf, sizeof buf - 1) > 0 &&
-                 std::string(buf).rfind("+PONG", 0) == 0;
+                 (std::string(buf).rfind("+PONG", 0) == 0 || std::string(buf).rfind("-NOAUTH", 0) == 0);
         }
         ::close(s);
         return ok;
@@ -136,10 +139,12 @@ private:
     // timing: the bound only keeps a broken machine from hanging the test);
     // pid_ stays -1 when it exits instead, a port already taken among others.
     void Spawn() {
+        const auto acl = dir_ / "users.acl";
+        if (!std::filesystem::exists(acl)) std::ofstream(acl).flush();
         std::vector<std::string> args = {"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
                                          "--dir", dir_.string(), "--save", "", "--appendonly",
                                          appendOnly_ ? "yes" : "no", "--appendfsync", "always", "--daemonize", "no",
-                                         "--logfile", (dir_ / "redis.log").string()};
+                                         "--logfile", (dir_ / "redis.log").string(), "--aclfile", acl.string()};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -43,6 +43,11 @@ namespace platform {
 
 using DbJson = nlohmann::json;
 
+// The highest `level` the team operations take: levels passed plus one at
+// the last level that ships on any platform (the server's library holds the
+// same bound).
+constexpr int kMaxTeamLevel = 1201;
+
 // The key rule of the database, for one path part.
 bool IsValidKey(std::string_view part);
 
