@@ -11,6 +11,7 @@
 #include "engine/Tween.h"
 #include "events/PetTasks.h"
 #include "events/WeeklyGuide.h"
+#include "framework/LanguageManager.h"
 #include "framework/RecordManager.h"
 #include "framework/StringUtils.h"
 #include "framework/Timer.h"
@@ -469,7 +470,7 @@ void PetClosetRow::InitState() {
         levelui::SetActive(unlock.Get(), true);
         if (engine::Text* t = unlockText.Get()) {
             t->gameObject()->SetActive(true);
-            t->SetText("Lv:" + std::to_string(tab.GetNum(key)));
+            t->SetText(LanguageManager::GetTextByKey("Level") + " " + std::to_string(tab.GetNum(key)));
         }
         if (engine::Image* i = icon.Get()) i->SetSprite(tab.iconFolder + tab.ClothesID(key) + "b");
         if (ButtonAnimation* b = button.Get()) b->ChangeStates(BtnState::Disabled);

@@ -70,7 +70,7 @@ void PuzzleScrollViewItem::onUpdateItem(std::int32_t i, bool isInit) {
         return;
     }
     const auto [first, last] = LevelRange(index);
-    const std::string range = "Levels " + std::to_string(first) + "-" + std::to_string(last);
+    const std::string range = LanguageManager::GetTextByKey("Level") + " " + std::to_string(first) + "-" + std::to_string(last);
     levelui::SetText(LevelInfo1.Get(), range);
     levelui::SetText(LevelInfo2.Get(), range);
     const std::int32_t p = index + 1;

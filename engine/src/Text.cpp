@@ -152,17 +152,18 @@ std::vector<Token> Tokenize(const std::string& s, bool rich, bool bold) {
 
 // The text's words and spaces with their widths at the font size: measured
 // once per change of the text or its font.
-std::vector<Token> MeasuredTokens(const Text& t) {
+std::vector<Token> MeasuredTokens(const Text& t, int size) {
     TextEngine& te = TextEngine::Get();
     const bool boldAll = t.fontStyle() == Text::FontStyle::Bold || t.fontStyle() == Text::FontStyle::BoldAndItalic;
     auto tokens = Tokenize(t.text(), t.supportRichText(), boldAll);
     for (auto& tk : tokens)
-        if (tk.kind != Token::Newline) tk.width = te.Measure(tk.text, t.fontSize(), tk.style.bold);
+        if (tk.kind != Token::Newline) tk.width = te.Measure(tk.text, size, tk.style.bold);
     return tokens;
 }
 
-// Breaks measured tokens into lines no wider than maxWidth.
-std::vector<Line> WrapTokens(const std::vector<Token>& tokens, int size, float maxWidth) {
+// Breaks measured tokens into lines no wider than maxWidth; `broken` tells
+// whether a word had to break between its letters.
+std::vector<Line> WrapTokens(const std::vector<Token>& tokens, int size, float maxWidth, bool* broken = nullptr) {
     TextEngine& te = TextEngine::Get();
 
     std::vector<std::vector<Token>> rows(1);
@@ -187,6 +188,7 @@ std::vector<Line> WrapTokens(const std::vector<Token>& tokens, int size, float m
         if (cur + tk.width > maxWidth + 0.01f && !rows.back().empty() && tk.kind == Token::Word) endRow();
         if (tk.kind == Token::Word && tk.width > maxWidth + 0.01f && rows.back().empty()) {
             // A word wider than the line breaks between its characters.
+            if (broken) *broken = true;
             std::string piece;
             float pw = 0;
             for (char32_t c : DecodeUtf8(tk.text)) {
@@ -231,14 +233,17 @@ std::vector<Line> WrapTokens(const std::vector<Token>& tokens, int size, float m
 // the measured words, the lines at the last width asked (and unwrapped), and
 // where the runs of those lines go at the last drawn pixel size.
 struct Text::Measured {
+    int size = 0;
     bool tokensValid = false;
     std::vector<Token> tokens;
     bool wideValid = false;
     std::vector<Line> wide;  // unwrapped
     float wideWidth = 0;
+    bool wideBroken = false;
     bool linesValid = false;
     float linesWidth = 0;
     std::vector<Line> lines;
+    bool linesBroken = false;
     int drawnPx = 0;  // 0: no drawn layout
     bool drawnWide = false;
     std::vector<Line> drawn;
@@ -249,30 +254,117 @@ Text::~Text() = default;
 
 void Text::Changed() {
     measured_.reset();
+    fitted_.reset();
+    fitWidth_ = fitHeight_ = -1;
     SetLayoutDirty();
 }
 
-const Text::Measured& Text::Measure(float maxWidth) const {
-    if (!measured_) measured_ = std::make_unique<Measured>();
-    Measured& m = *measured_;
+const Text::Measured& Text::Measure(float maxWidth, int size) const {
+    auto& slot = size == fontSize_ ? measured_ : fitted_;
+    if (!slot || slot->size != size) {
+        slot = std::make_unique<Measured>();
+        slot->size = size;
+    }
+    Measured& m = *slot;
     if (!m.tokensValid) {
-        m.tokens = MeasuredTokens(*this);
+        m.tokens = MeasuredTokens(*this, size);
         m.tokensValid = true;
     }
     if (std::isinf(maxWidth)) {
         if (!m.wideValid) {
-            m.wide = WrapTokens(m.tokens, fontSize_, maxWidth);
+            m.wideBroken = false;
+            m.wide = WrapTokens(m.tokens, size, maxWidth, &m.wideBroken);
             m.wideWidth = 0;
             for (auto& l : m.wide) m.wideWidth = std::max(m.wideWidth, l.width);
             m.wideValid = true;
         }
     } else if (!m.linesValid || m.linesWidth != maxWidth) {
-        m.lines = WrapTokens(m.tokens, fontSize_, maxWidth);
+        m.linesBroken = false;
+        m.lines = WrapTokens(m.tokens, size, maxWidth, &m.linesBroken);
         m.linesWidth = maxWidth;
         m.linesValid = true;
         m.drawnPx = 0;
     }
     return m;
+}
+
+float Text::WrapWidth() const {
+    const RectTransform* rt = rectTransform();
+    return hOverflow_ == HorizontalWrapMode::Wrap && rt ? rt->rect().width : std::numeric_limits<float>::infinity();
+}
+
+namespace {
+
+// Whether measured lines hold in a rect at `size` (see Text::fitsRect).
+bool LinesHold(const std::vector<Line>& lines, bool broken, int size, float lineSpacing, const Rect& r) {
+    if (broken) return false;
+    float widest = 0;
+    for (const Line& l : lines) widest = std::max(widest, l.width);
+    const float lh = TextEngine::Get().LineHeight(size);
+    const float block = lh + (lines.size() - 1) * lh * lineSpacing;
+    return widest <= r.width + 1 && block <= r.height + 1;
+}
+
+}  // namespace
+
+int Text::fontSizeUsed() const {
+    const RectTransform* rt = rectTransform();
+    if (!bestFit_ || !rt || text_.empty()) return fontSize_;
+    const Rect r = rt->rect();
+    if (fitWidth_ == r.width && fitHeight_ == r.height) return fitSize_;
+    const int hi = resizeTextMaxSize();
+    const int lo = std::min(resizeTextMinSize(), hi);
+    int chosen = lo;
+    // Down from the largest: the first size that holds is the one shown.
+    for (int s = hi; s > lo; --s) {
+        const Measured& m = Measure(WrapWidth(), s);
+        const bool wide = std::isinf(WrapWidth());
+        if (LinesHold(wide ? m.wide : m.lines, wide ? m.wideBroken : m.linesBroken, s, lineSpacing_, r)) {
+            chosen = s;
+            break;
+        }
+    }
+    fitWidth_ = r.width;
+    fitHeight_ = r.height;
+    fitSize_ = chosen;
+    return chosen;
+}
+
+bool Text::fitsRect() const {
+    const RectTransform* rt = rectTransform();
+    if (!rt || text_.empty()) return true;
+    const int size = fontSizeUsed();
+    const float maxW = WrapWidth();
+    const Measured& m = Measure(maxW, size);
+    const bool wide = std::isinf(maxW);
+    return LinesHold(wide ? m.wide : m.lines, wide ? m.wideBroken : m.linesBroken, size, lineSpacing_, rt->rect());
+}
+
+Rect Text::drawnBounds() const {
+    const RectTransform* rt = rectTransform();
+    if (!rt || text_.empty()) return {};
+    const Rect r = rt->rect();
+    const int size = fontSizeUsed();
+    const float maxW = WrapWidth();
+    const Measured& m = Measure(maxW, size);
+    const auto& lines = std::isinf(maxW) ? m.wide : m.lines;
+    TextEngine& te = TextEngine::Get();
+    const float fontLine = te.LineHeight(size);
+    const float step = fontLine * lineSpacing_;
+    std::size_t count = lines.size();
+    if (vOverflow_ == VerticalWrapMode::Truncate) {
+        std::size_t fit = 1;
+        while (fit < count && fontLine + fit * step <= r.height + 0.5f) ++fit;
+        count = fit;
+    }
+    float widest = 0;
+    for (std::size_t i = 0; i < count; ++i) widest = std::max(widest, lines[i].width);
+    const float block = fontLine + (count - 1) * step;
+    const int a = static_cast<int>(alignment_);
+    const int row = a / 3, col = a % 3;
+    const float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + block / 2 : r.y + block;
+    const float x0 = col == 0 ? r.x : col == 1 ? r.center().x - widest / 2 : r.xMax() - widest;
+    return {x0, top - block, widest, block};
 }
 
 float Text::preferredWidth() const { return std::ceil(Measure(std::numeric_limits<float>::infinity()).wideWidth); }
@@ -293,13 +385,14 @@ void Text::DrawGraphic(GraphicDrawContext& ctx) {
     const RectTransform* rt = rectTransform();
     if (!rt || text_.empty()) return;
     const Rect r = rt->rect();
+    const int size = fontSizeUsed();
     const float maxW = hOverflow_ == HorizontalWrapMode::Wrap ? r.width : std::numeric_limits<float>::infinity();
-    const Measured& measured = Measure(maxW);
+    const Measured& measured = Measure(maxW, size);
     const auto& lines = std::isinf(maxW) ? measured.wide : measured.lines;
     TextEngine& te = TextEngine::Get();
-    const float fontLine = te.LineHeight(fontSize_);
+    const float fontLine = te.LineHeight(size);
     const float step = fontLine * lineSpacing_;
-    const float ascent = te.Ascent(fontSize_);
+    const float ascent = te.Ascent(size);
     std::size_t count = lines.size();
     if (vOverflow_ == VerticalWrapMode::Truncate) {
         // Lines that do not fit go, but the first always shows.
@@ -313,7 +406,7 @@ void Text::DrawGraphic(GraphicDrawContext& ctx) {
     float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + block / 2 : r.y + block;
 
     const float scale = std::sqrt(std::abs(ctx.localToTarget.Determinant()));
-    const int px = static_cast<int>(std::lround(fontSize_ * scale));
+    const int px = static_cast<int>(std::lround(size * scale));
     if (px < 2) return;
     // Glyphs are drawn at a whole pixel size, texel for frame pixel; runs are
     // placed by their widths at that size so the pieces of a line meet.
@@ -321,7 +414,7 @@ void Text::DrawGraphic(GraphicDrawContext& ctx) {
     // Lines break by the canvas-unit layout; within a line, runs are placed by
     // their widths at the drawn size, so pieces of one line meet exactly. Kept
     // while the size and the lines stay.
-    Measured& m = *measured_;
+    Measured& m = const_cast<Measured&>(measured);
     const bool wide = std::isinf(maxW);
     if (m.drawnPx != px || m.drawnWide != wide) {
         m.drawn = lines;
@@ -386,6 +479,9 @@ void Text::Load(const nlohmann::json& p) {
                    {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
     props::GetEnum(p, "verticalOverflow", vOverflow_,
                    {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
+    props::Get(p, "resizeTextForBestFit", bestFit_);
+    props::Get(p, "resizeTextMinSize", minSize_);
+    props::Get(p, "resizeTextMaxSize", maxSize_);
     Changed();
 }
 

@@ -198,13 +198,56 @@ void LanguageText::Load(const nlohmann::json& props) {
         }
     }
     if (auto it = props.find("m_key"); it != props.end() && it->is_string()) m_key = it->get<std::string>();
+    auto readArgs = [](const nlohmann::json& from, std::vector<std::string>& to) {
+        if (auto a = from.find("m_args"); a != from.end() && a->is_array())
+            for (const auto& v : *a)
+                if (v.is_string()) to.push_back(v.get<std::string>());
+    };
+    readArgs(props, m_args);
+    if (auto it = props.find("m_lines"); it != props.end() && it->is_array())
+        for (const auto& l : *it) {
+            if (!l.is_object() || !l.contains("m_key") || !l["m_key"].is_string()) continue;
+            Line line{l["m_key"].get<std::string>(), {}};
+            readArgs(l, line.args);
+            m_lines.push_back(std::move(line));
+        }
 }
 
-void LanguageText::Start() { Refresh(); }
+void LanguageText::Awake() {
+    if (auto* label = gameObject()->GetComponent<engine::Text>()) templateText_ = label->text();
+}
+
+// A label that its window has filled in already (a count, a name) keeps
+// what the window put there.
+void LanguageText::Start() {
+    auto* label = gameObject()->GetComponent<engine::Text>();
+    if (label && label->text() != templateText_) return;
+    Refresh();
+}
+
+namespace {
+
+// The key's label text with each "^" filled by the next argument.
+std::string FilledLabel(const std::string& key, const std::vector<std::string>& args) {
+    std::string text = LanguageManager::GetLabelTextByKey(key);
+    std::string out;
+    std::size_t next = 0;
+    for (char c : text) {
+        if (c == '^' && next < args.size()) out += args[next++];
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
 
 void LanguageText::Refresh() {
     if (m_tableType != LanguageTableType::DataLanguageEN) return;
-    if (auto* label = gameObject()->GetComponent<engine::Text>()) label->SetText(LanguageManager::GetLabelTextByKey(m_key));
+    auto* label = gameObject()->GetComponent<engine::Text>();
+    if (!label) return;
+    std::string text = m_key.empty() ? "" : FilledLabel(m_key, m_args);
+    for (const auto& line : m_lines) text += (text.empty() ? "" : "\n") + FilledLabel(line.key, line.args);
+    label->SetText(std::move(text));
 }
 
 void LanguageComponent::Load(const nlohmann::json& props) {

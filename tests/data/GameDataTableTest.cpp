@@ -42,7 +42,7 @@ TEST(DataTableFamily, EveryTableHasItsRowsAndColumns) {
         ROW(GameFloor, 5, 6, "X", "K"),
         ROW(GameObj, 169, 15, "A", "Lantern"),
         ROW(GameTop, 13, 10, "A1", "CL3"),
-        ROW(LanguageEN, 391, 11, "LevelScene_levelchest", "SupportUnavailable"),
+        ROW(LanguageEN, 506, 11, "LevelScene_levelchest", "CreateCost"),
         ROW(PlotExpression, 24, 12, "A1", "B6"),
         ROW(PlotItem, 395, 29, "A1", "A395"),
         ROW(PlotList, 17, 13, "A1", "A17"),

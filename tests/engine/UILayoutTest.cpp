@@ -193,6 +193,60 @@ TEST_F(Layouts, TextPreferredSizeFollowsFontAndWrapping) {
     EXPECT_EQ(t->preferredHeight(), plainHeight);
 }
 
+// Best fit: a text that holds in its box at its font size keeps it; a longer
+// one is drawn at the largest size of its range that holds (onto a second line
+// where the box is tall enough); one that holds at no size of the range is
+// drawn at the smallest and says it does not fit.
+TEST_F(Layouts, BestFitShrinksATextOnlyAsFarAsItsBoxNeeds) {
+    struct Case {
+        const char* what;
+        const char* text;
+        engine::Vec2 box;
+        bool bestFit;
+        int minSize;  // 0: the default range
+        bool fits;
+        int size;  // -1: somewhere between the range's ends, exclusive
+    };
+    const Case cases[] = {
+        {"fits at its size", "Skip", {200, 60}, true, 0, true, 40},
+        {"shrinks a long word", "Überspringen", {200, 60}, true, 0, true, -1},
+        {"wraps onto two lines in a tall box", "Free life now", {200, 120}, true, 0, true, 40},
+        {"stops at the smallest size", "Überspringen Überspringen", {80, 40}, true, 20, false, 20},
+        {"without best fit keeps its size", "Überspringen", {200, 60}, false, 0, false, 40},
+        {"the default range ends at 60 %", "Überspringen Überspringen", {60, 40}, true, 0, false, 24},
+    };
+    auto* canvas = MakeCanvas();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* rt = MakeRect(canvas->transform(), c.what, {0, 0}, c.box);
+        auto* t = rt->gameObject()->AddComponent<engine::Text>();
+        t->SetFontSize(40);
+        t->SetResizeTextForBestFit(c.bestFit);
+        if (c.minSize) t->SetResizeTextMinSize(c.minSize);
+        t->SetText(c.text);
+        EXPECT_EQ(t->fitsRect(), c.fits);
+        if (c.size >= 0) {
+            EXPECT_EQ(t->fontSizeUsed(), c.size);
+        } else {
+            EXPECT_LT(t->fontSizeUsed(), 40);
+            EXPECT_GT(t->fontSizeUsed(), t->resizeTextMinSize());
+        }
+        const engine::Rect drawn = t->drawnBounds();
+        if (std::string(c.text) == "Free life now") {
+            EXPECT_GT(drawn.height, 60);
+        }
+        if (c.fits) {
+            EXPECT_LE(drawn.width, c.box.x + 1);
+            EXPECT_LE(drawn.height, c.box.y + 1);
+        }
+        // The size chosen is the largest that holds: one more would not.
+        if (c.fits && t->fontSizeUsed() < 40) {
+            t->SetResizeTextMinSize(t->fontSizeUsed() + 1);
+            EXPECT_FALSE(t->fitsRect());
+        }
+    }
+}
+
 // A frame lays out only the UI trees where something changed. Whatever the
 // change, the layout after the next frame must be the one a full layout gives.
 class IncrementalLayout : public testsupport::UITest {

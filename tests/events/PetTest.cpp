@@ -171,7 +171,7 @@ TEST_F(PetTest, TheClosetListsAvailableItemsFirstThenLockedOnesAndDressesTheCat)
     EXPECT_EQ(RowKeys(1), (std::vector<std::string>{"A1", "A102", "A2"}));
     PetClosetRow* locked = Row(1, "A2");
     EXPECT_TRUE(locked->unlock->activeSelf());
-    EXPECT_EQ(locked->unlockText->text(), "Lv:3");
+    EXPECT_EQ(locked->unlockText->text(), "Level 3");
     EXPECT_EQ(locked->button->btnstate, BtnState::Disabled);
     PressRow(1, "A2");
     EXPECT_EQ(RecordManager::GetStringRecord(kPet, "SelectMaozi", ""), "");

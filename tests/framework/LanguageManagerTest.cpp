@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +133,28 @@ TEST_F(Texts, LabelTakesItsKeysTextWhenItStarts) {
     rt().Step(1);
     EXPECT_EQ(label->text(), "first\r\nsecond");
     EXPECT_EQ(kept->text(), "template text");
+}
+
+// A label of several texts with numbers (an offer's contents, its price), as
+// a template writes it; a label its window filled in before the first frame
+// keeps what the window wrote.
+TEST_F(Texts, ALabelFillsItsMarksAndStacksItsLines) {
+    Store("FR");
+    LanguageManager::ResetLanguage();
+    auto* go = engine::GameObject::Create("Offer");
+    auto* label = go->AddComponent<engine::Text>();
+    label->SetText("Level 3, Win 5");
+    auto* lt = go->AddComponent<LanguageText>();
+    lt->Load(nlohmann::json::parse(R"({"m_key": "Level_n", "m_args": ["3"],
+                                       "m_lines": [{"m_key": "Win_tip"}, {"m_key": "Level_n", "m_args": ["7", "8"]}]})"));
+    auto* go2 = engine::GameObject::Create("Filled");
+    auto* filled = go2->AddComponent<engine::Text>();
+    filled->SetText("Level 1");
+    go2->AddComponent<LanguageText>()->m_key = "Level_n";
+    filled->SetText("Niveau 12");  // the window's own text, before the label starts
+    rt().Step(1);
+    EXPECT_EQ(label->text(), "Niveau 3\nGagné 5, perdu 2\nNiveau 7");
+    EXPECT_EQ(filled->text(), "Niveau 12");
 }
 
 // ---- module lookup --------------------------------------------------------------

@@ -136,7 +136,7 @@ TEST_F(StoryMapLater, TheMapStartsAtTheCurrentPlotAndEachCardShowsItsState) {
     EXPECT_EQ(State(current), "current GameScene/BG/pic2");
     EXPECT_EQ(current->EpisodeText2->text(), "Episode 2");
     EXPECT_EQ(current->Title2->text(), "K");
-    EXPECT_EQ(current->LevelInfo2->text(), "Levels 21-40");
+    EXPECT_EQ(current->LevelInfo2->text(), "Level 21-40");
     EXPECT_EQ(State(Card(map, 2)), "later GameScene/BG/pic3");
 
     // Back to the top, as a player scrolls: the first card comes in.
@@ -149,7 +149,7 @@ TEST_F(StoryMapLater, TheMapStartsAtTheCurrentPlotAndEachCardShowsItsState) {
     rt().Step(2);
     EXPECT_EQ(State(Card(map, kPlots)), "end " + LanguageManager::GetTextByKey("Puzzle_info_0"));
     EXPECT_EQ(State(Card(map, kPlots - 1)), "later GameScene/BG/pic17");
-    EXPECT_EQ(Card(map, kPlots - 1)->LevelInfo2->text(), "Levels 901-1000");
+    EXPECT_EQ(Card(map, kPlots - 1)->LevelInfo2->text(), "Level 901-1000");
 }
 
 TEST_F(StoryMapDone, WithTheWholeStoryFinishedEveryCardButTheEndIsUnlocked) {

@@ -2,6 +2,7 @@
 // Drawable UI elements. A Graphic sits on an object with a RectTransform
 // under a Canvas and draws into its rect; drawn colour = color() times the
 // tint a Selectable gives it, times the alpha of the canvas groups above it.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,6 +278,30 @@ public:
     void SetHorizontalOverflow(HorizontalWrapMode m) { Put(hOverflow_, m); }
     VerticalWrapMode verticalOverflow() const { return vOverflow_; }
     void SetVerticalOverflow(VerticalWrapMode m) { vOverflow_ = m; }
+    // Best fit: the text is laid out and drawn at the largest size from
+    // resizeTextMaxSize down to resizeTextMinSize at which it holds in its
+    // rect (see fitsRect), at resizeTextMinSize when none does. On unless a
+    // template turns it off; the range is the font size down to 60 % of it
+    // unless set. The preferred sizes are measured at the font size.
+    bool resizeTextForBestFit() const { return bestFit_; }
+    void SetResizeTextForBestFit(bool b) { Put(bestFit_, b); }
+    int resizeTextMinSize() const {
+        return minSize_ > 0 ? minSize_ : std::max(1, (fontSize_ * 3 + 4) / 5);
+    }
+    void SetResizeTextMinSize(int s) { Put(minSize_, s < 1 ? 1 : s); }
+    int resizeTextMaxSize() const { return maxSize_ > 0 ? maxSize_ : fontSize_; }
+    void SetResizeTextMaxSize(int s) { Put(maxSize_, s < 1 ? 1 : s); }
+    // The size the text is laid out and drawn at: fontSize, or the size best
+    // fit chose for the current rect.
+    int fontSizeUsed() const;
+    // Whether the text holds in its rect at fontSizeUsed: no line wider than
+    // the rect, all its lines within the rect's height, and no word broken
+    // between its letters (a language without spaces breaks anywhere).
+    bool fitsRect() const;
+    // The block the drawn lines fill, in the rect's local space: as wide as
+    // the widest line shown, as high as the lines shown, placed by the
+    // alignment (lines that overflow the rect count as shown).
+    Rect drawnBounds() const;
 
     // Width of the longest line without wrapping, and the height of the text
     // wrapped to the current rect width, in canvas units.
@@ -287,7 +312,7 @@ public:
     void Load(const nlohmann::json& props) override;
 
 private:
-    struct Measured;  // the text's measured words and its lines at a width
+    struct Measured;  // the text's measured words and its lines at a width, at one size
     template <class T>
     void Put(T& field, T v) {
         if (field == v) return;
@@ -295,9 +320,16 @@ private:
         Changed();
     }
     void Changed();
-    const Measured& Measure(float maxWidth) const;
+    // The text measured at `size` (fontSize, or the size best fit chose),
+    // its lines wrapped at maxWidth (infinite: unwrapped).
+    const Measured& Measure(float maxWidth, int size) const;
+    const Measured& Measure(float maxWidth) const { return Measure(maxWidth, fontSize_); }
+    float WrapWidth() const;
 
-    mutable std::unique_ptr<Measured> measured_;
+    mutable std::unique_ptr<Measured> measured_;  // at fontSize
+    mutable std::unique_ptr<Measured> fitted_;    // at the size best fit chose, when that differs
+    mutable float fitWidth_ = -1, fitHeight_ = -1;  // the rect size fitSize_ was chosen for
+    mutable int fitSize_ = 0;
     std::string text_;
     int fontSize_ = 14;
     TextAnchor alignment_ = TextAnchor::UpperLeft;
@@ -306,6 +338,9 @@ private:
     float lineSpacing_ = 1;
     HorizontalWrapMode hOverflow_ = HorizontalWrapMode::Wrap;
     VerticalWrapMode vOverflow_ = VerticalWrapMode::Truncate;
+    bool bestFit_ = true;
+    int minSize_ = 0;  // 0: 60 % of the font size
+    int maxSize_ = 0;  // 0: the font size
 };
 
 // A copy of the graphic drawn behind it, offset by effectDistance (canvas

@@ -161,17 +161,30 @@ struct EnumInfo<LanguageTableType> {
 // On a text label: when the label starts, its text becomes the key's text (for
 // DataLanguageEN; None keeps the template's text). It does not follow later
 // language changes (a language change restarts the game). Template properties:
-// "m_tableType" (name or number), "m_key".
+// "m_tableType" (name or number), "m_key", "m_args" (what fills the text's
+// "^" marks, in order: a price, a count), "m_lines" (further texts of their
+// own "m_key" and "m_args", each on a line of its own after the key's). A
+// label whose text code changed before it starts keeps that text.
 class LanguageText : public engine::Behaviour {
 public:
+    struct Line {
+        std::string key;
+        std::vector<std::string> args;
+    };
     LanguageTableType m_tableType = LanguageTableType::DataLanguageEN;
     std::string m_key;
+    std::vector<std::string> m_args;
+    std::vector<Line> m_lines;
 
     void Load(const nlohmann::json& props) override;
     void Refresh();
 
 protected:
+    void Awake() override;
     void Start() override;
+
+private:
+    std::string templateText_;
 };
 
 // On a text label, module lookup: shows GetContentByKey(languageKey) and
