@@ -18,6 +18,7 @@
 #include "engine/Runtime.h"
 #include "engine/Screen.h"
 #include "engine/Skeleton.h"
+#include "engine/Audio.h"
 #include "engine/Window.h"
 #include "framework/ApplicationManager.h"
 #include "framework/GameSettings.h"
@@ -175,6 +176,9 @@ int main(int argc, char** argv) {
             window = engine::Window::Open(rt, engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight, why);
             if (!window) std::printf("swapstead: %s; running headless\n", why.c_str());
         }
+        // The window plays its sounds through the mixer; headless stays silent.
+        if (window)
+            if (auto mixer = engine::MakeSdlMixerBackend()) rt.Service<engine::AudioService>().SetBackend(std::move(mixer));
         if (opts->developer) ApplicationManager::SetAppMode(AppMode::Developing);
         // The desktop stands in for the phone's Android side and support
         // desk; the shop's channels and the real HTTP client are registered

@@ -179,6 +179,10 @@ void PetWindow::OnOpen() {
     const bool locked = UserData::Instance().GetUserLevel() <= kUnlockLevels;
     levelui::SetActive(lockObj.Get(), locked);
     levelui::SetActive(unlockObj.Get(), !locked);
+    // The cat comes once level kUnlockLevels + 1 is passed: the notice names that level.
+    if (locked)
+        levelui::SetText(levelui::Find<engine::Text>(lockObj.Get(), "Text"),
+                         levelui::TextWith("Pet_locked", std::to_string(kUnlockLevels + 1)));
 }
 
 void PetWindow::Update() {

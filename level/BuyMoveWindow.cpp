@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr const char* kFreeMovesSprite = "UI/BuyMoveWindow/add_moves_free";
+
 void SetSprite(engine::Image* img, const std::vector<std::string>& sprites, std::size_t i) {
     if (!img || i >= sprites.size()) return;
     img->SetSprite(sprites[i]);
@@ -146,6 +148,12 @@ void BuyMoveWindow::OnOpen() {
     levelui::SetText(goldNumADText.Get(), price);
     levelui::SetText(BuyMove_info.Get(),
                      LanguageManager::GetTextByKey(n == 0 ? "Add5Moves0" : n == 1 ? "Add5Moves1" : "Add5Moves2"));
+    // The free offer gives three moves, not the five that gold buys: the
+    // picture and the line say so too.
+    if (free) {
+        if (engine::Image* image = PropImage.Get()) image->SetSprite(kFreeMovesSprite);
+        levelui::SetText(BuyMove_info.Get(), LanguageManager::GetTextByKey("BuyMove_free3"));
+    }
     SetButtonState(true);
 }
 

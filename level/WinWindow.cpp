@@ -252,6 +252,9 @@ void WinWindow::OnInit() {
 void WinWindow::OnOpen() {
     ++openSerial_;
     s_instance.Set(this);
+    // The gold button (to the shop) shows the player's gold until a gold
+    // reward of this window shows what it added.
+    levelui::SetText(goldText.Get(), std::to_string(UserData::Instance().GetUserGold()));
     WinRecord& rec = Record();
     const bool books = rec.armed;
     rec.armed = false;

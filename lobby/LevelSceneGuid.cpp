@@ -9,6 +9,7 @@
 #include "engine/Selectable.h"
 #include "framework/ApplicationManager.h"
 #include "framework/ButtonAnimation.h"
+#include "framework/LanguageManager.h"
 #include "framework/RecordManager.h"
 #include "level/LevelServices.h"
 #include "lobby/LevelScrollView.h"
@@ -40,6 +41,16 @@ const char* FirstOpenKey(const char* const (&keys)[3]) {
     for (const char* key : keys)
         if (!RecordManager::GetBoolRecord(UserData::c_table, key, false)) return key;
     return nullptr;
+}
+
+// The story tutorial's line says what its step takes: a press of the glowing
+// button first, then a drag of the tool (a tap on the tool does nothing).
+constexpr const char* kTapTipKey = "PlotGuide_tap";
+constexpr const char* kDragTipKey = "PlotGuide_drag";
+
+void SetGuideTip(engine::GameObject* mask, const char* key) {
+    if (auto* tip = mask ? levelui::Find<engine::Text>(mask, "Top/Tip/Text") : nullptr)
+        tip->SetText(LanguageManager::GetTextByKey(key));
 }
 
 constexpr const char* kGuid2Keys[] = {"PlotGuid_02", "PlotGuid_02_1", "PlotGuid_02_2"};
@@ -222,6 +233,7 @@ bool LevelSceneGuid::PlotGuid2() {
     DevLog("levelSceneGuid:: PlotGuid2  " + std::to_string(guide2Num));
     isOpen = true;
     bPlotGuid2 = true;
+    SetGuideTip(ObjPlogGuidMaskNew.Get(), kTapTipKey);
     levelui::SetActive(ObjPlogGuidMaskNew.Get(), true);
     // By the third showing the player has read the tips on the right.
     if (guide2Num >= 3)
@@ -270,6 +282,7 @@ bool LevelSceneGuid::PlotGuid3() {
     DevLog("levelSceneGuid:: PlotGuid3   " + std::to_string(guide3Num));
     isOpen = true;
     levelui::SetActive(objPlotGuid3.Get(), true);
+    SetGuideTip(ObjPlogGuidMaskNew.Get(), kDragTipKey);
     levelui::SetActive(ObjPlogGuidMaskNew.Get(), true);
     bPlotGuid3 = true;
     engine::GameObject* button = FindMissionButton();

@@ -4,6 +4,7 @@
 #include "data/UserData.h"
 #include "engine/Log.h"
 #include "framework/GameSettings.h"
+#include "framework/LanguageManager.h"
 #include "framework/RecordManager.h"
 #include "framework/UIManager.h"
 #include "level/LevelServices.h"
@@ -126,6 +127,9 @@ void FacebookShareWindow::OnClickFacebookShare() {
 void FacebookShareWindow::ShareCallback(const platform::SocialShareResult& r) {
     if (!platform::SharePays(r)) {
         engine::Log::Info("ShareLink Error: " + (r.cancelled && r.error.empty() ? std::string("cancelled") : r.error));
+        // The window has closed: a share that failed says so (one the player
+        // cancelled needs no word).
+        if (!r.cancelled) ShowSceneTip(LanguageManager::GetTextByKey("Share_failed"));
         return;
     }
     if (!r.postId.empty()) engine::Log::Info("ShareLink post id: " + r.postId);

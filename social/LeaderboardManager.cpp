@@ -41,6 +41,15 @@ platform::DatabaseReference Db() {
     return db ? db->GetDBReference() : platform::DatabaseReference();
 }
 
+// A board's note under its tabs: what the list shows when it has no row
+// (nobody on it yet, or no answer from the server). Empty key: hidden.
+void ShowNote(engine::GameObject* view, const char* key) {
+    engine::Text* note = view ? levelui::Find<engine::Text>(view, "Empty") : nullptr;
+    if (!note) return;
+    note->gameObject()->SetActive(key != nullptr);
+    if (key) note->SetText(LanguageManager::GetTextByKey(key));
+}
+
 void EnableFitter(engine::GameObject* parent) {
     if (auto* fitter = parent ? parent->GetComponent<engine::ContentSizeFitter>() : nullptr) fitter->SetEnabled(true);
 }
@@ -180,8 +189,9 @@ std::string LeaderboardPlayers::Region() {
 void LeaderboardPlayers::InitPlayers() {
     std::string upper = Region();
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    social::SetPlain(regionText.Get(), upper, social::kShownName);
-    social::SetPlain(region2Text.Get(), upper, social::kShownName);
+    // The player's region as a word the button can say ("Region HK").
+    upper = levelui::TextWith("Rank_region", social::PlainShown(upper, social::kShownName));
+    for (engine::Text* t : {regionText.Get(), region2Text.Get()}) social::SetPlain(t, upper, social::kShownName + 16);
     OnClickWordPlayers();
 }
 
@@ -216,6 +226,9 @@ void LeaderboardPlayers::Query(const std::string& node, bool world) {
     root.Child(node).OrderByChild("level").LimitToLast(kRows).GetValue([q, self, asked, world](const platform::DbResult& r) {
         if (!r.ok) {
             if (!world) engine::Log::Warning("========== 返回地区查询结果 IsFaulted========== ");
+            q->Enqueue([self, asked] {
+                if (LeaderboardPlayers* p = self.Get(); p && asked == p->asked_) ShowNote(p->gameObject(), "NoInternetConnection");
+            });
             return;
         }
         std::vector<User> list;
@@ -235,6 +248,7 @@ void LeaderboardPlayers::GetPlayersEnd(const std::vector<User>& list) {
     engine::GameObject* parent = m ? m->playersParent.Get() : nullptr;
     if (!parent) return;
     LeaderboardManager::RemoveTransformObj(parent);
+    ShowNote(gameObject(), list.empty() ? "Rank_empty" : nullptr);
     std::int32_t index = 0;
     for (auto it = list.rbegin(); it != list.rend(); ++it, ++index) {
         engine::GameObject* row = engine::Instantiate(playerInfoItem, parent->transform());
@@ -256,7 +270,12 @@ void LeaderboardTeams::InitLeaderboardTeams() {
     auto q = _actionQueue;
     const engine::Ref<LeaderboardTeams> self(this);
     root.Child("Team").OrderByChild("score").LimitToLast(kRows).GetValue([q, self, asked](const platform::DbResult& r) {
-        if (!r.ok) return;
+        if (!r.ok) {
+            q->Enqueue([self, asked] {
+                if (LeaderboardTeams* t = self.Get(); t && asked == t->asked_) ShowNote(t->gameObject(), "NoInternetConnection");
+            });
+            return;
+        }
         std::vector<Team> list;
         for (const auto& child : r.snapshot.Children())
             if (auto t = Team::FromJson(child.GetRawJsonValue())) list.push_back(std::move(*t));
@@ -272,6 +291,7 @@ void LeaderboardTeams::GetTeamsEnd(const std::vector<Team>& list) {
     engine::GameObject* parent = m ? m->teamsParent.Get() : nullptr;
     if (!parent) return;
     LeaderboardManager::RemoveTransformObj(parent);
+    ShowNote(gameObject(), list.empty() ? "Rank_empty" : nullptr);
     std::int32_t index = 0;
     for (auto it = list.rbegin(); it != list.rend(); ++it, ++index) {
         engine::GameObject* row = engine::Instantiate(teamsInfoItem, parent->transform());

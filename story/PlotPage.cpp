@@ -758,6 +758,20 @@ void PlotMgr::SetShowPlotMgrOnFirstGame() {
                     static_cast<float>(engine::Screen::height()) / 1280.0f;
     picture->transform()->SetLocalScale({s, s, 1});
     picture->transform()->SetSiblingIndex(2);
+    // The house's name stands in the picture's upper part, above where the
+    // opening talk's portraits come in.
+    auto* title = engine::GameObject::Create("Title");
+    auto* titleRect = title->AddComponent<engine::RectTransform>();
+    title->transform()->SetParent(picture->transform(), false);
+    titleRect->SetSizeDelta({700, 140});
+    titleRect->SetAnchoredPosition({0, 240});
+    auto* text = title->AddComponent<engine::Text>();
+    text->SetFontSize(60);
+    text->SetFontStyle(engine::Text::FontStyle::Bold);
+    text->SetAlignment(engine::TextAnchor::MiddleCenter);
+    text->SetColor(engine::Color{1.0f, 0.878f, 0.698f, 1});
+    text->SetRaycastTarget(false);
+    text->SetText(LanguageManager::GetTextByKey("Plot_firstPage"));
     bgFirst = engine::Ref<engine::GameObject>(picture);
 }
 

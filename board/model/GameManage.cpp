@@ -11,6 +11,7 @@
 #include "board/model/Resolution.h"
 #include "board/model/TopManage.h"
 #include "engine/Random.h"
+#include "engine/RectClip2D.h"
 #include "engine/Runtime.h"
 #include "engine/Skeleton.h"
 #include "engine/Time.h"
@@ -165,6 +166,16 @@ void GameManage::InitObj() {
     CollectObjArray.Create(h, w);
     GuidObjArray.Create(h, w);
     Outlist.clear();
+    // New pieces slide in from above the top row: only the board's own area
+    // shows them, never its frame or the strip above it.
+    if (engine::Transform* candies = CandyObjParent.Get()) {
+        engine::GameObject* holder = candies->gameObject();
+        auto* clip = holder->GetComponent<engine::RectClip2D>();
+        if (!clip) clip = holder->AddComponent<engine::RectClip2D>();
+        const float half = kCellSize * 0.5f;
+        clip->SetRect(engine::Rect(-static_cast<float>(w) * half, half, static_cast<float>(w) * kCellSize,
+                                   static_cast<float>(h) * kCellSize));
+    }
 
     FloorManage::Instance().InitFloor();
     BoardServices::Mechanics().InitCandy();

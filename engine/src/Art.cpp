@@ -4,12 +4,15 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "ArtMirror.h"
 #include "Props.h"
 #include "engine/QuickJson.h"
 #include "TextEngine.h"
@@ -17,6 +20,7 @@
 #include "engine/Painter.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
+#include "engine/Sprite.h"
 
 namespace engine {
 namespace {
@@ -320,6 +324,8 @@ float MarkCoverage(const std::string& marks, float nx, float ny, float texel) {
     if (marks == "ring") return band(std::sqrt(nx * nx + ny * ny) - 0.45f, 0.08f);
     if (marks == "cross") return std::max(band((nx - ny) * 0.7071f, 0.1f), band((nx + ny) * 0.7071f, 0.1f)) *
                                  (std::max(std::abs(nx), std::abs(ny)) < 0.6f ? 1.0f : 0.0f);
+    // A parcel's ribbon: one band across and one down, edge to edge.
+    if (marks == "ribbon") return std::max(band(nx, 0.13f), band(ny, 0.13f));
     if (marks == "plus") return std::max(band(nx, 0.1f) * (std::abs(ny) < 0.6f), band(ny, 0.1f) * (std::abs(nx) < 0.6f));
     if (marks == "grid") {
         const float gx = nx * 2.5f - std::round(nx * 2.5f), gy = ny * 2.5f - std::round(ny * 2.5f);
@@ -356,8 +362,10 @@ std::pair<int, int> Art::SizeOf(const ArtRule& rule) {
     return {std::clamp(rule.width, kMinSide, kMaxSide), std::clamp(rule.height, kMinSide, kMaxSide)};
 }
 
-Bitmap Art::Draw(const ArtRule& rule, const std::string& path) {
-    const auto size = SizeOf(rule);
+namespace {
+
+Bitmap DrawPicture(const ArtRule& rule, const std::string& path, bool mirroredLabel) {
+    const auto size = Art::SizeOf(rule);
     const int w = size.first, h = size.second;
     Bitmap bmp(w, h);
     const float margin = 1.0f;
@@ -414,11 +422,45 @@ Bitmap Art::Draw(const ArtRule& rule, const std::string& path) {
             const PixelRect all{0, 0, tbmp.width(), tbmp.height()};
             const float shadow = std::max(1.0f, px / 14.0f);
             Color dark{0, 0, 0, 0.45f};
-            painter.DrawTexture(tbmp, all, Affine2{1, 0, 0, 1, x0 + shadow, y0 + shadow}, dark);
-            painter.DrawTexture(tbmp, all, Affine2{1, 0, 0, 1, x0, y0}, rule.labelColor);
+            // Mirrored, the label (and its shadow's side) turns about the
+            // picture's middle, where it stands anyway.
+            const float sx = mirroredLabel ? -1.0f : 1.0f;
+            const float left = mirroredLabel ? x0 + tbmp.width() : x0;
+            painter.DrawTexture(tbmp, all, Affine2{sx, 0, 0, 1, left + sx * shadow, y0 + shadow}, dark);
+            painter.DrawTexture(tbmp, all, Affine2{sx, 0, 0, 1, left, y0}, rule.labelColor);
         }
     }
     return bmp;
 }
+
+// The mirrored-label twins of this runtime's drawn pictures, by path. Nodes
+// of the map never move, so the painter may read a twin after the recording.
+class MirroredArt {
+public:
+    explicit MirroredArt(Runtime&) {}
+    const Bitmap& For(const Texture& tex) {
+        if (!tex.generated()) return tex.bitmap();
+        if (auto it = twins_.find(tex.name()); it != twins_.end()) return it->second ? *it->second : tex.bitmap();
+        std::unique_ptr<Bitmap> twin;
+        // Only a picture drawn for its path from a rule with a label has a twin
+        // (a camera's picture is "generated" too, but has no rule).
+        if (Texture::Load(tex.name()).get() == &tex) {
+            const ArtRule rule = Art::Match(tex.name());
+            if (!rule.label.empty()) twin = std::make_unique<Bitmap>(DrawPicture(rule, tex.name(), true));
+        }
+        auto& slot = twins_[tex.name()];
+        slot = std::move(twin);
+        return slot ? *slot : tex.bitmap();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<Bitmap>> twins_;
+};
+
+}  // namespace
+
+Bitmap Art::Draw(const ArtRule& rule, const std::string& path) { return DrawPicture(rule, path, false); }
+
+const Bitmap& MirroredLabelPixels(const Texture& tex) { return Runtime::Get().Service<MirroredArt>().For(tex); }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ArtMirror.h"
 #include "Props.h"
 #include "LayoutDirty.h"
 #include "TextEngine.h"
@@ -41,6 +42,13 @@ void FillLocalRect(GraphicDrawContext& ctx, Rect r, Color c) {
     const Affine2& m = ctx.localToTarget;
     const Vec2 q[4] = {m({r.x, r.y}), m({r.xMax(), r.y}), m({r.xMax(), r.yMax()}), m({r.x, r.yMax()})};
     ctx.painter.FillConvex(q, 4, c);
+}
+
+// Local y runs up and the frame's rows down, so a picture drawn the right way
+// round has a negative determinant; a positive one shows it mirrored, and a
+// drawn picture's label must then be mirrored back.
+const Bitmap& PixelsFor(const GraphicDrawContext& ctx, const Texture& tex) {
+    return ctx.localToTarget.Determinant() > 0 ? MirroredLabelPixels(tex) : tex.bitmap();
 }
 
 // Draws the texel rectangle `texels` of `tex` onto the local rectangle `local`.
@@ -344,7 +352,7 @@ void Image::DrawSimple(GraphicDrawContext& ctx, Rect r) {
             r = {r.x, r.y + (r.height - h) * pv.y, r.width, h};
         }
     }
-    DrawPatch(ctx, sprite_->texture()->bitmap(), sr, r);
+    DrawPatch(ctx, PixelsFor(ctx, *sprite_->texture()), sr, r);
 }
 
 void Image::DrawSliced(GraphicDrawContext& ctx, Rect r) {
@@ -367,7 +375,7 @@ void Image::DrawSliced(GraphicDrawContext& ctx, Rect r) {
     const float ys[4] = {r.y, r.y + bb, r.yMax() - bt, r.yMax()};
     const float us[4] = {sr.x, sr.x + b.left, sr.xMax() - b.right, sr.xMax()};
     const float vs[4] = {sr.yMax(), sr.yMax() - b.bottom, sr.y + b.top, sr.y};  // texel rows for ys
-    const Bitmap& tex = sprite_->texture()->bitmap();
+    const Bitmap& tex = PixelsFor(ctx, *sprite_->texture());
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (i == 1 && j == 1 && !fillCenter_) continue;

@@ -49,6 +49,14 @@ InputSystem* CurrentInput() {
     return rt ? &rt->Service<InputSystem>() : nullptr;
 }
 
+// Keys that type a character: while a text field has the focus they belong to
+// the field, so a name or a code can be typed without setting off shortcuts.
+bool TypesText(KeyCode k) {
+    const int i = static_cast<int>(k);
+    return k == KeyCode::Space || (i >= static_cast<int>(KeyCode::A) && i <= static_cast<int>(KeyCode::Z)) ||
+           (i >= static_cast<int>(KeyCode::Alpha0) && i <= static_cast<int>(KeyCode::Alpha9));
+}
+
 }  // namespace
 
 // ---- key names ---------------------------------------------------------------------
@@ -136,17 +144,31 @@ Touch Input::GetTouch(int index) {
     return t;
 }
 
+namespace {
+
+// An active input field has the focus of the event system: the keys that
+// type (letters, digits, space) then read as not pressed, so what is typed
+// reaches the field only (through inputString), never a shortcut.
+bool TextFieldFocused() {
+    EventSystem* es = EventSystem::current();
+    GameObject* selected = es ? es->currentSelectedGameObject() : nullptr;
+    auto* field = selected ? selected->GetComponent<InputField>() : nullptr;
+    return field && field->isActiveAndEnabled() && field->isFocused();
+}
+
+}  // namespace
+
 bool Input::GetKeyDown(KeyCode k) {
     auto* in = CurrentInput();
-    return in && in->keyDown(k);
+    return in && in->keyDown(k) && !(TypesText(k) && TextFieldFocused());
 }
 bool Input::GetKey(KeyCode k) {
     auto* in = CurrentInput();
-    return in && in->key(k);
+    return in && in->key(k) && !(TypesText(k) && TextFieldFocused());
 }
 bool Input::GetKeyUp(KeyCode k) {
     auto* in = CurrentInput();
-    return in && in->keyUp(k);
+    return in && in->keyUp(k) && !(TypesText(k) && TextFieldFocused());
 }
 bool Input::anyKey() {
     auto* in = CurrentInput();

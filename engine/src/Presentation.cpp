@@ -4,6 +4,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/LineRenderer.h"
 #include "engine/ParticleSystem.h"
+#include "engine/RectClip2D.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/UI.h"
 #include "engine/ui/LoopVerticalList.h"
@@ -12,6 +13,7 @@ namespace engine {
 
 void RegisterPresentationComponents() {
     ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer");
+    ComponentRegistry::Register<RectClip2D>("RectClip2D");
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<LineRenderer>("LineRenderer");
     ComponentRegistry::Register<ParticleSystem>("ParticleSystem");

@@ -10,6 +10,7 @@
 #include "UIInternal.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/RectClip2D.h"
 #include "engine/RenderTexture.h"
 #include "engine/LineRenderer.h"
 #include "engine/Log.h"
@@ -131,6 +132,14 @@ void Renderer::Load(const nlohmann::json& p) {
     if (!en) SetEnabled(false);
 }
 
+void RectClip2D::Load(const nlohmann::json& p) {
+    Behaviour::Load(p);
+    if (auto* r = props::Find(p, "rect")) {
+        if (!r->is_array() || r->size() != 4) throw std::runtime_error("rect: expected [x, y, width, height]");
+        rect_ = Rect((*r)[0].get<float>(), (*r)[1].get<float>(), (*r)[2].get<float>(), (*r)[3].get<float>());
+    }
+}
+
 Affine2 LocalToWorld(const Transform* t) {
     const Vec3 o = t->TransformPoint({0, 0, 0});
     const Vec3 x = t->TransformPoint({1, 0, 0});
@@ -181,32 +190,57 @@ struct WorldItem {
     Renderer* renderer = nullptr;
     Canvas* canvas = nullptr;
     Behaviour* skeleton = nullptr;
+    const RectClip2D* clip = nullptr;
+};
+
+// A world drawer with the clip in force where it stands (null: none).
+template <class T>
+struct Clipped {
+    T* item;
+    const RectClip2D* clip;
 };
 
 struct Collected {
-    std::vector<Renderer*> renderers;
+    std::vector<Clipped<Renderer>> renderers;
     std::vector<Canvas*> canvases;  // root canvases and nested ones with their own sorting
-    std::vector<Behaviour*> skeletons;
+    std::vector<Clipped<Behaviour>> skeletons;
 };
 
-void Collect(GameObject* go, Collected& out) {
+void Collect(GameObject* go, Collected& out, const RectClip2D* clip) {
+    for (auto& c : go->components())
+        if (auto* rc = dynamic_cast<RectClip2D*>(c.get()); rc && rc->enabled()) clip = rc;
     for (auto& c : go->components()) {
         if (auto* r = dynamic_cast<Renderer*>(c.get())) {
-            if (r->enabled()) out.renderers.push_back(r);
+            if (r->enabled()) out.renderers.push_back({r, clip});
         } else if (auto* cv = dynamic_cast<Canvas*>(c.get())) {
             if (cv->enabled() && cv->sortingCanvas() == cv) out.canvases.push_back(cv);
         }
 #if SWAPSTEAD_HAS_SKELETON
         else if (auto* sk = dynamic_cast<SkeletonAnimation*>(c.get())) {
-            if (sk->enabled()) out.skeletons.push_back(sk);
+            if (sk->enabled()) out.skeletons.push_back({sk, clip});
         }
 #endif
     }
     Transform* t = go->transform();
     for (int i = 0; i < t->childCount(); ++i) {
         GameObject* child = t->GetChild(i)->gameObject();
-        if (child->activeSelf()) Collect(child, out);
+        if (child->activeSelf()) Collect(child, out, clip);
     }
+}
+
+// The clip's rectangle in frame pixels: the box around its four corners.
+void PushClipOf(Painter& painter, const Affine2& worldToTarget, const RectClip2D& clip) {
+    const Affine2 m = worldToTarget * LocalToWorld(clip.transform());
+    const Rect r = clip.rect();
+    const Vec2 c[4] = {m({r.x, r.y}), m({r.xMax(), r.y}), m({r.xMax(), r.yMax()}), m({r.x, r.yMax()})};
+    float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
+    for (const Vec2& p : c) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    painter.PushClip(x0, y0, x1, y1);
 }
 
 Affine2 CameraMap(const Camera& cam, int w, int h) {
@@ -228,13 +262,14 @@ void FrameRenderer::DrawCamera(Camera& camera, const void* collected, Painter& p
     std::vector<WorldItem> items;
     const Vec3 camPos = cam->transform()->position();
     int seq = 0;
-    for (Renderer* r : all.renderers)
-        items.push_back({r->sortingLayerValue(), r->sortingOrder(), r->transform()->position().z - camPos.z, seq++, r, nullptr});
+    for (const auto& [r, clip] : all.renderers)
+        items.push_back({r->sortingLayerValue(), r->sortingOrder(), r->transform()->position().z - camPos.z, seq++, r,
+                         nullptr, nullptr, clip});
 #if SWAPSTEAD_HAS_SKELETON
-    for (Behaviour* b : all.skeletons) {
+    for (const auto& [b, clip] : all.skeletons) {
         auto* sk = static_cast<SkeletonAnimation*>(b);
         items.push_back({SortingLayer::Value(sk->sortingLayerName.empty() ? "Default" : sk->sortingLayerName),
-                         sk->sortingOrder, sk->transform()->position().z - camPos.z, seq++, nullptr, nullptr, sk});
+                         sk->sortingOrder, sk->transform()->position().z - camPos.z, seq++, nullptr, nullptr, sk, clip});
     }
 #endif
     for (Canvas* cv : all.canvases) {
@@ -251,6 +286,7 @@ void FrameRenderer::DrawCamera(Camera& camera, const void* collected, Painter& p
     });
     DrawContext ctx{painter, CameraMap(*cam, w, h), cam, 1};
     for (auto& it : items) {
+        if (it.clip) PushClipOf(painter, ctx.worldToTarget, *it.clip);
         if (it.renderer) {
             Renderer* r = it.renderer;
             rt_.Guard("Draw", r, [&] { r->Draw(ctx); });
@@ -265,6 +301,7 @@ void FrameRenderer::DrawCamera(Camera& camera, const void* collected, Painter& p
             });
         }
 #endif
+        if (it.clip) painter.PopClip();
     }
 }
 
@@ -303,7 +340,7 @@ void FrameRenderer::BeginRender() {
 
     Collected all;
     for (auto& root : rt_.roots())
-        if (root->activeSelf()) Collect(root.get(), all);
+        if (root->activeSelf()) Collect(root.get(), all, nullptr);
 
     auto cams = Camera::allCameras();
     // Cameras with a picture of their own draw first, so the raw images of

@@ -165,4 +165,60 @@ TEST_F(Clicking, TogglesSlidersAndInputFieldsAnswerClicksAndTyping) {
     EXPECT_FALSE(field->isFocused());
 }
 
+// What a keyboard sends for a typed letter is its key and its character in
+// the same frame. While a field has the focus the character goes to the
+// field and the keys that type read as not pressed, so no shortcut fires;
+// the back key and the field's own keys still work.
+struct KeyProbe : engine::Behaviour {
+    std::string seen;
+    void Update() override {
+        for (KeyCode k : {KeyCode::T, KeyCode::Q, KeyCode::Alpha2, KeyCode::Space, KeyCode::Escape, KeyCode::F5})
+            if (Input::GetKeyDown(k) || Input::GetKey(k)) seen += std::string(Input::KeyName(k)) + " ";
+    }
+};
+
+TEST_F(Clicking, KeysThatTypeGoToAFocusedFieldOnly) {
+    auto* canvas = engine::GameObject::Find("Canvas")->transform();
+    auto* f = MakeRect(canvas, "Code", {0, -400}, {300, 60})->gameObject();
+    f->AddComponent<engine::Image>();
+    MakeRect(f->transform(), "Text", {0, 0}, {300, 60})->gameObject()->AddComponent<engine::Text>()->SetRaycastTarget(false);
+    auto* field = f->AddComponent<engine::InputField>();
+    auto* probe = engine::GameObject::Create("Probe")->AddComponent<KeyProbe>();
+    auto typeKey = [](const std::string& key, const std::string& character) {
+        auto& in = engine::InputSystem::Get();
+        in.QueueKey(Input::KeyFromName(key), true);
+        if (!character.empty()) in.QueueText(character);
+        engine::Runtime::Get().Step(1);
+        in.QueueKey(Input::KeyFromName(key), false);
+        engine::Runtime::Get().Step(1);
+    };
+    typeKey("T", "t");
+    EXPECT_EQ(probe->seen, "T ") << "no field has the focus: the key is a key";
+    probe->seen.clear();
+
+    Automation::Click("Code");
+    ASSERT_TRUE(field->isFocused());
+    for (auto [key, character] : {std::pair{"T", "t"}, {"Q", "q"}, {"2", "2"}, {"Space", " "}, {"F5", ""}})
+        typeKey(key, character);
+    EXPECT_EQ(field->text(), "tq2 ");
+    EXPECT_EQ(probe->seen, "F5 ") << "only a key that types nothing gets through";
+    probe->seen.clear();
+    typeKey("Escape", "");
+    EXPECT_EQ(probe->seen, "Escape ") << "the back key still works";
+
+    // Once the field lets go, the letters are keys again; a hidden field
+    // that kept its focus holds none of them either.
+    Automation::Key("Return");
+    EXPECT_FALSE(field->isFocused());
+    probe->seen.clear();
+    typeKey("T", "t");
+    EXPECT_EQ(probe->seen, "T ");
+    Automation::Click("Code");
+    ASSERT_TRUE(field->isFocused());
+    f->SetActive(false);
+    probe->seen.clear();
+    typeKey("Q", "q");
+    EXPECT_EQ(probe->seen, "Q ");
+}
+
 }  // namespace

@@ -226,6 +226,36 @@ TEST_F(Drawing, SpritesLandWhereTheCameraSaysAndSortByOrder) {
     EXPECT_FLOAT_EQ(w.y, 1);
 }
 
+// A drawn picture turned to face the other way (a portrait on the right of a
+// talk) turns, but its label still reads: a symmetric picture with a label
+// looks the same mirrored or not.
+TEST_F(Drawing, AMirroredPlaceholderKeepsItsLabelReadable) {
+    engine::Art::AddRules(nlohmann::json::parse(R"([
+        {"pattern": "Faces/plain", "shape": "rect", "fill": "#2060c0", "outlineWidth": 0, "size": [200, 100],
+         "label": "Biscuit", "labelColor": "#ffffff", "gradient": false}])"));
+    auto* canvas = MakeCanvas();
+    auto* left = MakeRect(canvas->transform(), "Left", {-150, 0}, {200, 100});
+    auto* right = MakeRect(canvas->transform(), "Right", {150, 0}, {200, 100});
+    for (auto* r : {left, right}) r->gameObject()->AddComponent<engine::Image>()->SetSprite("Faces/plain");
+    right->SetLocalScale({-1, 1, 1});
+    const Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    auto ink = [&](float cx, int x, int y) {
+        const Color32 c = Pixel(frame, At({cx + x + 0.5f, y + 0.5f}));
+        return c.r > 200 && c.g > 200;
+    };
+    // Every stroke of the plain label is in the mirrored one too, give or take
+    // the pixel its centring rounds to.
+    int label = 0, missing = 0;
+    for (int y = -50; y < 50; ++y)
+        for (int x = -99; x < 99; ++x) {
+            if (!ink(-150, x, y)) continue;
+            ++label;
+            if (!ink(150, x - 1, y) && !ink(150, x, y) && !ink(150, x + 1, y)) ++missing;
+        }
+    EXPECT_GT(label, 200) << "the label is drawn";
+    EXPECT_LT(missing, label / 20) << "the mirrored copy's label reads as the plain one";
+}
+
 TEST_F(Drawing, CanvasesDrawOverSpritesAndMasksClip) {
     MakeSprite("Halves", "Test/halves", {0, 0, 0});
     auto* canvas = MakeCanvas();

@@ -45,8 +45,9 @@ TEST_F(ChestTipTest, TheChestButtonsShowTheirTipsUntilTheChestIsDue) {
     const std::string level = std::to_string(U().GetNexMagicBoxLevel());
     ClickAndWait(std::string(kMain) + "MagicBox", 20);
     ASSERT_TRUE(Open("LevelChestTipWindow"));
-    EXPECT_EQ(TextAt("LevelChestTipWindow/Panel/LevelChest_tip"), "Reach level " + level + " to open the chest.");
+    // The level is named once; the tip above it says something of its own.
     EXPECT_EQ(TextAt("LevelChestTipWindow/Panel/infoText"), "Reach level " + level + " to open the level chest.");
+    EXPECT_EQ(TextAt("LevelChestTipWindow/Panel/LevelChest_tip"), "Every level you win brings the chest closer!");
     ClickAndWait(std::string(kNormal) + "LevelChestTipWindow/Panel/CloseBtn", 40);
     EXPECT_FALSE(Open("LevelChestTipWindow"));
 

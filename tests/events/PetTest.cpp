@@ -109,6 +109,23 @@ TEST_F(PetTest, FeedingTurnsAllFoodIntoExperienceAndLevelsOnTheFollowingFrames) 
     EXPECT_EQ(Cat()->Playing(), "daiji");
 }
 
+// The cat comes once level 21 is passed; before, the notice names that level.
+TEST_F(PetTest, TheLockedNoticeNamesTheLevelThatOpensThePet) {
+    for (std::int32_t passed : {20, 21}) {
+        SCOPED_TRACE(passed);
+        OpenPet(passed);
+        auto* w = UIManager::GetUI<PetWindow>();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->lockObj->activeSelf(), passed <= 20);
+        EXPECT_EQ(w->unlockObj->activeSelf(), passed > 20);
+        if (passed <= 20)
+            EXPECT_EQ(w->lockObj->transform()->Find("Text")->gameObject()->GetComponent<engine::Text>()->text(),
+                      "Pass level 21 to meet your cat");
+        UIManager::CloseAllUI(false);
+        rt().Step(30);
+    }
+}
+
 TEST_F(PetTest, TheFirstTapOnFeedTasksAndClosetShowsOnlyItsGuide) {
     U().AddPetFoodNum(2);
     OpenPet();

@@ -93,6 +93,9 @@ TEST_F(BuyMoveWindowTest, TheFreeThreeMovesComeAfterTwoFailuresAndOnlyOnceALevel
     auto* w = OutOfMoves();
     EXPECT_TRUE(w->AdThree->activeSelf());
     EXPECT_FALSE(w->MainBtn->activeSelf());
+    // The window says three, as the button does, not the five gold buys.
+    EXPECT_EQ(w->BuyMove_info->text(), LanguageManager::GetTextByKey("BuyMove_free3"));
+    EXPECT_EQ(w->PropImage->sprite()->name(), "UI/BuyMoveWindow/add_moves_free");
     EXPECT_FALSE(shop->Called("AddEvent EM2_step_video_ad_imp")) << "no advert, no impression";
     const std::string three = w->gameObject()->Path() + "/root/buymove1/AdThree";
     Press(w, "root/buymove1/AdThree");
@@ -105,6 +108,7 @@ TEST_F(BuyMoveWindowTest, TheFreeThreeMovesComeAfterTwoFailuresAndOnlyOnceALevel
     w = OutOfMoves();
     EXPECT_FALSE(w->AdThree->activeSelf());
     EXPECT_TRUE(w->MainBtn->activeSelf());
+    EXPECT_EQ(w->PropImage->sprite()->name(), "UI/BuyMoveWindow/add_moves_2") << "the second continue's five";
 }
 
 TEST_F(BuyMoveWindowTest, GivingUpOpensTheReplayWindowOrOnceTheBoosterTip) {

@@ -2,11 +2,18 @@
 // order, score and skip, and running out of moves with a continue or without.
 #include "LevelFixture.h"
 
+#include <cmath>
+
+#include "board/model/BoardServices.h"
 #include "board/model/Candy.h"
+#include "board/model/DataManage.h"
 #include "board/model/GameManage.h"
 #include "board/model/TopManage.h"
 #include "framework/RecordManager.h"
 #include "framework/ScreenShakeManager.h"
+#include "engine/Camera.h"
+#include "engine/RectClip2D.h"
+#include "engine/Screen.h"
 #include "level/DailyTaskFly.h"
 
 using namespace leveltest;
@@ -263,4 +270,82 @@ TEST_F(LevelEndTest, TheBuyMovesWindowWeighsAgainstThisLevelsGoalTotal) {
         StartLevel();
         EXPECT_EQ(LevelServices::BuyMoveCurrentTarget(), total);
     }
+}
+
+// ---- what the board draws ------------------------------------------------------------------
+
+namespace {
+
+// The board's own area on the screen, in frame pixels (rows from the top).
+struct PixelBox {
+    int x0, y0, x1, y1;
+    bool Inside(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+PixelBox BoardBox(engine::Transform* candies) {
+    const auto* clip = candies->gameObject()->GetComponent<engine::RectClip2D>();
+    const engine::Rect r = clip->rect();
+    const engine::Camera* cam = engine::Camera::main();
+    const engine::Vec3 a = cam->WorldToScreenPoint(candies->TransformPoint({r.x, r.y, 0}));
+    const engine::Vec3 b = cam->WorldToScreenPoint(candies->TransformPoint({r.xMax(), r.yMax(), 0}));
+    const int h = engine::Screen::height();
+    // One pixel of slack for the edge's rounding.
+    return {static_cast<int>(std::floor(std::min(a.x, b.x))) - 1, h - static_cast<int>(std::ceil(std::max(a.y, b.y))) - 1,
+            static_cast<int>(std::ceil(std::max(a.x, b.x))) + 1, h - static_cast<int>(std::floor(std::min(a.y, b.y))) + 1};
+}
+
+// A piece still above the board's top row, on its way in.
+bool PieceAbove(engine::Transform* candies) {
+    const float top = candies->gameObject()->GetComponent<engine::RectClip2D>()->rect().yMax();
+    for (int i = 0; i < candies->childCount(); ++i) {
+        engine::Transform* t = candies->GetChild(i);
+        if (t->gameObject()->activeSelf() && t->localPosition().y > top + 0.05f) return true;
+    }
+    return false;
+}
+
+// The frame with the pieces and without them: outside the board's area the
+// two must not differ by a pixel.
+::testing::AssertionResult DrawnInsideTheBoard(engine::Transform* candies) {
+    const engine::Bitmap with = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    candies->gameObject()->SetActive(false);
+    const engine::Bitmap without = engine::ScreenCapture::CaptureScreenshotAsBitmap();
+    candies->gameObject()->SetActive(true);
+    const PixelBox box = BoardBox(candies);
+    int outside = 0, inside = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (!(with.At(x, y) == without.At(x, y))) ++(box.Inside(x, y) ? inside : outside);
+    if (inside == 0) return ::testing::AssertionFailure() << "no piece drawn at all";
+    if (outside > 0) return ::testing::AssertionFailure() << outside << " pixels of pieces outside the board";
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST_F(LevelEndTest, NewPiecesShowOnlyInsideTheBoardDuringARefillAndTheBonusPhase) {
+    auto* g = StartWithMoves(3);
+    OpenPlay();
+    CandyGameManage* board = CandyGameManage::InstanceManage();
+    engine::Transform* candies = board->CandyObjParent.Get();
+    ASSERT_TRUE(candies && candies->gameObject()->GetComponent<engine::RectClip2D>());
+    // A rocket clears the top row: its column refills from above.
+    Candy* top = board->GetCandy(DataManage::GribHeight - 1, DataManage::GribWidth / 2);
+    ASSERT_NE(top, nullptr);
+    BoardServices::Skills().UseSkill(top, SkillType::SkillH, top->candyType, nullptr, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return PieceAbove(candies); }, 300)) << "the refill brings pieces in from above";
+    EXPECT_TRUE(DrawnInsideTheBoard(candies));
+
+    // The bonus phase's rockets clear and refill the board again.
+    g->CheckRemoveTarget20();
+    ASSERT_TRUE(g->isWin);
+    int checked = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        if (PieceAbove(candies) && checked < 3) {
+            ++checked;
+            EXPECT_TRUE(DrawnInsideTheBoard(candies));
+        }
+        return BoardServices::Scene().LevelResult() == 1;
+    }, 3000));
+    EXPECT_GT(checked, 0) << "the bonus phase refilled the board";
 }

@@ -192,6 +192,7 @@ TEST_F(WinWindowTest, AGoldRewardFliesAndPaysOnceEvenUnderAnotherWindow) {
     w->reward = RewardObj(8, 25);
     w->ADType = 3;
     const std::int32_t gold = U().GetUserGold();
+    EXPECT_EQ(w->goldText->text(), std::to_string(gold)) << "the gold button shows the player's gold";
     Press(w, kOffer);
     ASSERT_TRUE(shop->Called("PlayRewardVideo vadwinpool"));
     // The result comes back while the coin shop covers the window.

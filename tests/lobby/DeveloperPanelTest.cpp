@@ -5,6 +5,7 @@
 
 #include "engine/Selectable.h"
 #include "engine/Settings.h"
+#include "framework/GameTopTip.h"
 #include "framework/Log.h"
 #include "framework/RecordManager.h"
 #include "level/GameSceneProp.h"
@@ -247,4 +248,42 @@ TEST_F(DeveloperTest, ATypedGiftCodeIsItsOwnAnswer) {
               0)
         << "nothing is sent";
     EXPECT_TRUE(engine::GameObject::Find(window->gameObject()->Path() + "/Reward")->activeSelf()) << "the reward shows";
+}
+
+// Typing a name or a code: every letter goes to the field, so neither the
+// developer keys (T wins, Q goes back) nor the test tip fire while it has
+// the focus; once the field lets go, T is the instant win again.
+TEST_F(DeveloperTest, LettersTypedIntoTheGiftCodeBoxFireNoKey) {
+    RunEntry();
+    ClickAndWait(std::string(kLeftUI) + "/Setting", 30);
+    auto* window = UIManager::GetUI("SettingWindow");
+    ASSERT_NE(window, nullptr);
+    const std::string box = window->gameObject()->Path() + "/Panel/DuiHuanMaInput";
+    ClickAndWait(box, 2);
+    auto* field = engine::GameObject::Find(box)->GetComponent<engine::InputField>();
+    ASSERT_TRUE(field->isFocused());
+    auto* tip = engine::GameObject::Find("LevelSceneCanvas/Tip")->GetComponent<GameTopTip>();
+    ASSERT_TRUE(tip && tip->txtTip);
+    // As the window's keyboard sends a letter: its key and its character.
+    auto typeKey = [this](const char* key, const char* character) {
+        auto& in = engine::InputSystem::Get();
+        in.QueueKey(engine::Input::KeyFromName(key), true);
+        in.QueueText(character);
+        rt().Step(1);
+        in.QueueKey(engine::Input::KeyFromName(key), false);
+        rt().Step(1);
+    };
+    for (auto [key, character] : {std::pair{"B", "B"}, {"T", "t"}, {"Q", "q"}, {"T", "T"}}) typeKey(key, character);
+    rt().Step(10);
+    EXPECT_EQ(field->text(), "BtqT");
+    EXPECT_EQ(UIManager::GetUI("UIMaskWindow"), nullptr) << "no instant win";
+    EXPECT_EQ(UIManager::GetUI("SettingWindow"), window) << "no back key";
+    EXPECT_FALSE(tip->txtTip->gameObject()->activeSelf()) << "no test tip";
+
+    engine::Automation::Key("Return");
+    ASSERT_FALSE(field->isFocused());
+    ClickAndWait(window->gameObject()->Path() + "/Panel/CloseBtn", 30);
+    typeKey("T", "t");
+    EXPECT_NE(UIManager::GetUI("UIMaskWindow"), nullptr) << "without a focused field T wins at once";
+    EXPECT_TRUE(tip->txtTip->gameObject()->activeSelf()) << "and shows the test tip";
 }

@@ -9,6 +9,7 @@
 
 #include "engine/Canvas.h"
 #include "engine/RectTransform.h"
+#include "framework/LanguageManager.h"
 #include "framework/RecordManager.h"
 #include "lobby/LevelScene.h"
 #include "lobby/LevelSceneEvent.h"
@@ -76,6 +77,12 @@ protected:
         return std::count(shop->calls.begin(), shop->calls.end(), "AddEvent " + event) > 0;
     }
     static bool Active(const engine::Ref<engine::GameObject>& go) { return go && go->activeSelf(); }
+    // The story tutorial's line over the dimmed top.
+    std::string GuideLine() {
+        engine::GameObject* mask = Guide().ObjPlogGuidMaskNew.Get();
+        engine::Transform* tip = mask ? mask->transform()->Find("Top/Tip/Text") : nullptr;
+        return tip ? tip->gameObject()->GetComponent<engine::Text>()->text() : "(no line)";
+    }
     static int Order(const engine::Ref<engine::GameObject>& go) {
         auto* canvas = go ? go->GetComponent<engine::Canvas>() : nullptr;
         return canvas ? canvas->sortingOrder() : -1;
@@ -194,6 +201,8 @@ TEST_F(LobbyTutorialTest, StoryStepTwoShowsThreeTimesAndTheThirdHidesTheRightHan
         EXPECT_EQ(guide.guide2Num, showing);
         EXPECT_TRUE(guide.bPlotGuid2 && guide.isOpen);
         EXPECT_TRUE(Active(guide.ObjPlogGuidMaskNew));
+        // The step takes a press of the button, and the drag comes next.
+        EXPECT_EQ(GuideLine(), LanguageManager::GetTextByKey("PlotGuide_tap"));
         EXPECT_TRUE(Active(guide.objHandGuid)) << "the hand in the mission button";
         EXPECT_EQ(guide.btPlotGuid2.Get(), story->button.Get());
         EXPECT_TRUE(TopButtonsOff());
@@ -239,6 +248,8 @@ TEST_F(LobbyTutorialTest, StoryStepThreeLoopsItsHandFromToolToItemAndShowsThreeT
         EXPECT_EQ(guide.objHandGuid->transform()->parent()->gameObject(), story->button.Get());
         engine::Transform* hand = guide.objPlotGuid3->transform();
         EXPECT_TRUE(Active(guide.objPlotGuid3));
+        // This step takes a drag of the tool: a tap on it does nothing.
+        EXPECT_EQ(GuideLine(), LanguageManager::GetTextByKey("PlotGuide_drag"));
         rt().Step(1);
         EXPECT_TRUE(near(hand->position(), story->tool + offset) ||
                     (hand->position().x > story->tool.x && hand->position().x < story->item.x + offset.x));

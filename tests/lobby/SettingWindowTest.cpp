@@ -3,6 +3,7 @@
 #include "SettingWindowFixture.h"
 
 #include "data/AppInfo.h"
+#include "engine/RectTransform.h"
 
 using namespace lobbytest;
 
@@ -48,9 +49,15 @@ TEST_F(SettingWindowTest, TheSettingsButtonOpensTheWindowWithItsCaptions) {
 
 TEST_F(SettingWindowTest, TheSoundSwitchesAndTheirMarks) {
     ASSERT_TRUE(Settle());
-    struct Case { const char* btn; const char* mark; bool (*on)(); };
-    const Case cases[] = {{"Panel/MusicBtn", "Panel/MusicBtn/MusicClose", &GameEntry::GetMusic},
-                          {"Panel/SFXBtn", "Panel/SFXBtn/SFXClose", &GameEntry::GetSFX}};
+    struct Case { const char* btn; const char* mark; const char* word; bool (*on)(); };
+    const Case cases[] = {{"Panel/MusicBtn", "Panel/MusicBtn/MusicClose", "Panel/MusicBtn/Setting_music", &GameEntry::GetMusic},
+                          {"Panel/SFXBtn", "Panel/SFXBtn/SFXClose", "Panel/SFXBtn/Setting_sound", &GameEntry::GetSFX}};
+    // Bottom and top of a part of the button, in the button's units.
+    auto span = [](engine::GameObject* go) {
+        auto* r = go->GetComponent<engine::RectTransform>();
+        const float y = r->localPosition().y;
+        return std::pair{y + r->rect().y, y + r->rect().yMax()};
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.btn);
         // Off before the window opens: the mark shows at once.
@@ -58,6 +65,10 @@ TEST_F(SettingWindowTest, TheSoundSwitchesAndTheirMarks) {
         ASSERT_FALSE(c.on());
         ASSERT_TRUE(Open());
         EXPECT_TRUE(Shown(c.mark));
+        // The mark lies under the word, never across it.
+        const auto mark = span(engine::GameObject::Find(kWin + c.mark));
+        const auto word = span(engine::GameObject::Find(kWin + c.word));
+        EXPECT_LE(mark.second, word.first);
         ClickAndWait(kWin + c.btn);
         EXPECT_TRUE(c.on());
         EXPECT_FALSE(Shown(c.mark));

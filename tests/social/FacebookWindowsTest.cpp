@@ -2,6 +2,8 @@
 // boosters and their flight, the feedback mail, and what a share's answer
 // pays (first share 500 gold, then none; the Christmas share task).
 #include "SocialLoginFixture.h"
+#include "framework/GameTopTip.h"
+#include "framework/LanguageManager.h"
 #include "lobby/LobbyServices.h"
 #include "lobby/testing/RecordingSettingsBridge.h"
 #include "social/FacebookWindows.h"
@@ -74,6 +76,17 @@ TEST_F(FacebookWindowsTest, NotLikeOpensTheFeedbackMailWithTheVersionAndStaysOpe
     EXPECT_EQ(U().GetUserPropByID(1) + U().GetUserPropByID(2) + U().GetUserPropByID(3), 0);
 }
 
+namespace {
+// One of the game's floating tips (the lobby's or the window root's) shows `text`.
+bool TipSays(const std::string& text) {
+    for (auto& root : engine::Runtime::Get().roots()) {
+        GameTopTip* tip = root->GetComponentInChildren<GameTopTip>(true);
+        if (tip && tip->txtTip && tip->txtTip->gameObject()->activeSelf() && tip->txtTip->text() == text) return true;
+    }
+    return false;
+}
+}  // namespace
+
 TEST_F(FacebookWindowsTest, WhatAShareAnswerPays) {
     struct Case {
         const char* name;
@@ -90,9 +103,14 @@ TEST_F(FacebookWindowsTest, WhatAShareAnswerPays) {
         SCOPED_TRACE(c.name);
         RecordManager::CleanRecord("Christmas");
         U().SetUserGold(100);
+        log_->Clear();
         Share(c.answer);
         EXPECT_FALSE(IsOpen("FacebookShareWindow"));
         EXPECT_EQ(Gold(), c.pays ? 600 : 100);
+        // The window has gone: a failure says so in the game's tip; a share the
+        // player cancelled or that went through needs no word.
+        const bool failed = !c.pays && !c.answer.cancelled;
+        EXPECT_EQ(TipSays(LanguageManager::GetTextByKey("Share_failed")), failed);
         EXPECT_EQ(Christmas("isShare"), c.pays);
         EXPECT_EQ(Christmas("todayShare"), c.pays);
     }

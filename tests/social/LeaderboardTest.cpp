@@ -3,8 +3,11 @@
 // board with its lookups (an empty list, friends without a copy, broken
 // entries of the answer).
 #include "SocialLoginFixture.h"
+#include "framework/LanguageManager.h"
 #include "social/FacebookManager.h"
 #include "social/LeaderboardManager.h"
+
+#include <cctype>
 
 namespace {
 
@@ -68,6 +71,29 @@ TEST_F(LeaderboardTest, TheRankPageShowsTheWorldPlayersHighestFirst) {
     engine::GameObject* first = Board()->playersParent->transform()->GetChild(0)->gameObject();
     EXPECT_TRUE(Shown(first, "index1"));
     EXPECT_FALSE(Shown(first, "index4"));
+}
+
+// An empty list says so under its tabs, and the region's tab names what it is.
+TEST_F(LeaderboardTest, AnEmptyListSaysSoAndTheRegionTabSaysRegion) {
+    Player("Users", "w", "World", 30);
+    ShowRank();
+    auto note = [this](const char* view) {
+        engine::Transform* t = Board()->gameObject()->transform()->Find(std::string("Board/") + view + "/Empty");
+        return t && t->gameObject()->activeInHierarchy() ? t->gameObject()->GetComponent<engine::Text>()->text() : "";
+    };
+    const std::string empty = LanguageManager::GetTextByKey("Rank_empty");
+    EXPECT_EQ(note("PlayersView"), "") << "the world list has a row";
+    std::string region = LeaderboardPlayers::Region();
+    for (char& c : region) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(levelui::Find<engine::Text>(Board()->gameObject(), "Board/PlayersView/SubTabs/RegionBtn/UnSelect/Text")->text(),
+              "Region " + region);
+    Tap("Board/PlayersView/SubTabs/RegionBtn", 10);
+    EXPECT_TRUE(Rows(Board()->playersParent.Get(), "NomalName", "Level").empty());
+    EXPECT_EQ(note("PlayersView"), empty) << "nobody in the player's region";
+    Tap("Board/PlayersView/SubTabs/WordBtn", 10);
+    EXPECT_EQ(note("PlayersView"), "");
+    Tap("Board/Tabs/TeamsBtn", 10);
+    EXPECT_EQ(note("TeamsView"), empty) << "no team yet";
 }
 
 TEST_F(LeaderboardTest, SubTabsTappedQuicklyShowOnlyTheLastOneWhateverComesFirst) {

@@ -47,9 +47,10 @@ TEST_F(DesignPanel, OpensAfterTheDropWithDesignOneStoredAndGrowsWhileItsCardsIgn
     EXPECT_FLOAT_EQ(Panel().card(1)->transform()->localPosition().x, -45);
     EXPECT_FLOAT_EQ(Panel().card(2)->transform()->localPosition().x, 142);
     {
-        // Drawn over the page: the free confirm button shows green.
+        // Drawn over the page: the free confirm button shows green (above its
+        // word, which sits low so that a frame's own mark stays clear of it).
         const engine::Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();
-        const engine::Vec2 at = engine::Automation::ScreenCenterOf(Panel().confirmImg()->gameObject()) + engine::Vec2{0, -20};
+        const engine::Vec2 at = engine::Automation::ScreenCenterOf(Panel().confirmImg()->gameObject()) + engine::Vec2{0, 20};
         const engine::Color32 c = frame.At(static_cast<int>(at.x), frame.height() - 1 - static_cast<int>(at.y));
         EXPECT_GT(c.g, c.r + 40);
         EXPECT_GT(c.g, c.b + 40);
