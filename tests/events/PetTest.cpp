@@ -118,9 +118,10 @@ TEST_F(PetTest, TheLockedNoticeNamesTheLevelThatOpensThePet) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->lockObj->activeSelf(), passed <= 20);
         EXPECT_EQ(w->unlockObj->activeSelf(), passed > 20);
-        if (passed <= 20)
+        if (passed <= 20) {
             EXPECT_EQ(w->lockObj->transform()->Find("Text")->gameObject()->GetComponent<engine::Text>()->text(),
                       "Pass level 21 to meet your cat");
+        }
         UIManager::CloseAllUI(false);
         rt().Step(30);
     }
@@ -551,7 +552,9 @@ TEST_F(PetTaskTest, AClockRoundTripNeitherDrawsNorPaysTheDaysTasksAgain) {
         rt().Step(1);
         Reopen();
         EXPECT_EQ(TaskPanel::TodaysTasks().size(), 5u);
-        if (days == 0.0) EXPECT_EQ(TaskPanel::TodaysTasks(), drawn);
+        if (days == 0.0) {
+            EXPECT_EQ(TaskPanel::TodaysTasks(), drawn);
+        }
     }
     PetTaskObj* row = RowOf(key);
     ASSERT_NE(row, nullptr);

@@ -167,7 +167,9 @@ TEST_P(WinKillTable, AKillAtAnyStoreWriteOfAWonLevelLeavesItUnpassedOrPassedWith
         EXPECT_TRUE(U().GetPendingWin().Empty());
     }
     // The last case must reach the end of the win.
-    if (GetParam() == kCases - 1) EXPECT_TRUE(ranToTheEnd) << "the table ends before the win's last write";
+    if (GetParam() == kCases - 1) {
+        EXPECT_TRUE(ranToTheEnd) << "the table ends before the win's last write";
+    }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }

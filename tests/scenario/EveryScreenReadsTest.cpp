@@ -86,8 +86,6 @@ const Known kKnown[] = {
      "'Lose your streak?' needs the key the buy-moves window's labels get (issue 58)"},
     {"ChristmasActivitiesWindow", "BE CN CNC DE EN ES FR ITA JP PT",
      "the Christmas gifts window's title, tip and share button are issue 58's"},
-    {"GameShopWindow", "BE CN CNC DE EN ES FR ITA JP PT",
-     "the shop window's row titles come from the shop table in English (the rows' contents are issue 55's)"},
     {"BuyPropWindow", "BE CN CNC DE ES FR ITA JP PT",
      "opened without a booster the title keeps the template's English; the level opens it for one"},
 };
