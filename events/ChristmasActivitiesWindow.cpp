@@ -13,6 +13,7 @@
 #include "events/EventsSocial.h"
 #include "events/WeeklyGuide.h"
 #include "framework/CountDownTimerManager.h"
+#include "framework/LanguageManager.h"
 #include "framework/RecordManager.h"
 #include "framework/StringUtils.h"
 #include "level/LevelServices.h"
@@ -32,10 +33,10 @@ constexpr const char* kSparkle = "FXPre/UI/fx_ui_lihelingqu/fx_ui_lihelingqulizi
 constexpr const char* kRewardIcon = "LevelScene/GivePropsUI2";
 constexpr const char* kRewardCount = "UI/ChristmasActivitiesWindow/RewardCount";
 
-constexpr const char* kTipChoose = "Please select one of the gifts to open";
-constexpr const char* kTipAllDone = "Today's gift has been all received, please come back tomorrow";
-constexpr const char* kTipTask = "Pick up your Christmas gift after completing your task";
-constexpr const char* kTipOpen = "Santa is on his way";
+constexpr const char* kTipChoose = "ChristmasGifts_tipChoose";
+constexpr const char* kTipAllDone = "ChristmasGifts_tipAllDone";
+constexpr const char* kTipTask = "ChristmasGifts_tipTask";
+constexpr const char* kTipOpen = "ChristmasGifts_tipOpen";
 
 std::int32_t GiftState() { return RecordManager::GetIntRecord(ChristmasActivitiesWindow::kTable, "GetGift", 0); }
 std::int32_t TaskNum() { return RecordManager::GetIntRecord(ChristmasActivitiesWindow::kTable, "TaskNum", 0); }
@@ -273,16 +274,16 @@ void ChristmasActivitiesWindow::InitButton() {
         const bool allDone = UserData::Instance().GetChristmasNum() >= kGiftsPerDay || !tableOk_;
         for (std::int32_t k = 1; k <= 3; ++k) Play(Gift(k), allDone ? "static" : "dianji", true);
         buttons(allDone ? BtnState::Disabled : BtnState::Nomal);
-        levelui::SetText(christmasActivitiesTipText.Get(), allDone ? kTipAllDone : kTipChoose);
+        levelui::SetText(christmasActivitiesTipText.Get(), LanguageManager::GetTextByKey(allDone ? kTipAllDone : kTipChoose));
     } else if (s >= 1 && s <= 3) {
         buttons(BtnState::Disabled);
         for (std::int32_t k = 1; k <= 3; ++k) Play(Gift(k), "static", k == s);
         levelui::SetActive(taskPanel.Get(), true);
-        levelui::SetText(christmasActivitiesTipText.Get(), kTipTask);
+        levelui::SetText(christmasActivitiesTipText.Get(), LanguageManager::GetTextByKey(kTipTask));
     } else {
         buttons(BtnState::Disabled);
         for (std::int32_t k = 1; k <= 3; ++k) Play(Gift(k), k == s - 3 ? "kai" : "static", k == s - 3);
-        levelui::SetText(christmasActivitiesTipText.Get(), kTipOpen);
+        levelui::SetText(christmasActivitiesTipText.Get(), LanguageManager::GetTextByKey(kTipOpen));
     }
 }
 

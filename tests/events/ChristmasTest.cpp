@@ -229,7 +229,7 @@ TEST_F(ChristmasTest, TheFifthGiftOfADayClosesTheGiftsUntilTomorrow) {
         rt().Step(2);
     }
     EXPECT_EQ(Stored("GetGift", -1), 0);
-    EXPECT_EQ(Tip(), "Today's gift has been all received, please come back tomorrow");
+    EXPECT_EQ(Tip(), "Today's gift has been all received. Please come back tomorrow");
     EXPECT_EQ(Text(kPanel + "countDownTimeText"), "00:00:00");
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(GiftButton(k)->btnstate, BtnState::Disabled);
     const std::int32_t goods = Goods();

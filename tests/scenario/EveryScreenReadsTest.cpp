@@ -79,16 +79,7 @@ struct Known {
     const char* languages;
     const char* why;
 };
-const Known kKnown[] = {
-    {"BuyMoveWindow", "BE CN CNC DE EN ES FR ITA JP PT",
-     "the buy-moves window's labels ('Out of moves!', 'Lose your streak?', 'Give up') are issue 58's"},
-    {"ExitGameLianshengWindow", "BE CN CNC DE EN ES FR ITA JP PT",
-     "'Lose your streak?' needs the key the buy-moves window's labels get (issue 58)"},
-    {"ChristmasActivitiesWindow", "BE CN CNC DE EN ES FR ITA JP PT",
-     "the Christmas gifts window's title, tip and share button are issue 58's"},
-    {"BuyPropWindow", "BE CN CNC DE ES FR ITA JP PT",
-     "opened without a booster the title keeps the template's English; the level opens it for one"},
-};
+const std::vector<Known> kKnown = {};
 
 const Known* KnownFault(const std::string& screen, const std::string& lang) {
     for (const Known& k : kKnown) {
