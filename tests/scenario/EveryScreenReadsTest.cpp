@@ -208,12 +208,9 @@ TEST_P(PlaceholderArt, DrawsNoWords) {
     std::ifstream in(kAssets / "art" / (GetParam() + ".json"));
     const auto j = nlohmann::json::parse(in);
     const auto& rules = j.is_array() ? j : j.at("rules");
-    // The pause window's music marks are issue 58's, which looks at them.
-    const std::set<std::string> left = {"UI/GamePauseWindow/off_mark", "UI/GamePauseWindow/on_mark"};
     std::vector<std::string> words;
     for (const auto& r : rules) {
         const std::string label = r.value("label", "");
-        if (left.count(r.value("pattern", ""))) continue;
         if (label.find("{name}") != std::string::npos || scenario::HasWord(StringUtils::Replace(label, "{num}", "")))
             words.push_back(r.value("pattern", "?") + ": '" + label + "'");
     }
