@@ -206,6 +206,8 @@ int main(int argc, char** argv) {
             platform::DesktopSocialOptions so;
             const std::string file = GameSettings::Get("socialAccountsFile");
             if (!file.empty()) so.accountsFile = engine::Paths::PersistentDataPath() / file;
+            // Its tokens, which the database checks before it keeps a cloud copy.
+            so.tokenKey = [] { return DBManager::CloudTokenKey(); };
             platform::Social::SetSdk(std::make_shared<platform::DesktopSocialSdk>(std::move(so)));
         }
         // Headless, every fetch fails at once: a run gives the same result

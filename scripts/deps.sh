@@ -7,7 +7,7 @@ SWAPSTEAD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   fonts-dejavu-core fonts-wqy-microhei
-  redis-server libhiredis-dev
+  redis-server libhiredis-dev libssl-dev
 )
 
 swapstead_install_deps() {

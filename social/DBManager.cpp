@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
@@ -16,6 +17,7 @@
 #include "framework/StringUtils.h"
 #include "framework/UIManager.h"
 #include "level/LevelServices.h"
+#include "platform/SocialSdk.h"
 #include "social/SocialServices.h"
 #include "social/CreateTeamView.h"
 #include "social/MyTeamManager.h"
@@ -65,6 +67,11 @@ void ImportLogin() {
         engine::Settings::SetString(DBManager::LoginUserSetting, user);
         engine::Settings::SetString(DBManager::LoginPasswordSetting, password);
         engine::Settings::SetString(DBManager::LoginUidSetting, uid);
+        if (j.contains("socialTokenKey")) {
+            const std::string key = j.at("socialTokenKey");
+            if (!platform::IsSocialTokenKey(key)) throw std::runtime_error("bad key");
+            engine::Settings::SetString(DBManager::TokenKeySetting, key);
+        }
         engine::Settings::Save();
     } catch (const std::exception&) {
         engine::Log::Error("DBManager: the database login file is damaged; it is dropped");
@@ -83,6 +90,26 @@ std::vector<Team> ReadTeams(const platform::DataSnapshot& snap) {
 }
 
 }  // namespace
+
+std::string DBManager::CloudTokenKey() {
+    ImportLogin();
+    const std::string server = engine::Settings::GetString(TokenKeySetting);
+    if (platform::IsSocialTokenKey(server)) return server;
+    const std::string setting = GameSettings::Get(TokenKeySetting);
+    if (platform::IsSocialTokenKey(setting)) return setting;
+    if (!setting.empty()) engine::Log::Warning("DBManager: the setting socialTokenKey is not 16 to 128 letters and digits; not used");
+    std::string own = engine::Settings::GetString(OwnTokenKeySetting);
+    if (!platform::IsSocialTokenKey(own)) {
+        // Not the game's generator: its seed is known, a key must not be.
+        std::random_device rd;
+        static const char* digits = "0123456789abcdef";
+        own = "k";
+        for (int i = 0; i < 32; ++i) own += digits[rd() & 15];
+        engine::Settings::SetString(OwnTokenKeySetting, own);
+        engine::Settings::Save();
+    }
+    return own;
+}
 
 void DBManager::Init() {
     auto& st = State();
@@ -119,6 +146,9 @@ platform::DatabaseClient& DBManager::Client() {
                 o.password = engine::Settings::GetString(LoginPasswordSetting);
             }
         }
+        if (o.cloudKey.empty()) o.cloudKey = CloudTokenKey();
+        // A server that asks for a login this game lacks: the player still has teams, of one.
+        if (!o.address.empty() && o.user.empty()) o.embeddedWithoutLogin = true;
         app = platform::DatabaseClient::Create(o);
     }
     return *app;

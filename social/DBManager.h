@@ -39,6 +39,14 @@ public:
     // Left in the data folder by scripts/redis-users; taken into the
     // settings store and deleted at the first start after.
     static constexpr const char* LoginFileName = "database-login.json";
+    // The key the social network's tokens are signed with, which the cloud
+    // copy's operations check (platform/SocialSdk.h). Settings store: the
+    // server's own, from the operator's login file; else the setting of the
+    // same name (GameSettings.json); else the install's own, made once and
+    // kept in the settings store.
+    static constexpr const char* TokenKeySetting = "socialTokenKey";
+    static constexpr const char* OwnTokenKeySetting = "socialOwnTokenKey";
+    static std::string CloudTokenKey();
     static constexpr float kBlockingTimeout = 15.0f;
     static constexpr std::uint32_t kRandomTeams = 70;
     static constexpr std::uint32_t kSearchTeams = 50;

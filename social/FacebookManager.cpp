@@ -21,6 +21,9 @@
 #include "social/SocialServices.h"
 #include "social/TeamManager.h"
 
+// A copy the game writes is one the server keeps.
+static_assert(social::kMaxCloudNodeBytes == platform::kMaxCloudCopyBytes, "the cloud copy's size cap moved");
+
 namespace {
 
 using social::FaceBookUser;
@@ -189,10 +192,16 @@ void FacebookManager::InitMyInfo() {
     if (!key) return;
     auto q = _actionQueue;
     const engine::Ref<FacebookManager> self(this);
-    root.Child(std::string(CloudNode) + "/" + *key).GetValue([q, self](const platform::DbResult& r) {
-        if (!r.ok) return;
-        const bool exists = r.snapshot.Exists() && !r.snapshot.Value().is_null();
-        const std::string raw = exists ? r.snapshot.GetRawJsonValue() : std::string();
+    // The server gives a copy only to its own account, proven by the login's token.
+    platform::DbJson args{{"id", *key}, {"token", platform::Social::Sdk().AccessToken()}};
+    root.RunOperation("cloudRead", std::move(args), [q, self](const platform::DbOperationResult& r) {
+        if (!r.ok) {
+            if (!r.refused.empty())
+                engine::Log::Error("FacebookManager: the server refused to read this account's cloud copy (" + r.refused + ")");
+            return;
+        }
+        const bool exists = r.answer.contains("copy") && r.answer["copy"].is_object();
+        const std::string raw = exists ? r.answer["copy"].dump() : std::string();
         q->Enqueue([self, exists, raw] {
             FacebookManager* m = self.Get();
             if (!m) return;
@@ -365,9 +374,12 @@ void FacebookManager::Upload() {
     auto text = social::NodeText(fbUser->ToJson(), social::kMaxCloudNodeBytes);
     if (!text) return;
     ++uploads_;
-    root.Child(std::string(CloudNode) + "/" + *key).SetRawJsonValue(*text, [](const platform::DbResult& r) {
+    platform::DbJson args{{"id", *key}, {"token", platform::Social::Sdk().AccessToken()}, {"copy", platform::DbJson::parse(*text)}};
+    root.RunOperation("cloudSave", std::move(args), [](const platform::DbOperationResult& r) {
         // The next upload writes the whole copy again.
-        if (!r.ok) engine::Log::Warning("FacebookManager: the cloud copy was not written: " + r.error);
+        if (!r.ok)
+            engine::Log::Warning("FacebookManager: the cloud copy was not written: " +
+                                 (r.refused.empty() ? r.error : "the server refused it (" + r.refused + ")"));
     });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The social login and the cloud copy of the player's progress.
 //
-// A login gives a social id; the database keeps the player's copy under
-// "Facebook" / id. After a login (and at start on a device that never
+// A login gives a social id; the database keeps the player's copy, which it
+// reads and writes only for the account that proves itself with the
+// login's token (the cloud operations of platform/Database.h). After a login (and at start on a device that never
 // synced) the copy is compared with the device: written by this device, or
 // none there, the local progress is uploaded; otherwise the player chooses
 // in the cloud-save window between the cloud copy and the local progress.
@@ -37,7 +38,6 @@ public:
     static constexpr const char* FacebookTable = "Facebook";
     static constexpr const char* RandomIdKey = "RandomID";
     static constexpr const char* FacebookIdKey = "facebookID";  // in table "Team"
-    static constexpr const char* CloudNode = "Facebook";
 
     static FacebookManager* Instance() { return s_instance.Get(); }
     // Makes "[FacebookManager]" once per runtime, kept across scenes.

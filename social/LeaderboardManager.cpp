@@ -419,15 +419,15 @@ void LeaderboardFriends::LookUp(const std::string& id) {
     if (!root.IsValid()) return done(false, false, 0);
     auto q = _actionQueue;
     // Only the level is read: the name comes from the social network, and
-    // the rest of a friend's copy is not ours to fetch.
-    root.Child(std::string(FacebookManager::CloudNode) + "/" + id + "/level").GetValue([q, done](const platform::DbResult& r) {
-        const bool exists = r.ok && r.snapshot.Exists() && r.snapshot.Value().is_number_integer();
+    // the rest of a friend's copy is not ours to fetch (the server gives
+    // no more to anyone but its account).
+    root.RunOperation("cloudLevel", {{"id", id}}, [q, done](const platform::DbOperationResult& r) {
+        const platform::DbJson l = r.ok ? r.answer.value("level", platform::DbJson()) : platform::DbJson();
+        const bool exists = l.is_number_integer();
         std::int32_t level = 0;
-        if (exists) {
-            const auto v = r.snapshot.Value().get<std::int64_t>();
-            level = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, 1000000));
-        }
-        const bool ok = r.ok;
+        if (exists) level = static_cast<std::int32_t>(std::clamp<std::int64_t>(l.get<std::int64_t>(), 0, 1000000));
+        // An id the server takes for no account's is a friend without a copy.
+        const bool ok = r.ok || r.refused == "id";
         q->Enqueue([done, ok, exists, level] { done(ok, exists, level); });
     });
 }

@@ -282,6 +282,9 @@ public:
     PushKeyGenerator keys;
     std::atomic<bool> stopped{false};
     std::atomic<bool> connected{false};
+    // Held by other threads than the worker to look at the back end, and by
+    // the worker to replace it (the one writer).
+    mutable std::mutex backendMutex;
 
     explicit DatabaseCore(DatabaseOptions o) : options(std::move(o)) {
         if (::pipe(wake_) != 0) wake_[0] = wake_[1] = -1;
@@ -314,6 +317,7 @@ public:
     void Stop() {
         if (!stopped.exchange(true)) {
             Wake();
+            std::lock_guard lock(backendMutex);
             if (backend) backend->Interrupt();
         }
         if (worker_.joinable()) {
@@ -397,6 +401,7 @@ public:
         if (backend) {
             for (const auto& p : watch) backend->Watch(p);
             if (backend->Maintain()) MarkAllDirty();
+            if (options.embeddedWithoutLogin && backend->NeedsLogin()) FallBackToEmbedded();
         }
         for (auto& job : jobs) {
             if (stopped) break;
@@ -416,6 +421,24 @@ public:
     }
 
 private:
+    void FallBackToEmbedded() {
+        engine::Log::Warning("database: without a login for " + options.address + " the teams run on the embedded store");
+        std::string error;
+        auto local = MakeEmbeddedBackend(options, error);
+        if (!local) {
+            engine::Log::Error("database client: " + error);
+            return;
+        }
+        local->notify = [this](const std::string& path) { Notified(path); };
+        {
+            std::lock_guard lock(backendMutex);
+            retired_ = std::move(backend);
+            backend = std::move(local);
+        }
+        connected = backend->Connected();
+        MarkAllDirty();
+    }
+
     bool AnyPending() {
         std::lock_guard lock(mutex_);
         return !jobs_.empty() || !changed_.empty() || !watchPending_.empty();
@@ -518,6 +541,8 @@ private:
 
     int wake_[2] = {-1, -1};
     std::thread worker_;
+    // The back end a fall-back replaced, kept until the core goes.
+    std::unique_ptr<DatabaseBackend> retired_;
     std::mutex loopMutex_;
     std::condition_variable loopEnded_;
     bool loopDone_ = false;
@@ -561,9 +586,17 @@ DatabaseReference DatabaseClient::Root() {
     return r;
 }
 
-bool DatabaseClient::IsConnected() const { return core_ && !core_->stopped && core_->backend && core_->connected; }
+bool DatabaseClient::IsConnected() const {
+    if (!core_ || core_->stopped) return false;
+    std::lock_guard lock(core_->backendMutex);
+    return core_->backend && core_->connected;
+}
 
-bool DatabaseClient::IsRedis() const { return core_ && core_->backend && core_->backend->IsRedis(); }
+bool DatabaseClient::IsRedis() const {
+    if (!core_) return false;
+    std::lock_guard lock(core_->backendMutex);
+    return core_->backend && core_->backend->IsRedis();
+}
 
 std::size_t DatabaseClient::Pump(int waitMs) {
     if (!core_ || !core_->options.deterministic || core_->stopped) return 0;

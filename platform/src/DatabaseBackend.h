@@ -70,6 +70,8 @@ public:
     virtual bool Maintain() { return false; }
     // Milliseconds until Maintain has something to do; -1: nothing.
     virtual int NextMaintainMs() { return -1; }
+    // The server asked for a login, and this client has none.
+    virtual bool NeedsLogin() const { return false; }
     // The one call from another thread: the client is quitting; a wait for
     // the server ends at once and no connection is made again.
     virtual void Interrupt() {}
@@ -84,6 +86,12 @@ void PlaceNode(DbJson& root, const DbPath& path, const DbJson& value);
 // gets every path written.
 DbJson RunTeamOperation(DbJson& root, const std::string& name, const DbJson& args, std::int64_t nowMs,
                         std::vector<std::string>& touched);
+
+// The cloud copy's operations over a tree in hand (the embedded store),
+// checked with the social tokens' `key`; the copies sit at "Facebook" / id.
+bool IsCloudOperation(const std::string& name);
+DbJson RunCloudOperation(DbJson& root, const std::string& name, const DbJson& args, const std::string& key,
+                         std::vector<std::string>& touched);
 
 std::unique_ptr<DatabaseBackend> MakeEmbeddedBackend(const DatabaseOptions& options, std::string& error);
 std::unique_ptr<DatabaseBackend> MakeRedisBackend(const DatabaseOptions& options, std::string& error);

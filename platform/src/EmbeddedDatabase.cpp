@@ -170,7 +170,8 @@ namespace {
 
 class EmbeddedBackend : public DatabaseBackend {
 public:
-    explicit EmbeddedBackend(const DatabaseOptions& o) : store_(OpenStore(o.storeFile)), clock_(o.embeddedClockMs) {
+    explicit EmbeddedBackend(const DatabaseOptions& o)
+        : store_(OpenStore(o.storeFile)), clock_(o.embeddedClockMs), cloudKey_(o.cloudKey) {
         observer_ = store_->Observe([this](const std::string& path) {
             if (notify) notify(path);
         });
@@ -239,7 +240,8 @@ public:
             std::lock_guard lock(store_->mutex);
             // On a copy: an operation that fails half-way leaves nothing.
             DbJson root = store_->root;
-            answer = RunTeamOperation(root, name, args, ServerTime(issueMs), touched);
+            answer = IsCloudOperation(name) ? RunCloudOperation(root, name, args, cloudKey_, touched)
+                                            : RunTeamOperation(root, name, args, ServerTime(issueMs), touched);
             if (touched.empty()) return {};
             store_->root = std::move(root);
             error = store_->Save();
@@ -253,6 +255,7 @@ private:
 
     std::shared_ptr<EmbeddedStore> store_;
     std::function<std::int64_t()> clock_;
+    std::string cloudKey_;
     std::uint64_t observer_ = 0;
 };
 

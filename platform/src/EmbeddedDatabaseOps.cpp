@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "DatabaseBackend.h"
+#include "platform/SocialSdk.h"
 
 namespace platform {
 namespace {
@@ -422,7 +423,51 @@ private:
     std::vector<std::string>& touched_;
 };
 
+// ---- the cloud copy ---------------------------------------------------------------------------
+
+constexpr const char* kCloudNode = "Facebook";
+constexpr std::size_t kMaxCopyMembers = 32;
+
+// What a copy must be to be kept: a flat object of at most 32 plain values
+// (clean texts, finite numbers, yes/no) naming its own account, with a
+// level the teams take, within the size cap.
+bool CopyTaken(const DbJson& copy, const std::string& id) {
+    if (!copy.is_object() || copy.size() > kMaxCopyMembers || copy.value("id", DbJson()) != DbJson(id)) return false;
+    for (auto it = copy.begin(); it != copy.end(); ++it) {
+        const DbJson& v = it.value();
+        if (!IsValidKey(it.key())) return false;
+        if (v.is_string() ? !IsCleanText(v.get_ref<const std::string&>())
+                          : !(v.is_boolean() || (v.is_number() && std::isfinite(v.get<double>()))))
+            return false;
+    }
+    if (!copy.contains("level") || !Whole(copy["level"], kMaxTeamLevel)) return false;
+    return copy.dump().size() <= kMaxCloudCopyBytes;
+}
+
 }  // namespace
+
+bool IsCloudOperation(const std::string& name) { return name == "cloudSave" || name == "cloudRead" || name == "cloudLevel"; }
+
+DbJson RunCloudOperation(DbJson& root, const std::string& name, const DbJson& args, const std::string& key,
+                         std::vector<std::string>& touched) {
+    if (!args.is_object()) throw std::runtime_error("an operation's arguments are an object");
+    const std::string id = Str(args.value("id", DbJson()));
+    if (!IsPlainSocialId(id) || !IsValidKey(id)) return Refuse("id");
+    const DbPath path{kCloudNode, id};
+    const DbJson* node = FindNode(root, path);
+    if (name == "cloudLevel") {
+        const DbJson* level = node && node->is_object() && node->contains("level") ? &(*node)["level"] : nullptr;
+        return level && level->is_number() ? Okay(DbJson{{"level", *level}}) : Okay();
+    }
+    if (!IsSocialTokenKey(key)) return Refuse("noKey");
+    if (!SocialTokenMatches(key, id, Str(args.value("token", DbJson())))) return Refuse("token");
+    if (name == "cloudRead") return node && node->is_object() ? Okay(DbJson{{"copy", *node}}) : Okay();
+    const DbJson copy = args.value("copy", DbJson());
+    if (!CopyTaken(copy, id)) return Refuse("copy");
+    PlaceNode(root, path, NormalizeValue(copy, std::nullopt));
+    touched.push_back(JoinPath(path));
+    return Okay();
+}
 
 DbJson RunTeamOperation(DbJson& root, const std::string& name, const DbJson& args, std::int64_t nowMs,
                         std::vector<std::string>& touched) {

@@ -23,6 +23,9 @@
 // write after that. With a database user per player (options.user) the
 // library was loaded by whoever provisioned the server, with a secret part
 // in every data key's name; without users the client loads it itself.
+// The cloud copies of social accounts sit apart from the tree, one hash per
+// account under its own tag: {Cloud/<id>}<secret>cloud, fields "copy" (its
+// JSON) and "level".
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -39,17 +42,22 @@
 #include "DatabaseBackend.h"
 #include "RedisLibrary.h"
 #include "engine/Log.h"
+#include "platform/SocialSdk.h"
 
 namespace platform {
 namespace {
 
 constexpr const char* kLibrary = "swapstead1";
 
-std::string LibraryWithPrefix(const std::string& prefix) {
+// The library with its secret part of the key names and the key of the
+// social tokens, both letters and digits.
+std::string LibraryWithPrefix(const std::string& prefix, const std::string& cloudKey = {}) {
     std::string lib = detail::kRedisLibrary;
-    const std::string from = "local PREFIX = ''";
-    const auto at = lib.find(from);
-    if (at != std::string::npos) lib.replace(at, from.size(), "local PREFIX = '" + prefix + "'");
+    for (const auto& [name, value] : {std::pair{"PREFIX", prefix}, {"CLOUDKEY", cloudKey}}) {
+        const std::string from = std::string("local ") + name + " = ''";
+        const auto at = lib.find(from);
+        if (at != std::string::npos) lib.replace(at, from.size(), std::string("local ") + name + " = '" + value + "'");
+    }
     return lib;
 }
 
@@ -206,7 +214,19 @@ public:
 
     std::string Operate(const std::string& name, const DbJson& args, std::int64_t, DbJson& answer) override {
         Reply r;
-        std::string err = Eval({"op", name, args.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict)}, r);
+        const std::string text = args.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+        std::string err;
+        if (IsCloudOperation(name)) {
+            // The copy's one key names its slot; the server adds the secret part.
+            const DbJson id = args.is_object() ? args.value("id", DbJson()) : DbJson();
+            if (!id.is_string() || !IsPlainSocialId(id.get<std::string>())) {
+                answer = DbJson{{"ok", false}, {"why", "id"}};
+                return {};
+            }
+            err = Eval({"cloud", name, text}, r, {"{Cloud/" + id.get<std::string>() + "}"});
+        } else {
+            err = Eval({"op", name, text}, r);
+        }
         if (!err.empty()) return err;
         if (!IsText(r.get())) return "unexpected answer to an operation";
         auto a = ParseStored(r->str, r->len, "the answer of " + name);
@@ -276,6 +296,8 @@ public:
         return std::exchange(fresh_, false);
     }
 
+    bool NeedsLogin() const override { return needsLogin_; }
+
     int NextMaintainMs() override {
         if (cmd_ && sub_) return -1;
         return static_cast<int>(std::max<std::int64_t>(0, nextAttempt_ - SteadyMs()));
@@ -339,7 +361,11 @@ private:
                 return nullptr;
             }
             loggedAuth_ = false;
-        } else if (!subscriber && !LoadLibrary(c)) {
+        } else if (!subscriber && !LoadLibrary(c, CloudKey(), &needsLogin_)) {
+            if (needsLogin_ && !loggedNoLogin_)
+                engine::Log::Error("database: the server asks for a login and this game has none "
+                                   "(scripts/redis-users makes one for a data folder)");
+            loggedNoLogin_ = loggedNoLogin_ || needsLogin_;
             Track(nullptr, subscriber);
             redisFree(c);
             return nullptr;
@@ -349,16 +375,16 @@ private:
 
     // Loads the library unless the server has it (a provisioned one keeps
     // its own, with its secret).
-    static bool LoadLibrary(redisContext* c) {
-        const std::string lib = LibraryWithPrefix("");
+    static bool LoadLibrary(redisContext* c, const std::string& cloudKey, bool* needsLogin = nullptr) {
+        const std::string lib = LibraryWithPrefix("", cloudKey);
         Reply r(static_cast<redisReply*>(redisCommand(c, "FUNCTION LOAD %b", lib.data(), lib.size())));
         if (r && r->type == REDIS_REPLY_STRING) return true;
         if (r && r->type == REDIS_REPLY_ERROR && std::strstr(r->str, "already exists")) return true;
         // (A server with no default user refuses the library's size before
         // it says a login is missing.)
-        if (r && r->type == REDIS_REPLY_ERROR && (std::strncmp(r->str, "NOAUTH", 6) == 0 || std::strstr(r->str, "unauthenticated")))
-            engine::Log::Error("database: the server asks for a login and this game has none "
-                               "(scripts/redis-users makes one for a data folder)");
+        if (r && r->type == REDIS_REPLY_ERROR && (std::strncmp(r->str, "NOAUTH", 6) == 0 || std::strstr(r->str, "unauthenticated"))) {
+            if (needsLogin) *needsLogin = true;
+        }
         else if (r && r->type == REDIS_REPLY_ERROR)
             engine::Log::Error(std::string("database library: ") + r->str);
         return false;
@@ -402,11 +428,19 @@ private:
         if (notify && IsText(payload)) notify(std::string(payload->str, payload->len));
     }
 
-    std::string Eval(const std::vector<std::string>& args, Reply& out) {
+    // A key of a server without users goes into the library loaded there.
+    std::string CloudKey() const { return IsSocialTokenKey(o_.cloudKey) ? o_.cloudKey : std::string(); }
+
+    std::string Eval(const std::vector<std::string>& args, Reply& out, const std::vector<std::string>& keys = {}) {
         if (!cmd_ && SteadyMs() >= nextAttempt_ && !Interrupted()) Connect();
         if (!cmd_) return "no connection to the database";
-        std::vector<const char*> argv{"FCALL", kLibrary, "0"};
-        std::vector<size_t> lens{5, std::strlen(kLibrary), 1};
+        const std::string numKeys = std::to_string(keys.size());
+        std::vector<const char*> argv{"FCALL", kLibrary, numKeys.c_str()};
+        std::vector<size_t> lens{5, std::strlen(kLibrary), numKeys.size()};
+        for (const auto& k : keys) {
+            argv.push_back(k.data());
+            lens.push_back(k.size());
+        }
         for (const auto& a : args) {
             argv.push_back(a.data());
             lens.push_back(a.size());
@@ -426,7 +460,7 @@ private:
             }
             if (out->type == REDIS_REPLY_ERROR && std::strstr(out->str, "Function not found") && o_.user.empty()) {
                 // An emptied server forgot the library.
-                if (!LoadLibrary(cmd_)) return "the database library could not be loaded";
+                if (!LoadLibrary(cmd_, CloudKey())) return "the database library could not be loaded";
                 continue;
             }
             if (out->type == REDIS_REPLY_ERROR) return std::string("database error: ") + out->str;
@@ -441,6 +475,8 @@ private:
     redisContext* cmd_ = nullptr;
     redisContext* sub_ = nullptr;
     bool loggedAuth_ = false;
+    bool needsLogin_ = false;
+    bool loggedNoLogin_ = false;
     std::set<std::string> watched_;
     int backoff_ = 0;
     std::int64_t nextAttempt_ = 0;

@@ -611,6 +611,87 @@ local function operate(name, argsText)
   return f(me, a, user)
 end
 
+-- ---- the cloud copy of a social account -----------------------------------------------------
+-- Each account's copy sits under a tag of its own, {Cloud/<id>}, which the
+-- caller names as the call's one key; the stored key adds the secret part.
+-- The caller proves the account with its social token: HMAC-SHA1 of
+-- "swapstead-cloud:" .. id under CLOUDKEY, the key the social network signs
+-- with (scripts/redis-users sets it; on a server without users the first
+-- client to load this library gives its own). SHA-1 because it is the one
+-- hash a script here has.
+local CLOUDKEY = ''
+local MAXCOPY = 1024 * 1024
+local MAXCOPYMEMBERS = 32
+
+local function unhex(h) return (string.gsub(h, '..', function(x) return string.char(tonumber(x, 16)) end)) end
+local function hmac(key, msg)
+  if #key > 64 then key = unhex(redis.sha1hex(key)) end
+  local ipad, opad = {}, {}
+  for i = 1, 64 do
+    local b = string.byte(key, i) or 0
+    ipad[i] = string.char(bit.bxor(b, 0x36))
+    opad[i] = string.char(bit.bxor(b, 0x5c))
+  end
+  return redis.sha1hex(table.concat(opad) .. unhex(redis.sha1hex(table.concat(ipad) .. msg)))
+end
+-- Compared whole, whatever the first difference.
+local function sameText(a, b)
+  if #a ~= #b then return false end
+  local d = 0
+  for i = 1, #a do d = bit.bor(d, bit.bxor(string.byte(a, i), string.byte(b, i))) end
+  return d == 0
+end
+local function plainId(id) return type(id) == 'string' and #id <= 64 and string.match(id, '^[%w_%-]+$') ~= nil end
+-- A copy is a flat object of at most 32 plain values (clean texts, finite
+-- numbers, yes/no) that names its own account, with a level the teams take.
+local function copyTaken(c, id)
+  if type(c) ~= 'table' or c.id ~= id then return false end
+  local n = 0
+  for k, v in pairs(c) do
+    n = n + 1
+    if n > MAXCOPYMEMBERS or not validKey(k) then return false end
+    local t = type(v)
+    if t == 'string' then
+      if not cleanText(v) then return false end
+    elseif t == 'number' then
+      if v ~= v or v == math.huge or v == -math.huge then return false end
+    elseif t ~= 'boolean' then
+      return false
+    end
+  end
+  return whole(c.level, MAXLEVEL)
+end
+
+local function cloud(keys, name, argsText)
+  if type(argsText) ~= 'string' or #argsText > MAXCOPY + 4096 then return redis.error_reply('the arguments are too long') end
+  local a = cjson.decode(argsText)
+  if type(a) ~= 'table' then return redis.error_reply('the arguments are an object') end
+  local id = a.id
+  if not plainId(id) then return refuse('id') end
+  if keys[1] ~= '{Cloud/' .. id .. '}' then return redis.error_reply('the key named is not the copy of ' .. id) end
+  local k = keys[1] .. PREFIX .. 'cloud'
+  if name == 'cloudLevel' then
+    -- All a friend may read of another's copy.
+    local l = tonumber(redis.call('HGET', k, 'level'))
+    if l then return okay({level = l}) end
+    return okay()
+  end
+  if name ~= 'cloudRead' and name ~= 'cloudSave' then return redis.error_reply('unknown operation ' .. tostring(name)) end
+  if #CLOUDKEY < 16 then return refuse('noKey') end
+  if type(a.token) ~= 'string' or not sameText(a.token, hmac(CLOUDKEY, 'swapstead-cloud:' .. id)) then return refuse('token') end
+  if name == 'cloudRead' then
+    local t = redis.call('HGET', k, 'copy')
+    if t then return '{"ok":true,"copy":' .. t .. '}' end
+    return okay()
+  end
+  local c = a.copy
+  if not copyTaken(c, id) then return refuse('copy') end
+  local t = cjson.encode(c)
+  if #t > MAXCOPY then return refuse('copy') end
+  redis.call('HSET', k, 'copy', t, 'level', enc(c.level))
+  return okay()
+end
+
 -- ---- the entry ------------------------------------------------------------------------------
 
 -- Only the operator's user may write this key.
@@ -692,7 +773,8 @@ local function primitive(ARGV)
   return redis.error_reply('unknown operation')
 end
 
-redis.register_function('swapstead1', function(_, ARGV)
+redis.register_function('swapstead1', function(keys, ARGV)
   if ARGV[1] == 'op' then return operate(ARGV[2], ARGV[3]) end
+  if ARGV[1] == 'cloud' then return cloud(keys, ARGV[2], ARGV[3]) end
   return primitive(ARGV)
 end)

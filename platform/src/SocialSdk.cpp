@@ -1,5 +1,9 @@
 #include "platform/SocialSdk.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -48,12 +52,9 @@ std::string Hex(std::uint64_t v) {
     return out;
 }
 
-bool PlainId(const std::string& id) {
-    if (id.empty() || id.size() > 64) return false;
-    for (char c : id)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
-    return true;
-}
+bool PlainId(const std::string& id) { return IsPlainSocialId(id); }
+
+constexpr const char* kTokenScope = "swapstead-cloud:";
 
 // The stand-in's own state (the install's account, the login) in one small
 // file of the data folder, written whole through a temporary file. The
@@ -94,6 +95,42 @@ void SetState(const char* key, const std::string& value) {
 
 }  // namespace
 
+bool IsPlainSocialId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (char c : id)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+    return true;
+}
+
+bool IsSocialTokenKey(const std::string& key) {
+    if (key.size() < 16 || key.size() > 128) return false;
+    for (char c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::string SocialToken(const std::string& key, const std::string& socialId) {
+    if (!IsSocialTokenKey(key) || !IsPlainSocialId(socialId)) return {};
+    const std::string message = kTokenScope + socialId;
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
+              message.size(), mac, &len))
+        return {};
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += digits[mac[i] >> 4];
+        out += digits[mac[i] & 15];
+    }
+    return out;
+}
+
+bool SocialTokenMatches(const std::string& key, const std::string& socialId, const std::string& token) {
+    const std::string want = SocialToken(key, socialId);
+    return !want.empty() && token.size() == want.size() && CRYPTO_memcmp(want.data(), token.data(), want.size()) == 0;
+}
+
 SocialSdk& Social::Sdk() { return *State().sdk; }
 
 void Social::SetSdk(std::shared_ptr<SocialSdk> sdk) {
@@ -115,7 +152,7 @@ void Social::Share(const SocialShareContent& content, std::function<void(bool, c
 
 // ---- the desktop stand-in -----------------------------------------------------------------
 
-DesktopSocialSdk::DesktopSocialSdk(DesktopSocialOptions options) {
+DesktopSocialSdk::DesktopSocialSdk(DesktopSocialOptions options) : tokenKey_(std::move(options.tokenKey)) {
     std::error_code ec;
     if (!options.accountsFile.empty() && std::filesystem::exists(options.accountsFile, ec)) {
         try {
@@ -188,6 +225,11 @@ std::string DesktopSocialSdk::AccessTokenUserId() const {
     // A login of an account the file no longer lists is no login.
     const std::string id = StateText(kLoginKey);
     return Find(id) ? id : std::string();
+}
+
+std::string DesktopSocialSdk::AccessToken() const {
+    const std::string id = AccessTokenUserId();
+    return id.empty() || !tokenKey_ ? std::string() : SocialToken(tokenKey_(), id);
 }
 
 void DesktopSocialSdk::LogInWithReadPermissions(const std::vector<std::string>&,

@@ -24,6 +24,7 @@ namespace testsupport {
 
 struct RedisLogin {
     std::string uid, user, password;
+    std::string socialTokenKey;  // the server's key of the social tokens
 };
 
 // Where the script keeps the operator's login for `server`.
@@ -71,6 +72,7 @@ inline RedisLogin ProvisionRedisPlayer(const RedisServer& server, const std::fil
     login.uid = j.at("uid");
     login.user = j.at("user");
     login.password = j.at("password");
+    login.socialTokenKey = j.value("socialTokenKey", std::string());
     std::filesystem::remove(dir / "database-login.json");
     return login;
 }

@@ -234,6 +234,41 @@ TEST_F(CloudCopyTest, ASecondAccountOnTheSameDeviceGetsItsOwnCopy) {
     EXPECT_EQ(Cloud("2")->randomid, StoredRandomId());
 }
 
+TEST_F(CloudCopyTest, TheServerKeepsNoCopyForATokenThatIsNotTheAccounts) {
+    Put(OtherDevice("77", 40, 800, 555));
+    const struct {
+        const char* name;
+        std::string token;
+    } cases[] = {
+        {"no token", ""},
+        {"a forged one", std::string(40, '0')},
+        {"another account's", platform::SocialToken(DBManager::CloudTokenKey(), "78")},
+        {"one of another key", platform::SocialToken("kNotTheKeyOfThisStore", "77")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fb().LogoutFacebook();
+        sdk->token = c.token;
+        U().SetUserGold(321);
+        Login("77");
+        // Not read, so not offered, and nothing goes up.
+        EXPECT_FALSE(ArchiveOpen());
+        EXPECT_FALSE(Fb().fbUser);
+        EXPECT_EQ(Cloud("77")->gold, 800);
+    }
+    // A login whose token stops being taken: its uploads change nothing.
+    Fb().LogoutFacebook();
+    sdk->token.reset();
+    Write("Facebook/77", nullptr);
+    Login("77");
+    ASSERT_TRUE(Fb().fbUser);
+    EXPECT_EQ(Cloud("77")->gold, 321);
+    sdk->token = std::string(40, '0');
+    U().SetUserGold(999);
+    Frames(2);
+    EXPECT_EQ(Cloud("77")->gold, 321);
+}
+
 TEST_F(CloudCopyTest, TheHooksUploadTheirValues) {
     Login("5");
     struct Case {

@@ -11,6 +11,8 @@ protected:
     void Prepare() override {
         SocialTest::Prepare();
         sdk = platform::RecordingSocialSdk::Install();
+        // Signed as the game's own stand-in signs, with the key the store checks.
+        sdk->tokenKey = [] { return DBManager::CloudTokenKey(); };
     }
 
     std::shared_ptr<platform::RecordingSocialSdk> sdk;

@@ -1,9 +1,14 @@
 // The team page on a redis-server of the test's own, and what the server can
 // do to it: killed in the middle of a registration, stopped past the veil's
 // time-out, restarted empty, gone before the page opens.
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <mutex>
 
+#include "../platform/RedisRaw.h"
 #include "SocialFixture.h"
+#include "engine/Log.h"
 
 using namespace socialtest;
 using platform::DbJson;
@@ -116,6 +121,89 @@ TEST_F(TeamPageStoppedServerTest, StoppedPastTheTimeoutTheLateAnswerActsOnce) {
     rt().Step(20);
     EXPECT_EQ(StoredUserId(), uid);
     EXPECT_EQ(Db()._actionQueue->Size(), 0u);
+}
+
+// A server that asks for a login (its default user off, as scripts/redis-users
+// leaves it): a game with none says so and has its teams on the embedded
+// store; a login the server refuses is an error, and nothing is written under
+// another id, on the server or in the embedded store.
+class TeamPageLoginTest : public SocialTest {
+protected:
+    void SetUp() override {
+        server = std::make_unique<testsupport::RedisServer>();
+        testsupport::RedisRaw raw(server->Address());
+        for (const char* user : {"operator", "p_ann"})
+            EXPECT_EQ(raw.Run({"ACL", "SETUSER", user, "on", std::string(">") + user + "-pass", "~*", "&*", "+@all"}), "OK");
+        EXPECT_EQ(raw.Run({"ACL", "SETUSER", "default", "off"}), "OK");
+        receiver_ = engine::Log::AddReceiver([this](engine::LogLevel, const std::string& line) {
+            std::lock_guard lock(logMutex_);
+            log_.push_back(line);
+        });
+        SocialTest::SetUp();
+    }
+    void TearDown() override {
+        SocialTest::TearDown();
+        engine::Log::RemoveReceiver(receiver_);
+        server.reset();
+    }
+    platform::DatabaseOptions ClientOptions() override {
+        auto o = SocialTest::ClientOptions();
+        o.user = user_;
+        o.password = password_;
+        return o;
+    }
+    // The game again, with this login.
+    void StartWith(const std::string& user, const std::string& password) {
+        user_ = user;
+        password_ = password;
+        StopRuntime();
+        StartRuntime();
+        Boot();
+    }
+    bool Logged(const std::string& part) {
+        std::lock_guard lock(logMutex_);
+        return std::any_of(log_.begin(), log_.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+    std::string ServerKeys() { return testsupport::RedisRaw(server->Address(), "operator", "operator-pass").Run({"DBSIZE"}); }
+
+    std::string user_, password_;
+    std::uint64_t receiver_ = 0;
+    std::mutex logMutex_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(TeamPageLoginTest, WithoutALoginTheTeamsRunOnTheEmbeddedStore) {
+    OpenLobby(30);
+    EXPECT_TRUE(Logged("asks for a login and this game has none"));
+    EXPECT_TRUE(Logged("the teams run on the embedded store"));
+    EXPECT_FALSE(Db().Client().IsRedis());
+    EXPECT_EQ(Panels(), kNoTeam);  // a fresh embedded store has its teams on
+    veil->Open();
+    Db().CreateUser("Ann");
+    Frames(5);
+    const std::string uid = StoredUserId();
+    ASSERT_FALSE(uid.empty());
+    EXPECT_EQ(Read("Users/" + uid + "/name"), "Ann");
+    EXPECT_TRUE(std::filesystem::exists(dataDir_ / DBManager::StoreFileName));
+    EXPECT_EQ(ServerKeys(), "0");
+}
+
+TEST_F(TeamPageLoginTest, ALoginTheServerRefusesIsAnErrorAndWritesNothing) {
+    RecordManager::SaveRecord(TeamManager::RecordTable, TeamManager::UserIdKey, std::string("-Nann"));
+    StartWith("p_ann", "not-the-password");
+    OpenLobby(30);
+    EXPECT_TRUE(Logged("the server refused the login of user p_ann"));
+    EXPECT_FALSE(Logged("not-the-password"));
+    EXPECT_FALSE(Logged("the teams run on the embedded store"));
+    EXPECT_EQ(Panels(), kNoInternet);
+    // Registering anyway goes nowhere: no second id here, none there.
+    veil->Open();
+    Db().CreateUser("Ann");
+    Frames(5);
+    EXPECT_FALSE(veil->Showing());
+    EXPECT_EQ(StoredUserId(), "-Nann");
+    EXPECT_EQ(ServerKeys(), "0");
+    EXPECT_FALSE(std::filesystem::exists(dataDir_ / DBManager::StoreFileName));
 }
 
 }  // namespace

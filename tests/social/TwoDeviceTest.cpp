@@ -3,9 +3,12 @@
 // account. The second device logs in, is offered the cloud-save choice,
 // keeps the cloud copy and restarts with the first device's progress; then
 // the devices write in turn and each one that finds the other's copy asks.
+// The server keeps the copy only for the token of its account.
 #include <fstream>
+#include <optional>
 
 #include "SocialFixture.h"
+#include "engine/Settings.h"
 #include "framework/UIManager.h"
 #include "platform/SocialSdk.h"
 #include "social/FacebookManager.h"
@@ -34,8 +37,12 @@ protected:
     }
     void Prepare() override {
         SocialTest::Prepare();
+        // Both installs hold the key of the social tokens that the server
+        // was given, as the operator's login gives it.
+        engine::Settings::SetString(DBManager::TokenKeySetting, kKey);
         platform::DesktopSocialOptions o;
         o.accountsFile = shared_ / "accounts.json";
+        o.tokenKey = [] { return DBManager::CloudTokenKey(); };
         sdk_ = std::make_shared<platform::DesktopSocialSdk>(o);
         platform::Social::SetSdk(sdk_);
         sdk_->Init({}, {});
@@ -55,6 +62,17 @@ protected:
         Frames(5);
     }
     bool Asks() { return UIManager::GetUI("LoadArchiveWindow") != nullptr; }
+    // A member of the account's copy, as the server gives it to the account.
+    platform::DbJson Cloud(const char* member) {
+        std::optional<platform::DbOperationResult> got;
+        Root().RunOperation("cloudRead", {{"id", "1001"}, {"token", platform::SocialToken(kKey, "1001")}},
+                            [&](const platform::DbOperationResult& r) { got = r; });
+        EXPECT_TRUE(AwaitClient([&] { return got.has_value(); }));
+        if (!got || !got->ok) return {};
+        return got->answer.value("copy", platform::DbJson::object()).value(member, platform::DbJson());
+    }
+
+    static constexpr const char* kKey = "kTwoDevicesShareThisKey";
 
     std::filesystem::path shared_, deviceA_, deviceB_;
     std::shared_ptr<platform::DesktopSocialSdk> sdk_;
@@ -70,10 +88,10 @@ TEST_F(TwoDeviceTest, TheSecondDeviceTakesTheFirstDevicesProgress) {
     const std::int32_t boosters = U().GetUserPropByID(3);
     LogIn();
     EXPECT_FALSE(Asks());
-    EXPECT_EQ(Read("Facebook/1001/level"), 42);
+    EXPECT_EQ(Cloud("level"), 42);
     U().AddUserGold(9);  // a change after the login goes up too
     Frames(2);
-    EXPECT_EQ(Read("Facebook/1001/gold"), 4330);
+    EXPECT_EQ(Cloud("gold"), 4330);
 
     // Device B, a fresh install with its own progress, logs into the same
     // account: it is asked, and keeping the cloud copy restarts the game.
@@ -101,7 +119,7 @@ TEST_F(TwoDeviceTest, TheSecondDeviceTakesTheFirstDevicesProgress) {
     // random id no longer matches, is asked when it logs in again.
     U().SetUserGold(5000);
     Frames(2);
-    EXPECT_EQ(Read("Facebook/1001/gold"), 5000);
+    EXPECT_EQ(Cloud("gold"), 5000);
     StartDevice(deviceA_);
     EXPECT_EQ(U().GetUserGold(), 4330);
     LogIn();
@@ -109,7 +127,7 @@ TEST_F(TwoDeviceTest, TheSecondDeviceTakesTheFirstDevicesProgress) {
     Frames(30);
     engine::Automation::Click("LocalBtn");
     Frames(10);
-    EXPECT_EQ(Read("Facebook/1001/gold"), 4330);  // A kept its own and wrote it
+    EXPECT_EQ(Cloud("gold"), 4330);  // A kept its own and wrote it
 }
 
 }  // namespace

@@ -26,6 +26,11 @@
 //   socialAccountsFile     the desktop social stand-in's accounts (a file in
 //                          the data folder, or an absolute path; missing:
 //                          one local account of the install, no friends)
+//   socialTokenKey         the key the stand-in's tokens are signed with, for
+//                          installs that share a database server without
+//                          users (16 to 128 letters and digits; empty: the
+//                          server's key from the operator's login, else the
+//                          install's own; see DBManager::CloudTokenKey)
 //   socialPageAddress      the game's page on the social network (the like
 //                          window opens it)
 //   shareContentLink, shareContentTitle, shareContentDescription,

@@ -47,6 +47,8 @@ using DbJson = nlohmann::json;
 // the last level that ships on any platform (the server's library holds the
 // same bound).
 constexpr int kMaxTeamLevel = 1201;
+// The largest cloud copy the cloud operations keep, as JSON text.
+constexpr std::size_t kMaxCloudCopyBytes = 1024 * 1024;
 
 // The key rule of the database, for one path part.
 bool IsValidKey(std::string_view part);
@@ -75,6 +77,16 @@ struct DatabaseOptions {
     // without users). Never logged.
     std::string user;
     std::string password;
+    // The key of the social tokens (platform/SocialSdk.h) that the cloud
+    // operations check. The embedded store checks with it; a Redis server
+    // without users gets it with the library this client loads there (the
+    // first client to load it sets it); a provisioned server holds its own
+    // (scripts/redis-users). Never logged.
+    std::string cloudKey;
+    // With an address and no user: when the server asks for a login, the
+    // client says so (a log line) and runs on the embedded store at
+    // storeFile from then on. A login the server refuses never falls back.
+    bool embeddedWithoutLogin = false;
 };
 
 // What a read found at one node.
@@ -232,6 +244,14 @@ public:
     // holds "uid", the caller, which the server proves rather than believes.
     // Operations: register, level, create, join, change, leave, kick, edit,
     // ask, help, receive, finish, presence.
+    //
+    // The cloud copy of a social account has three more, which take no uid:
+    // the account proves itself with its social token instead. cloudSave
+    // {"id", "token", "copy": object} replaces the account's copy; cloudRead
+    // {"id", "token"} answers {"copy": object} (no member when there is
+    // none); both refuse "token" for a token that is not the account's and
+    // "noKey" on a server that holds no key. cloudLevel {"id"} answers the
+    // `level` of any account's copy, all a friend may read of it.
     void RunOperation(const std::string& name, DbJson args, std::function<void(const DbOperationResult&)> done = {}) const;
 
 private:
@@ -248,6 +268,7 @@ public:
     DatabaseReference Root();
     // The embedded store always is; Redis while its command connection is up.
     bool IsConnected() const;
+    // False also once a client without a login fell back to the embedded store.
     bool IsRedis() const;
     // Deterministic mode: runs held work and reports now; with waitMs, waits
     // up to that long for the server's subscription messages first. Returns

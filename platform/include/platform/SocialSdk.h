@@ -56,12 +56,31 @@ public:
                                           std::function<void(const SocialLoginResult&)> done) = 0;
     // The current access token's user id; "" without a token.
     virtual std::string AccessTokenUserId() const = 0;
+    // The current access token itself, which the game's database server
+    // checks before it reads or writes that account's cloud copy
+    // (SocialToken below); "" without a login or a key to sign with.
+    virtual std::string AccessToken() const { return {}; }
     virtual void LogOut() = 0;
     // GET of a graph path ("/me/friends", "/<id>/picture?redirect=false",
     // "/<id>?fields=id,name").
     virtual void GraphGet(const std::string& query, std::function<void(const SocialGraphResult&)> done) = 0;
     virtual void ShareLink(const SocialShareContent& content, std::function<void(const SocialShareResult&)> done) = 0;
 };
+
+// An account's token: "swapstead-cloud:" + the social id signed with a key
+// that the social network and the game's database server share, as
+// HMAC-SHA1 in lower-case hex. SHA-1 because it is the one hash a Redis
+// server's scripts have (the server checks the same construction there);
+// as an HMAC it stays sound. "" when the key or the id does not qualify.
+std::string SocialToken(const std::string& key, const std::string& socialId);
+// Whether `token` is the account's token under `key`, compared in constant
+// time.
+bool SocialTokenMatches(const std::string& key, const std::string& socialId, const std::string& token);
+// A signing key: 16 to 128 letters and digits (the server's library holds
+// it in its source).
+bool IsSocialTokenKey(const std::string& key);
+// A social id the cloud copy takes: 1 to 64 letters, digits, "-" and "_".
+bool IsPlainSocialId(const std::string& id);
 
 // Whether a share's answer pays its reward: neither cancelled nor failed,
 // with or without a post id (some networks leave the id out).
@@ -98,9 +117,13 @@ public:
 // install, named "You", without friends; its id is made once. The login lasts across starts until
 // logout, as a phone's token does. Both are kept in kStateFileName in the
 // data folder. A share always answers an error: the desktop cannot
-// post, so nothing is ever paid for a share here.
+// post, so nothing is ever paid for a share here. Its tokens are signed with
+// the key `tokenKey` gives when asked (a setting, which the database server
+// also holds); without one a login has no token, and the server keeps no
+// cloud copy for it.
 struct DesktopSocialOptions {
     std::filesystem::path accountsFile;  // empty or missing: the install's own account
+    std::function<std::string()> tokenKey;
 };
 
 class DesktopSocialSdk : public SocialSdk {
@@ -120,6 +143,7 @@ public:
     void LogInWithReadPermissions(const std::vector<std::string>& permissions,
                                   std::function<void(const SocialLoginResult&)> done) override;
     std::string AccessTokenUserId() const override;
+    std::string AccessToken() const override;
     void LogOut() override;
     void GraphGet(const std::string& query, std::function<void(const SocialGraphResult&)> done) override;
     void ShareLink(const SocialShareContent& content, std::function<void(const SocialShareResult&)> done) override;
@@ -136,6 +160,7 @@ private:
 
     std::vector<Account> accounts_;
     std::string loginId_;
+    std::function<std::string()> tokenKey_;
     bool initialized_ = false;
     using Pending = std::vector<std::function<void()>>;
     std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace platform {
 struct RecordingSocialSdk : SocialSdk {
     bool initialized = true;
     std::string userId;  // the token's user id; "" while logged out
+    // The key its tokens are signed with, asked when one is needed (none:
+    // no token); `token`, when set, is given instead (a forged one).
+    std::function<std::string()> tokenKey;
+    std::optional<std::string> token;
     // "Init", "ActivateApp", "LogIn public_profile,user_friends,email",
     // "LogOut", "GraphGet /me/friends", "ShareLink <link>".
     std::vector<std::string> calls;
@@ -47,6 +52,10 @@ struct RecordingSocialSdk : SocialSdk {
         logins.push_back(std::move(done));
     }
     std::string AccessTokenUserId() const override { return userId; }
+    std::string AccessToken() const override {
+        if (token) return *token;
+        return userId.empty() || !tokenKey ? std::string() : SocialToken(tokenKey(), userId);
+    }
     void LogOut() override {
         calls.push_back("LogOut");
         userId.clear();
