@@ -89,7 +89,12 @@ private:
     void Bind();
     void Drop();
     void BackToRest(bool hideTrail);
+    // Shows panel `d` with the tool, price and text.
+    void UsePanel(EMDir d);
+    void KeepPanelOnPage();
     std::vector<std::string> spriteClearupIcon;
+    std::vector<engine::Vec3> vecTipDirDefaultPos;
+    std::string clearupTip;
     std::vector<engine::Ref<engine::GameObject>> objTipDir;
     engine::Ref<engine::GameObject> objNormalState, objClearupState, traTrail, traCircleParticle, traCircleParticleOut;
     engine::Ref<engine::Image> imgNormalStateClearupIcon;
