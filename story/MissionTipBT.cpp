@@ -357,6 +357,19 @@ Vec3 MissionTipBT::GetPlotGuid3EndPos() const {
     return rectItemPos ? rectItemPos->position() : transform()->position();
 }
 
+bool MissionTipBT::ButtonOnPage() const {
+    engine::GameObject* normal = objNormalState.Get();
+    if (!normal) return false;
+    // Measured as it stands grown: it may still be growing in.
+    const Vec3 scale = normal->transform()->localScale();
+    normal->transform()->SetLocalScale({1, 1, 1});
+    const auto box = WorldBounds(gameObject(), {"NormalState", "fx_ui_hand_new"});
+    normal->transform()->SetLocalScale(scale);
+    const engine::Rect area = PageArea();
+    return box && box->xMin() >= area.xMin() && box->xMax() <= area.xMax() && box->yMin() >= area.yMin() &&
+           box->yMax() <= area.yMax();
+}
+
 bool MissionTipBT::IconInsideTarget() const {
     const engine::RectTransform* icon = traClearupToolIcon.Get();
     const engine::RectTransform* target = rectItemPos.Get();

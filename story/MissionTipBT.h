@@ -76,6 +76,9 @@ public:
     engine::RectTransform* ItemPos() const { return rectItemPos.Get(); }
     engine::GameObject* NormalState() const { return objNormalState.Get(); }
     NoEnoughTip* Label() const { return noEnoughTip.Get(); }
+    // Whether the button and the tutorial's hand beside it lie wholly on the
+    // page, between the lobby's bars, as the room stands now.
+    bool ButtonOnPage() const;
     // Whether the tool icon lies over the target area.
     bool IconInsideTarget() const;
 

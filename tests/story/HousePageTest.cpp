@@ -595,3 +595,38 @@ TEST_P(HouseEdgeTip, TheNotEnoughTicketsLabelRisesOnThePage) {
     EXPECT_EQ(levelui::Find<engine::Text>(label, "")->text(), "You need 2 tickets.");
     EXPECT_EQ(Fault(WorldRect(label)), "");
 }
+
+namespace {
+
+struct GuidedTip {
+    const char* what;
+    int sofaX, dustX;
+    std::int32_t guided;
+};
+
+// The sofa's tip (mission 1) and the dust's (mission 2) at these picture x.
+class HouseGuidedTip : public HousePageTest, public ::testing::WithParamInterface<GuidedTip> {
+protected:
+    void SetUp() override {
+        itemExtra["A1"] = {{24, std::to_string(GetParam().sofaX)}};
+        itemExtra["A2"] = {{24, std::to_string(GetParam().dustX)}};
+        HousePageTest::SetUp();
+    }
+};
+
+}  // namespace
+
+// The tutorial points at one button, and a tap on any button presses that
+// one: it is a button the player sees whole where the room rests.
+TEST_P(HouseGuidedTip, TheTutorialPointsAtAButtonWhollyOnTheScreen) {
+    OpenHousePage();
+    rt().Step(60);  // the tips have grown in
+    engine::GameObject* guided = LobbyServices::Story().FirstMissionButton();
+    ASSERT_NE(guided, nullptr);
+    EXPECT_EQ(guided, Tip(GetParam().guided)->gameObject());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, HouseGuidedTip,
+                         ::testing::Values(GuidedTip{"BothOnScreen", 384, 200, 1}, GuidedTip{"FirstCutAtTheRight", 740, 200, 2},
+                                           GuidedTip{"FirstCutAtTheLeft", 60, 384, 2}, GuidedTip{"BothCut", 740, 30, 1}),
+                         [](const auto& info) { return std::string(info.param.what); });
