@@ -519,6 +519,7 @@ engine::Rect Union(engine::Rect a, engine::Rect b) {
 struct EdgeTip {
     const char* what;
     int dir, x, y;
+    int screenHeight = 960;  // 540 wide; 1170 is a tall phone's shape
 };
 
 // The dust mission's tip placed at (x, y) of the picture, its panel in
@@ -529,6 +530,11 @@ protected:
         const EdgeTip& e = GetParam();
         itemExtra["A2"] = {{22, std::to_string(e.dir)}, {24, std::to_string(e.x)}, {25, std::to_string(e.y)}};
         HousePageTest::SetUp();
+        if (e.screenHeight != engine::Screen::height()) {
+            Restart();
+            engine::Screen::SetResolution(540, e.screenHeight);
+            Boot();
+        }
     }
     // Where a text or tool may stand: on the screen, clear of the lobby's bars.
     std::string Fault(engine::Rect r) {
@@ -573,7 +579,10 @@ INSTANTIATE_TEST_SUITE_P(Edges, HouseEdgeTip,
                                            EdgeTip{"LeftDownLeft", 4, 170, 512}, EdgeTip{"RightDown", 3, 598, 512},
                                            EdgeTip{"RightUpRight", 2, 598, 512}, EdgeTip{"RightDownRight", 5, 598, 512},
                                            EdgeTip{"TopUp", 0, 384, 150}, EdgeTip{"TopRightUpRight", 2, 598, 150},
-                                           EdgeTip{"BottomDown", 3, 384, 850}, EdgeTip{"Middle", 1, 384, 512}),
+                                           EdgeTip{"BottomDown", 3, 384, 850}, EdgeTip{"Middle", 1, 384, 512},
+                                           EdgeTip{"TallLeftUpLeft", 1, 200, 512, 1170},
+                                           EdgeTip{"TallTopUp", 0, 384, 210, 1170},
+                                           EdgeTip{"TallBottomDown", 3, 384, 850, 1170}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // During the new player's guide a short purse floats the label; over a tip at
