@@ -69,17 +69,24 @@ const char* TaskTypeName(TaskType type) {
     return "";
 }
 
-std::string TaskObj::GetText() const {
-    switch (type_) {
-        case TaskType::ClearLevel: return "Clear " + std::to_string(num_) + " level";
-        case TaskType::ClearRedCandy: return "Clear " + std::to_string(num_) + " red candies";
-        case TaskType::ClearYellowCandy: return "Clear " + std::to_string(num_) + " yellow candies";
-        case TaskType::ClearBlueCandy: return "Clear " + std::to_string(num_) + " blue candies";
-        case TaskType::GetStars: return "Get " + std::to_string(num_) + " stars";
-        case TaskType::ShareFacebook: return "Share event to Facebook";
+namespace {
+
+// The language key of a task's line; "^" takes its count.
+const char* TaskTextKey(TaskType type) {
+    switch (type) {
+        case TaskType::ClearLevel: return "ChristmasGifts_taskLevel";
+        case TaskType::ClearRedCandy: return "ChristmasGifts_taskRed";
+        case TaskType::ClearYellowCandy: return "ChristmasGifts_taskYellow";
+        case TaskType::ClearBlueCandy: return "ChristmasGifts_taskBlue";
+        case TaskType::GetStars: return "ChristmasGifts_taskStars";
+        case TaskType::ShareFacebook: return "ChristmasGifts_taskShare";
     }
     return "";
 }
+
+}  // namespace
+
+std::string TaskObj::GetText() const { return levelui::TextWith(TaskTextKey(type_), std::to_string(num_)); }
 
 std::map<std::int32_t, TaskObj> ChristmasActivitiesWindow::BuildTaskList() {
     return {{0, TaskObj(TaskType::ClearLevel, 2)},        {1, TaskObj(TaskType::ClearRedCandy, 30)},

@@ -30,6 +30,8 @@ void ChatView::Load(const nlohmann::json& p) {
     onlinePath_ = levelui::PathProp(p, "teamOnlineText");
     askObjPath_ = levelui::PathProp(p, "askCountDownObj");
     askTextPath_ = levelui::PathProp(p, "askCountDownText");
+    askButtonPath_ = levelui::PathProp(p, "askButtonObj");
+    offlinePath_ = levelui::PathProp(p, "offlineObj");
 }
 
 void ChatView::Awake() {
@@ -41,6 +43,8 @@ void ChatView::Awake() {
     teamOnlineText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, onlinePath_));
     askCountDownObj = engine::Ref<engine::GameObject>(levelui::Resolve(self, askObjPath_));
     askCountDownText = engine::Ref<engine::Text>(levelui::Find<engine::Text>(self, askTextPath_));
+    askButtonObj = engine::Ref<engine::GameObject>(levelui::Resolve(self, askButtonPath_));
+    offlineObj = engine::Ref<engine::GameObject>(levelui::Resolve(self, offlinePath_));
     engine::Ref<ChatView> me(this);
     social::OnClick(self, "AskBtn", [me] {
         if (auto* c = me.Get()) c->OnSendHelpMessage();
@@ -76,7 +80,20 @@ void ChatView::OnDestroy() {
 void ChatView::Update() {
     // One failing action is dropped with its log line; the cooldown still shows.
     _actionQueue->Drain();
+    const bool online = ShowConnection();
+    if (!online) {
+        levelui::SetActive(askCountDownObj.Get(), false);
+        return;
+    }
     ShowAskCountDown();
+}
+
+bool ChatView::ShowConnection() {
+    DBManager* db = DBManager::Instance();
+    const bool online = db && db->app && db->app->IsConnected();
+    for (auto [obj, on] : {std::pair{askButtonObj.Get(), online}, std::pair{offlineObj.Get(), !online}})
+        if (obj && obj->activeSelf() != on) obj->SetActive(on);
+    return online;
 }
 
 void ChatView::ShowAskCountDown() {

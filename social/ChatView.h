@@ -16,8 +16,11 @@
 //
 // Template properties: "messageObj", "messageObj2", "messageObj3" (template
 // paths of the bubble and the two lines); "scrollbar", "teamIcon",
-// "teamNameText", "teamOnlineText", "askCountDownObj", "askCountDownText"
-// (paths below this object).
+// "teamNameText", "teamOnlineText", "askCountDownObj", "askCountDownText",
+// "askButtonObj", "offlineObj" (paths below this object).
+//
+// While the team database is not connected (a server that went away) the
+// ask button cannot reach anyone: the offline line takes its place.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,6 +57,8 @@ public:
     engine::Ref<engine::Text> teamOnlineText;
     engine::Ref<engine::GameObject> askCountDownObj;
     engine::Ref<engine::Text> askCountDownText;
+    engine::Ref<engine::GameObject> askButtonObj;
+    engine::Ref<engine::GameObject> offlineObj;
     std::map<std::string, engine::Ref<MessageItem>> dicMessageItem;
     social::ActionQueuePtr _actionQueue = std::make_shared<social::ActionQueue>();
     // The last count shown.
@@ -85,8 +90,10 @@ private:
     void StopPresence();
     void ScrollToNewest();
     void ShowAskCountDown();
+    // Whether the database answers; the ask button or the offline line shows.
+    bool ShowConnection();
 
-    std::string scrollbarPath_, teamIconPath_, teamNamePath_, onlinePath_, askObjPath_, askTextPath_;
+    std::string scrollbarPath_, teamIconPath_, teamNamePath_, onlinePath_, askObjPath_, askTextPath_, askButtonPath_, offlinePath_;
     engine::Ref<engine::Behaviour> runner_;
     std::vector<engine::RoutineHandle> presence_;
     static inline StaticInstance<ChatView> s_instance;

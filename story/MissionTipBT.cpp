@@ -1,6 +1,8 @@
 #include "story/MissionTipBT.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
+#include "engine/Screen.h"
 #include "engine/Tween.h"
 #include "framework/AudioPlayManager.h"
 #include "framework/LanguageManager.h"
@@ -42,6 +45,50 @@ bool ContainsScreenPoint(const engine::RectTransform* rt, Vec2 screen) {
     return rt->rect().Contains({local.x, local.y});
 }
 
+constexpr const char* kLobbyCanvas = "LevelSceneCanvas";
+
+// The world rectangle around the named UI objects below `root`.
+std::optional<engine::Rect> WorldBounds(engine::GameObject* root, std::initializer_list<const char*> paths) {
+    std::optional<engine::Rect> out;
+    for (const char* path : paths) {
+        engine::RectTransform* rt = RectOf(levelui::Resolve(root, path));
+        if (!rt) continue;
+        Vec3 c[4];
+        rt->GetWorldCorners(c);
+        Vec2 mn{c[0].x, c[0].y}, mx = mn;
+        for (const auto& v : c) {
+            mn = {std::min(mn.x, v.x), std::min(mn.y, v.y)};
+            mx = {std::max(mx.x, v.x), std::max(mx.y, v.y)};
+        }
+        if (out) {
+            mn = {std::min(mn.x, out->xMin()), std::min(mn.y, out->yMin())};
+            mx = {std::max(mx.x, out->xMax()), std::max(mx.y, out->yMax())};
+        }
+        out = engine::Rect::MinMax(mn, mx);
+    }
+    return out;
+}
+
+// Where the house page's texts and tools may stand: the screen between the
+// lobby's top and bottom bars (where they stand now: they slide away while
+// the player decorates).
+engine::Rect PageArea() {
+    float bottom = 0, top = static_cast<float>(engine::Screen::height());
+    if (engine::GameObject* canvas = engine::GameObject::Find(kLobbyCanvas)) {
+        if (auto bar = WorldBounds(canvas, {"TopBar"})) top = std::min(top, bar->yMin());
+        if (auto bar = WorldBounds(canvas, {"BottomBar"})) bottom = std::max(bottom, bar->yMax());
+    }
+    return engine::Rect::MinMax({0, bottom}, {static_cast<float>(engine::Screen::width()), std::max(bottom, top)});
+}
+
+// How far `r` must move along one axis to lie within [lo, hi]; a rectangle
+// larger than the range keeps its low edge inside.
+float Into(float rMin, float rMax, float lo, float hi) {
+    if (rMin < lo) return lo - rMin;
+    if (rMax > hi) return std::max(hi - rMax, lo - rMin);
+    return 0;
+}
+
 void StopAndScale(engine::GameObject* go, float scale) {
     if (!go) return;
     engine::Tweens::Kill(go->transform());
@@ -71,16 +118,25 @@ void NoEnoughTip::Tip(std::int32_t count) {
         label = engine::Instantiate(*tmpl, tmpl->transform()->parent());
         ++made_;
     }
-    label->transform()->SetPosition(tmpl->transform()->position());
     label->SetActive(true);
     if (auto* text = label->GetComponentInChildren<engine::Text>(true))
         text->SetText(StringUtils::Replace(LanguageManager::GetTextByKey("NoEnoughClearupTip"), "^", std::to_string(count)));
     // Half a world unit of the original's camera; the lobby's canvas counts
     // in pixels of its reference screen.
-    const Vec3 start = tmpl->transform()->position();
+    constexpr float kRise = 50;
+    Vec3 start = tmpl->transform()->position();
+    // Over a tip near the page's edge the label would rise under the top bar
+    // or off the screen's side: it starts where all of its rise stays on the
+    // page.
+    if (auto box = WorldBounds(tmpl, {""})) {
+        const engine::Rect area = PageArea();
+        start.x += Into(box->xMin(), box->xMax(), area.xMin(), area.xMax());
+        start.y += Into(box->yMin(), box->yMax() + kRise, area.yMin(), area.yMax());
+    }
+    label->transform()->SetPosition(start);
     const engine::Ref<NoEnoughTip> self(this);
     const engine::Ref<engine::GameObject> made(label);
-    engine::Tweens::Move(label->transform(), {start.x, start.y + 50, start.z}, 0.5f).OnComplete([self, made] {
+    engine::Tweens::Move(label->transform(), {start.x, start.y + kRise, start.z}, 0.5f).OnComplete([self, made] {
         if (!made) return;
         made->SetActive(false);
         if (self) self->vecTipLabel.push_back(made);
@@ -146,16 +202,63 @@ void MissionTipBT::InitTip(EMClearupTool toolIn, EMDir dirIn, std::int32_t consu
             auto* icon = RectOf(levelui::Resolve(d.Get(), "ClearupToolIcon"));
             vecClearupToolIconDefalutPos.push_back(icon ? icon->anchoredPosition() : Vec2{});
         }
-    const auto d = static_cast<std::size_t>(dir);
-    engine::GameObject* panel = d < objTipDir.size() ? objTipDir[d].Get() : nullptr;
+    if (vecTipDirDefaultPos.empty())
+        for (auto& d : objTipDir) vecTipDirDefaultPos.push_back(d ? d->transform()->localPosition() : Vec3{});
+    clearupTip = strClearupTip;
+    UsePanel(dir);
+}
+
+void MissionTipBT::UsePanel(EMDir d) {
+    dir = d;
+    const auto i = static_cast<std::size_t>(d);
+    engine::GameObject* panel = i < objTipDir.size() ? objTipDir[i].Get() : nullptr;
+    if (panel && i < vecTipDirDefaultPos.size()) panel->transform()->SetLocalPosition(vecTipDirDefaultPos[i]);
+    const auto toolIndex = static_cast<std::size_t>(tool);
+    const std::string toolSprite = toolIndex < spriteClearupIcon.size() ? spriteClearupIcon[toolIndex] : "";
     traClearupToolIcon = engine::Ref<engine::RectTransform>(RectOf(levelui::Resolve(panel, "ClearupToolIcon")));
-    if (auto* icon = traClearupToolIcon.Get()) {
+    if (auto* icon = traClearupToolIcon.Get(); icon && i < vecClearupToolIconDefalutPos.size()) {
         if (auto* img = icon->gameObject()->GetComponent<engine::Image>(); img && !toolSprite.empty()) img->SetSprite(toolSprite);
-        icon->SetAnchoredPosition(vecClearupToolIconDefalutPos[d]);
+        icon->SetAnchoredPosition(vecClearupToolIconDefalutPos[i]);
         icon->SetLocalScale({1, 1, 1});
     }
-    levelui::SetText(levelui::Find<engine::Text>(panel, "ConsumeLabel/ConsumeResource/Text"), std::to_string(consume));
-    levelui::SetText(levelui::Find<engine::Text>(panel, "ConsumeLabel/TextTip"), strClearupTip);
+    levelui::SetText(levelui::Find<engine::Text>(panel, "ConsumeLabel/ConsumeResource/Text"), std::to_string(iConsume));
+    levelui::SetText(levelui::Find<engine::Text>(panel, "ConsumeLabel/TextTip"), clearupTip);
+}
+
+// The panel of a tip near the page's edge would stand partly off the screen
+// or under the top bar: above or below the tip is swapped when only the
+// other side fits, and the panel slides sideways onto the page. Only
+// sideways: every panel's tool stands well above or below the target area,
+// so a slid tool never starts inside it, where it could not be picked up.
+void MissionTipBT::KeepPanelOnPage() {
+    engine::GameObject* state = objClearupState.Get();
+    if (!state) return;
+    const Vec3 scale = state->transform()->localScale();
+    state->transform()->SetLocalScale({1, 1, 1});  // measured as it will stand
+    const engine::Rect area = PageArea();
+    const auto bounds = [this](EMDir d) {
+        const auto i = static_cast<std::size_t>(d);
+        engine::GameObject* panel = i < objTipDir.size() ? objTipDir[i].Get() : nullptr;
+        if (panel && i < vecTipDirDefaultPos.size()) panel->transform()->SetLocalPosition(vecTipDirDefaultPos[i]);
+        return WorldBounds(panel, {"ClearupToolIcon", "ConsumeLabel"});
+    };
+    const auto fitsUpDown = [&](EMDir d) {
+        const auto b = bounds(d);
+        return b && b->yMin() >= area.yMin() && b->yMax() <= area.yMax();
+    };
+    // Up 0, UpLeft 1, UpRight 2 mirror Down 3, DownLeft 4, DownRight 5.
+    const auto mirror = static_cast<EMDir>((static_cast<int>(dir) + 3) % 6);
+    if (!fitsUpDown(dir) && fitsUpDown(mirror)) {
+        levelui::SetActive(objTipDir[static_cast<std::size_t>(dir)].Get(), false);
+        UsePanel(mirror);
+    }
+    const auto i = static_cast<std::size_t>(dir);
+    if (auto b = bounds(dir); b && i < objTipDir.size() && objTipDir[i]) {
+        engine::Transform* panel = objTipDir[i]->transform();
+        const Vec3 at = panel->position();
+        panel->SetPosition({at.x + Into(b->xMin(), b->xMax(), area.xMin(), area.xMax()), at.y, at.z});
+    }
+    state->transform()->SetLocalScale(scale);
 }
 
 void MissionTipBT::ShowNormalState(std::int32_t showIndex) {
@@ -203,6 +306,7 @@ void MissionTipBT::OnNormalStateClickCB() {
     StopAndScale(objNormalState.Get(), 0);
     if (engine::GameObject* toolState = objClearupState.Get()) {
         toolState->SetActive(true);
+        KeepPanelOnPage();
         const auto d = static_cast<std::size_t>(dir);
         if (d < objTipDir.size()) levelui::SetActive(objTipDir[d].Get(), true);
         OnClickCBRunning = true;
@@ -251,6 +355,19 @@ Vec3 MissionTipBT::GetPlotGuid3StartPos() const {
 }
 Vec3 MissionTipBT::GetPlotGuid3EndPos() const {
     return rectItemPos ? rectItemPos->position() : transform()->position();
+}
+
+bool MissionTipBT::ButtonOnPage() const {
+    engine::GameObject* normal = objNormalState.Get();
+    if (!normal) return false;
+    // Measured as it stands grown: it may still be growing in.
+    const Vec3 scale = normal->transform()->localScale();
+    normal->transform()->SetLocalScale({1, 1, 1});
+    const auto box = WorldBounds(gameObject(), {"NormalState", "fx_ui_hand_new"});
+    normal->transform()->SetLocalScale(scale);
+    const engine::Rect area = PageArea();
+    return box && box->xMin() >= area.xMin() && box->xMax() <= area.xMax() && box->yMin() >= area.yMin() &&
+           box->yMax() <= area.yMax();
 }
 
 bool MissionTipBT::IconInsideTarget() const {

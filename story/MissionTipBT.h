@@ -76,6 +76,9 @@ public:
     engine::RectTransform* ItemPos() const { return rectItemPos.Get(); }
     engine::GameObject* NormalState() const { return objNormalState.Get(); }
     NoEnoughTip* Label() const { return noEnoughTip.Get(); }
+    // Whether the button and the tutorial's hand beside it lie wholly on the
+    // page, between the lobby's bars, as the room stands now.
+    bool ButtonOnPage() const;
     // Whether the tool icon lies over the target area.
     bool IconInsideTarget() const;
 
@@ -89,7 +92,12 @@ private:
     void Bind();
     void Drop();
     void BackToRest(bool hideTrail);
+    // Shows panel `d` with the tool, price and text.
+    void UsePanel(EMDir d);
+    void KeepPanelOnPage();
     std::vector<std::string> spriteClearupIcon;
+    std::vector<engine::Vec3> vecTipDirDefaultPos;
+    std::string clearupTip;
     std::vector<engine::Ref<engine::GameObject>> objTipDir;
     engine::Ref<engine::GameObject> objNormalState, objClearupState, traTrail, traCircleParticle, traCircleParticleOut;
     engine::Ref<engine::Image> imgNormalStateClearupIcon;

@@ -88,9 +88,17 @@ public:
     engine::GameObject* FirstMissionButton() override {
         PlotMgr* page = PlotMgr::Instance();
         if (!page) return nullptr;
-        for (const auto& tip : page->vecClearupTip)
-            if (tip && tip->activeInHierarchy() && tip->GetComponent<MissionTipBT>()) return tip.Get();
-        return nullptr;
+        // The tutorial points at one button and a tap on any presses that one:
+        // a button the room's rest leaves partly off the screen is pointed at
+        // only when no other is wholly on it.
+        engine::GameObject* first = nullptr;
+        for (const auto& tip : page->vecClearupTip) {
+            auto* bt = tip && tip->activeInHierarchy() ? tip->GetComponent<MissionTipBT>() : nullptr;
+            if (!bt) continue;
+            if (bt->ButtonOnPage()) return tip.Get();
+            if (!first) first = tip.Get();
+        }
+        return first;
     }
     void HoldMissionButton(engine::GameObject* button) override {
         if (auto* bt = button ? button->GetComponent<MissionTipBT>() : nullptr) bt->setNotShowNormalState();

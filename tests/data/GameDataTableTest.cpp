@@ -42,7 +42,7 @@ TEST(DataTableFamily, EveryTableHasItsRowsAndColumns) {
         ROW(GameFloor, 5, 6, "X", "K"),
         ROW(GameObj, 169, 15, "A", "Lantern"),
         ROW(GameTop, 13, 10, "A1", "CL3"),
-        ROW(LanguageEN, 522, 11, "LevelScene_levelchest", "ChristmasGifts_tipOpen"),
+        ROW(LanguageEN, 528, 11, "LevelScene_levelchest", "ChristmasGifts_taskShare"),
         ROW(PlotExpression, 24, 12, "A1", "B6"),
         ROW(PlotItem, 395, 29, "A1", "A395"),
         ROW(PlotList, 17, 13, "A1", "A17"),
@@ -52,7 +52,7 @@ TEST(DataTableFamily, EveryTableHasItsRowsAndColumns) {
     };
     const std::size_t expected[][2] = {{512, 6}, {154, 3}, {100, 2}, {18, 7}, {7, 4},   {14, 4},  {5, 5},   {33, 18},
                                        {7, 6},   {10, 5}, {4, 6},   {3, 5},  {2, 4},   {7, 9},   {7, 6},   {3, 6},
-                                       {10, 5},  {7, 7},  {12, 8},  {5, 6},  {169, 15}, {13, 10}, {522, 11}, {24, 12},
+                                       {10, 5},  {7, 7},  {12, 8},  {5, 6},  {169, 15}, {13, 10}, {528, 11}, {24, 12},
                                        {395, 29}, {17, 13}, {34, 5}, {395, 16}, {1112, 13}};
     ASSERT_EQ(std::size(actual), 29u);
     for (std::size_t i = 0; i < std::size(actual); ++i) {

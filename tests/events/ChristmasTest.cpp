@@ -14,6 +14,7 @@
 #include "events/ChristmasActivitiesWindow.h"
 #include "events/EventsSocial.h"
 #include "framework/CountDownTimerManager.h"
+#include "framework/LanguageManager.h"
 #include "framework/RecordManager.h"
 
 using namespace eventstest;
@@ -142,7 +143,7 @@ TEST_F(ChristmasTest, ATaskIsClaimedOnlyAtItsNeedAndOnce) {
     RecordManager::SaveRecord(kTable, "TaskNum", 1);
     UIManager::CloseAllUI(false);
     OpenWindow();
-    EXPECT_EQ(Text(kPanel + "taskPanel/taskText"), "Clear 2 level");
+    EXPECT_EQ(Text(kPanel + "taskPanel/taskText"), "Clear 2 levels");
     EXPECT_EQ(Text(kPanel + "taskPanel/taskNumText"), "1/2");
     EXPECT_FALSE(Shown(kPanel + "taskPanel/receiveButton"));
     EXPECT_TRUE(Shown(kPanel + "taskPanel/unReceiveButton"));
@@ -260,7 +261,35 @@ TEST_F(ChristmasTest, StoredValuesNamingNoRowOrTaskReadAsTheirDefaults) {
     RecordManager::SaveRecord(kTable, "GetGift", 2);
     CountDownTimerManager::Instance()->AddCountDownTimer(ChristmasActivitiesWindow::kCountDown, 7200);
     OpenWindow();
-    EXPECT_EQ(Text(kPanel + "taskPanel/taskText"), "Clear 2 level");
+    EXPECT_EQ(Text(kPanel + "taskPanel/taskText"), "Clear 2 levels");
+}
+
+// A running task's line reads in the player's language, its count filled in.
+TEST_F(ChristmasTest, EveryTaskLineReadsInThePlayersLanguage) {
+    struct Line {
+        const char* lang;
+        std::int32_t task;
+        const char* text;
+    };
+    const Line lines[] = {
+        {"EN", 1, "Clear 30 red candies"},   {"EN", 5, "Share the event on Facebook"},
+        {"DE", 0, "Schaffe 2 Level"},        {"DE", 1, "Entferne 30 rote Bonbons"},
+        {"DE", 2, "Entferne 30 gelbe Bonbons"}, {"DE", 3, "Entferne 30 blaue Bonbons"},
+        {"DE", 4, "Sammle 3 Sterne"},        {"DE", 5, "Teile das Event auf Facebook"},
+        {"JP", 0, "2レベルをクリア"},        {"JP", 2, "黄色いキャンディを30個消す"},
+        {"BE", 3, "Прыбяры 30 сініх цукерак"},
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(std::string(l.lang) + " task " + std::to_string(l.task));
+        LanguageManager::ChangeLanguage(l.lang);
+        RecordManager::SaveRecord(kTable, "GetGift", 2);
+        RecordManager::SaveRecord(kTable, "nowTaskIndex", l.task);
+        CountDownTimerManager::Instance()->ClearAllCountDown();
+        CountDownTimerManager::Instance()->AddCountDownTimer(ChristmasActivitiesWindow::kCountDown, 7200);
+        UIManager::CloseAllUI(false);
+        OpenWindow();
+        EXPECT_EQ(Text(kPanel + "taskPanel/taskText"), l.text);
+    }
 }
 
 TEST_F(ChristmasTest, TheShippedTableHasRowsOfBothTypesAndWholeNumbers) {

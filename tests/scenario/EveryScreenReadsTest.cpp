@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "EngineFixture.h"
 #include "ScreenCheck.h"
 #include "SocialFixture.h"
 #include "board/model/BoardEntry.h"
@@ -218,5 +219,53 @@ TEST_P(PlaceholderArt, DrawsNoWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PlaceholderArt, ::testing::ValuesIn(ArtFiles()));
+
+}  // namespace
+
+namespace {
+
+// Every sliced picture of a template that the placeholder art draws keeps a
+// middle to stretch: borders past half its side leave a gap across the
+// picture, where the window behind shows through (the replay window's title
+// read white on white so).
+class SlicedArt : public testsupport::EngineTest {};
+
+void SlicedSprites(const nlohmann::json& node, std::set<std::string>& out) {
+    if (node.contains("components"))
+        for (const auto& c : node["components"])
+            if (c.value("type", "") == "Image" && c.value("imageType", "") == "Sliced" && c.contains("sprite"))
+                out.insert(c["sprite"].get<std::string>());
+    if (node.contains("children"))
+        for (const auto& child : node["children"]) SlicedSprites(child, out);
+    if (node.contains("objects"))
+        for (const auto& o : node["objects"]) SlicedSprites(o, out);
+}
+
+TEST_F(SlicedArt, EverySlicedPictureKeepsAMiddleToStretch) {
+    std::set<std::string> sprites;
+    for (const auto& f : fs::recursive_directory_iterator(kAssets / "Resources"))
+        if (f.path().extension() == ".json") {
+            std::ifstream in(f.path());
+            const auto j = nlohmann::json::parse(in, nullptr, false);
+            if (j.is_object()) SlicedSprites(j, sprites);
+        }
+    for (const auto& f : fs::directory_iterator(kAssets / "Scenes")) {
+        std::ifstream in(f.path());
+        const auto j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_object()) SlicedSprites(j, sprites);
+    }
+    ASSERT_GT(sprites.size(), 50u);
+    std::vector<std::string> faults;
+    for (const auto& s : sprites) {
+        if (fs::exists(kAssets / "Resources" / (s + ".png"))) continue;
+        const engine::ArtRule rule = engine::Art::Match(s);
+        const auto [w, h] = engine::Art::SizeOf(rule);
+        const float border = engine::Art::BorderOf(rule);
+        if (2 * border >= static_cast<float>(std::min(w, h)))
+            faults.push_back(s + " (" + rule.pattern + "): border " + std::to_string(border) + " of a " + std::to_string(w) +
+                             "x" + std::to_string(h) + " picture");
+    }
+    EXPECT_EQ(StringUtils::Join(faults, "\n"), "");
+}
 
 }  // namespace

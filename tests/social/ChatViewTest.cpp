@@ -229,6 +229,27 @@ TEST_P(ChatViewRedisTest, AHelpWithoutAConnectionGivesNothing) {
     EXPECT_FALSE(veil->Showing());
 }
 
+// With the server gone the ask button has no one to ask: the chat says it is
+// offline in its place, and comes back with the server.
+TEST_P(ChatViewRedisTest, WithoutAConnectionTheChatSaysSoInPlaceOfTheAskButton) {
+    engine::GameObject* ask = levelui::Resolve(Chat().gameObject(), "AskBtn");
+    engine::GameObject* offline = levelui::Resolve(Chat().gameObject(), "Offline");
+    ASSERT_TRUE(ask && offline);
+    EXPECT_TRUE(ask->activeInHierarchy());
+    EXPECT_FALSE(offline->activeInHierarchy());
+    server->Kill();
+    Frames(3);
+    EXPECT_FALSE(ask->activeInHierarchy());
+    ASSERT_TRUE(offline->activeInHierarchy());
+    EXPECT_EQ(TextOf(offline), "You are offline. Connect to chat with your team.");
+    EXPECT_THROW(engine::Automation::Click(Page() + "/ChatView/AskBtn"), engine::AutomationError);
+    EXPECT_FALSE(Shows(Chat().askCountDownObj));
+    server->Restart();
+    Frames(30);
+    EXPECT_TRUE(ask->activeInHierarchy());
+    EXPECT_FALSE(offline->activeInHierarchy());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ChatViewTest, ::testing::Values(Backend::Embedded, Backend::Redis),
                          [](const auto& info) { return info.param == Backend::Redis ? "Redis" : "Embedded"; });
 

@@ -5,6 +5,8 @@
 // missing and arriving, and a game closed in the middle of a step.
 #include "HousePageFixture.h"
 
+#include <sstream>
+
 #include "data/UserData.h"
 #include "engine/Input.h"
 #include "engine/ParticleSystem.h"
@@ -497,3 +499,143 @@ TEST_F(HousePageAsShipped, PlotOnesFirstMissionIsDecoratedFromTheHousePage) {
     EXPECT_TRUE(PlotData::MissionIsPass(1, 1));
     EXPECT_LT(U().GetUserTicket(), tickets);
 }
+
+// ---- tips at the page's edges ---------------------------------------------------
+
+namespace {
+
+// The world rectangle of a UI object.
+engine::Rect WorldRect(engine::GameObject* go) {
+    Vec3 c[4];
+    dynamic_cast<engine::RectTransform*>(go->transform())->GetWorldCorners(c);
+    return engine::Rect::MinMax({c[0].x, c[0].y}, {c[2].x, c[2].y});
+}
+
+engine::Rect Union(engine::Rect a, engine::Rect b) {
+    return engine::Rect::MinMax({std::min(a.xMin(), b.xMin()), std::min(a.yMin(), b.yMin())},
+                                {std::max(a.xMax(), b.xMax()), std::max(a.yMax(), b.yMax())});
+}
+
+struct EdgeTip {
+    const char* what;
+    int dir, x, y;
+    int screenHeight = 960;  // 540 wide; 1170 is a tall phone's shape
+};
+
+// The dust mission's tip placed at (x, y) of the picture, its panel in
+// direction `dir`, with the room where the page opens it.
+class HouseEdgeTip : public HousePageTest, public ::testing::WithParamInterface<EdgeTip> {
+protected:
+    void SetUp() override {
+        const EdgeTip& e = GetParam();
+        itemExtra["A2"] = {{22, std::to_string(e.dir)}, {24, std::to_string(e.x)}, {25, std::to_string(e.y)}};
+        HousePageTest::SetUp();
+        if (e.screenHeight != engine::Screen::height()) {
+            Restart();
+            engine::Screen::SetResolution(540, e.screenHeight);
+            Boot();
+        }
+    }
+    // Where a text or tool may stand: on the screen, clear of the lobby's bars.
+    std::string Fault(engine::Rect r) {
+        std::ostringstream out;
+        constexpr float kPixel = 0.01f;  // what a float sum may be off
+        r = engine::Rect::MinMax({r.xMin() + kPixel, r.yMin() + kPixel}, {r.xMax() - kPixel, r.yMax() - kPixel});
+        engine::GameObject* canvas = engine::GameObject::Find("LevelSceneCanvas");
+        const engine::Rect top = WorldRect(levelui::Resolve(canvas, "TopBar"));
+        const engine::Rect bottom = WorldRect(levelui::Resolve(canvas, "BottomBar"));
+        if (r.xMin() < 0 || r.xMax() > engine::Screen::width() || r.yMin() < 0 || r.yMax() > engine::Screen::height())
+            out << "off the " << engine::Screen::width() << "x" << engine::Screen::height() << " screen";
+        if (r.yMax() > top.yMin()) out << " under the top bar (from y " << top.yMin() << ")";
+        if (r.yMin() < bottom.yMax()) out << " under the bottom bar (to y " << bottom.yMax() << ")";
+        if (!out.str().empty())
+            out << ": " << r.xMin() << ".." << r.xMax() << " x " << r.yMin() << ".." << r.yMax();
+        return out.str();
+    }
+};
+
+}  // namespace
+
+TEST_P(HouseEdgeTip, ItsPanelLiesWhollyOnThePageAndItsToolStillReachesTheItem) {
+    U().SetUserTicket(10);
+    OpenHousePage();
+    MissionTipBT* tip = Tip(2);
+    ASSERT_NE(tip, nullptr);
+    TapTip(2);
+    engine::RectTransform* tool = tip->ToolIcon();
+    ASSERT_TRUE(tool && tool->gameObject()->activeInHierarchy());
+    engine::GameObject* panel = tool->gameObject()->transform()->parent()->gameObject();
+    const engine::Rect box = Union(WorldRect(tool->gameObject()), WorldRect(levelui::Resolve(panel, "ConsumeLabel")));
+    EXPECT_EQ(Fault(box), "") << panel->name() << " with \"" << levelui::Find<engine::Text>(panel, "ConsumeLabel/TextTip")->text()
+                              << "\"";
+    EXPECT_EQ(levelui::Find<engine::Text>(panel, "ConsumeLabel/TextTip")->text(), "Do 1.2");
+    DragTool(2);
+    ASSERT_TRUE(rt().RunUntil([this] { return Page().StepRunning(); }, 60)) << "the drop started no step";
+    EXPECT_TRUE(PlotData::MissionIsPass(1, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, HouseEdgeTip,
+                         ::testing::Values(EdgeTip{"LeftUp", 0, 170, 512}, EdgeTip{"LeftUpLeft", 1, 170, 512},
+                                           EdgeTip{"LeftDownLeft", 4, 170, 512}, EdgeTip{"RightDown", 3, 598, 512},
+                                           EdgeTip{"RightUpRight", 2, 598, 512}, EdgeTip{"RightDownRight", 5, 598, 512},
+                                           EdgeTip{"TopUp", 0, 384, 150}, EdgeTip{"TopRightUpRight", 2, 598, 150},
+                                           EdgeTip{"BottomDown", 3, 384, 850}, EdgeTip{"Middle", 1, 384, 512},
+                                           EdgeTip{"TallLeftUpLeft", 1, 200, 512, 1170},
+                                           EdgeTip{"TallTopUp", 0, 384, 210, 1170},
+                                           EdgeTip{"TallBottomDown", 3, 384, 850, 1170}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// During the new player's guide a short purse floats the label; over a tip at
+// the page's top or side it rises on the page, clear of the top bar.
+TEST_P(HouseEdgeTip, TheNotEnoughTicketsLabelRisesOnThePage) {
+    U().SetUserTicket(0);
+    OpenHousePage();
+    LevelScene::Instance()->onNewUserGuiding = true;
+    TapTip(2);
+    DragTool(2);
+    rt().Step(28);  // near the end of its rise
+    NoEnoughTip* tip = Tip(2)->Label();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_EQ(tip->LabelsMade(), 1u);
+    engine::GameObject* label = nullptr;
+    for (int i = 0; i < tip->transform()->childCount(); ++i)
+        if (engine::GameObject* c = tip->transform()->GetChild(i)->gameObject(); c->activeSelf()) label = c;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(levelui::Find<engine::Text>(label, "")->text(), "You need 2 tickets.");
+    EXPECT_EQ(Fault(WorldRect(label)), "");
+}
+
+namespace {
+
+struct GuidedTip {
+    const char* what;
+    int sofaX, dustX;
+    std::int32_t guided;
+};
+
+// The sofa's tip (mission 1) and the dust's (mission 2) at these picture x.
+class HouseGuidedTip : public HousePageTest, public ::testing::WithParamInterface<GuidedTip> {
+protected:
+    void SetUp() override {
+        itemExtra["A1"] = {{24, std::to_string(GetParam().sofaX)}};
+        itemExtra["A2"] = {{24, std::to_string(GetParam().dustX)}};
+        HousePageTest::SetUp();
+    }
+};
+
+}  // namespace
+
+// The tutorial points at one button, and a tap on any button presses that
+// one: it is a button the player sees whole where the room rests.
+TEST_P(HouseGuidedTip, TheTutorialPointsAtAButtonWhollyOnTheScreen) {
+    OpenHousePage();
+    rt().Step(60);  // the tips have grown in
+    engine::GameObject* guided = LobbyServices::Story().FirstMissionButton();
+    ASSERT_NE(guided, nullptr);
+    EXPECT_EQ(guided, Tip(GetParam().guided)->gameObject());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, HouseGuidedTip,
+                         ::testing::Values(GuidedTip{"BothOnScreen", 384, 200, 1}, GuidedTip{"FirstCutAtTheRight", 740, 200, 2},
+                                           GuidedTip{"FirstCutAtTheLeft", 60, 384, 2}, GuidedTip{"BothCut", 740, 30, 1}),
+                         [](const auto& info) { return std::string(info.param.what); });
