@@ -98,12 +98,14 @@ TEST_F(SettingsSplice, EditsReadOnlyNowAndThenAndInsideGroupsMatchThePlainText) 
         EXPECT_TRUE(s.GetString("UserData") == model);
         EXPECT_TRUE(s.All().at("UserData") == model);
 
-        // Rolled back: reads inside see the edits, reads after see none.
+        // Rolled back: reads inside see the edits, reads after see none,
+        // and edits left unread when the group began are kept.
+        edit(5, 5, "unread");
         const std::string before = model;
         s.BeginGroup();
         for (int i = 0; i < 20; ++i) edit((i * 1231) % model.size(), 3, "<group>");
-        EXPECT_TRUE(s.Find("UserData") == model);
         edit(model.size(), 0, Pattern(20000, 8));  // cut into new parts
+        EXPECT_TRUE(s.Find("UserData") == model);
         s.RollbackGroup();
         model = before;
         EXPECT_TRUE(s.GetString("UserData") == model);
