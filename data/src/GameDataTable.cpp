@@ -32,33 +32,48 @@ std::vector<std::vector<std::string>> LoadTable(std::string_view table, const st
     const std::string& text = asset->text;
 
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == '\n') {
-            lines.emplace_back(text.data() + start, i - start);
-            start = i + 1;
+    lines.reserve(keyCount + 3);
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.emplace_back(text.data() + start, text.size() - start);
+            break;
         }
+        lines.emplace_back(text.data() + start, end - start);
+        start = end + 1;
+    }
+
+    // Which columns are checked as whole numbers: the same for every row.
+    std::vector<char> integer(columnCount);
+    for (std::size_t t = 0; t < columnCount; ++t) integer[t] = IsIntegerColumn(table, columns[t]);
 
     std::vector<std::vector<std::string>> rows;
     rows.reserve(keyCount);
     for (std::size_t k = 0; k < keyCount; ++k) {
-        const std::string where = "data table ->" + name + "<- row ->" + std::string(keys[k]) + "<- (line " +
-                                  std::to_string(k + 3) + ")";
-        if (k + 2 >= lines.size()) throw GameDataError(where + " is missing: the table is too short");
+        // Written out only for an error: thousands of rows pass every start.
+        auto where = [&] {
+            return "data table ->" + name + "<- row ->" + std::string(keys[k]) + "<- (line " + std::to_string(k + 3) + ")";
+        };
+        if (k + 2 >= lines.size()) throw GameDataError(where() + " is missing: the table is too short");
         std::vector<std::string> cells;
+        cells.reserve(columnCount);
         std::string_view line = lines[k + 2];
         std::size_t from = 0;
-        for (std::size_t i = 0; i <= line.size() && cells.size() < columnCount; ++i)
-            if (i == line.size() || line[i] == ',') {
-                cells.emplace_back(line.substr(from, i - from));
-                from = i + 1;
+        while (cells.size() < columnCount) {
+            const std::size_t comma = line.find(',', from);
+            if (comma == std::string_view::npos) {
+                if (from <= line.size()) cells.emplace_back(line.substr(from));
+                break;
             }
+            cells.emplace_back(line.substr(from, comma - from));
+            from = comma + 1;
+        }
         if (cells.size() < columnCount)
-            throw GameDataError(where + " has " + std::to_string(cells.size()) + " cells; column ->" +
+            throw GameDataError(where() + " has " + std::to_string(cells.size()) + " cells; column ->" +
                                  std::string(columns[cells.size()]) + "<- is missing");
         for (std::size_t t = 0; t < columnCount; ++t)
-            if (IsIntegerColumn(table, columns[t]) && !ParsesAsInt(cells[t]))
-                throw GameDataError(where + " column ->" + std::string(columns[t]) + "<-: '" + cells[t] +
+            if (integer[t] && !ParsesAsInt(cells[t]))
+                throw GameDataError(where() + " column ->" + std::string(columns[t]) + "<-: '" + cells[t] +
                                      "' is not a whole number");
         rows.push_back(std::move(cells));
     }

@@ -105,6 +105,193 @@ ArtRule ParseRule(const nlohmann::json& j, const std::string& source) {
     return r;
 }
 
+// Reads a rules file straight from its text, with no value tree between: a
+// few hundred rules at every start, and the tree's nodes cost more than the
+// rules they give. It takes only the plain form the shipped files are written
+// in (every field once, of its own kind, no escapes, no nulls, no unknown
+// field) and gives exactly the rules ParseRule gives for it; for anything else
+// it declines, and the tree's reader reads the file or names its fault.
+class PlainRules {
+public:
+    PlainRules(std::string_view text, const std::string& source)
+        : p_(text.data()), end_(text.data() + text.size()), source_(source) {}
+
+    bool Read(std::vector<ArtRule>& out) {
+        Space();
+        if (At('{')) {
+            std::string key;
+            ++p_;
+            Space();
+            if (!At('"') || !quickjson::ReadString(p_, end_, key) || key != "rules") return false;
+            Space();
+            if (!Take(':')) return false;
+            Space();
+            if (!List(out)) return false;
+            Space();
+            if (!Take('}')) return false;
+        } else if (!List(out)) {
+            return false;
+        }
+        Space();
+        return p_ == end_;
+    }
+
+private:
+    enum Field : unsigned {
+        kPattern, kShape, kFill, kOutline, kOutlineWidth, kSize, kRadius, kGloss, kGradient,
+        kMarks, kMarkColor, kLabel, kLabelColor, kLabelSize, kBorder, kPivot, kFields
+    };
+    static constexpr std::string_view kNames[kFields] = {
+        "pattern", "shape", "fill", "outline", "outlineWidth", "size", "radius", "gloss", "gradient",
+        "marks", "markColor", "label", "labelColor", "labelSize", "border", "pivot"};
+
+    bool At(char c) const { return p_ < end_ && *p_ == c; }
+    bool Take(char c) {
+        if (!At(c)) return false;
+        ++p_;
+        return true;
+    }
+    void Space() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    // A JSON array, each item read by `item`.
+    template <class F>
+    bool Items(F&& item) {
+        if (!Take('[')) return false;
+        Space();
+        if (Take(']')) return true;
+        while (true) {
+            Space();
+            if (!item()) return false;
+            Space();
+            if (Take(']')) return true;
+            if (!Take(',')) return false;
+        }
+    }
+
+    bool List(std::vector<ArtRule>& out) {
+        return Items([&] {
+            out.emplace_back();
+            return Rule(out.back());
+        });
+    }
+
+    bool Rule(ArtRule& r) {
+        r.source = source_;
+        if (!Take('{')) return false;
+        unsigned seen = 0;
+        std::string key;
+        Space();
+        if (At('}')) return false;  // no pattern
+        while (true) {
+            Space();
+            if (!At('"') || !quickjson::ReadString(p_, end_, key)) return false;
+            unsigned field = 0;
+            while (field < kFields && std::string_view(key) != kNames[field]) ++field;
+            if (field == kFields || (seen & (1u << field))) return false;
+            seen |= 1u << field;
+            Space();
+            if (!Take(':')) return false;
+            Space();
+            if (!Value(static_cast<Field>(field), r)) return false;
+            Space();
+            if (Take('}')) break;
+            if (!Take(',')) return false;
+        }
+        return (seen & (1u << kPattern)) != 0;
+    }
+
+    bool Text(std::string& out) { return At('"') && quickjson::ReadString(p_, end_, out); }
+    bool Number(nlohmann::json& out) { return p_ < end_ && quickjson::ReadNumber(p_, end_, out); }
+    bool Float(float& out) {
+        nlohmann::json n;
+        if (!Number(n)) return false;
+        out = n.get<float>();
+        return true;
+    }
+    bool Bool(bool& out) {
+        for (const bool v : {true, false}) {
+            const std::string_view word = v ? "true" : "false";
+            if (static_cast<std::size_t>(end_ - p_) >= word.size() && std::string_view(p_, word.size()) == word) {
+                p_ += word.size();
+                out = v;
+                return true;
+            }
+        }
+        return false;
+    }
+    // An array of numbers only.
+    bool Numbers(std::vector<nlohmann::json>& out) {
+        out.clear();
+        return Items([&] {
+            out.emplace_back();
+            return Number(out.back());
+        });
+    }
+    bool Colour(Color& out) {
+        if (At('"')) {
+            std::string s;
+            if (!Text(s)) return false;
+            auto c = props::ParseHexColor(s);
+            if (!c) return false;
+            out = *c;
+            return true;
+        }
+        std::vector<nlohmann::json> v;
+        if (!Numbers(v) || (v.size() != 3 && v.size() != 4)) return false;
+        out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+        return true;
+    }
+
+    bool Value(Field field, ArtRule& r) {
+        switch (field) {
+            case kPattern: return Text(r.pattern);
+            case kShape: {
+                if (!Text(r.shape)) return false;
+                static const char* const kShapes[] = {"rect", "rounded", "circle", "diamond", "star", "hexagon", "triangle", "heart"};
+                return std::find(std::begin(kShapes), std::end(kShapes), r.shape) != std::end(kShapes);
+            }
+            case kFill: return Colour(r.fill);
+            case kOutline: return Colour(r.outline);
+            case kOutlineWidth: return Float(r.outlineWidth);
+            case kSize: {
+                std::vector<nlohmann::json> v;
+                if (!Numbers(v) || v.size() < 2) return false;
+                r.width = static_cast<int>(std::clamp(v[0].get<double>(), double(kMinSide), double(kMaxSide)));
+                r.height = static_cast<int>(std::clamp(v[1].get<double>(), double(kMinSide), double(kMaxSide)));
+                return true;
+            }
+            case kRadius: return Float(r.radius);
+            case kGloss: return Bool(r.gloss);
+            case kGradient: return Bool(r.gradient);
+            case kMarks: return Text(r.marks);
+            case kMarkColor: return Colour(r.markColor);
+            case kLabel: return Text(r.label);
+            case kLabelColor: return Colour(r.labelColor);
+            case kLabelSize: {
+                nlohmann::json n;
+                if (!Number(n)) return false;
+                r.labelSize = static_cast<float>(std::clamp(n.get<double>(), 0.0, double(kMaxLabel)));
+                return true;
+            }
+            case kBorder: return Float(r.border);
+            case kPivot: {
+                std::vector<nlohmann::json> v;
+                if (!Numbers(v) || v.size() < 2) return false;
+                r.pivot = {v[0].get<float>(), v[1].get<float>()};
+                return true;
+            }
+            case kFields: break;
+        }
+        return false;
+    }
+
+    const char* p_;
+    const char* end_;
+    const std::string& source_;
+};
+
 // The style rules of one runtime: assets/art/*.json, then rules added in code.
 class ArtLibrary {
 public:
@@ -120,28 +307,14 @@ public:
             std::ifstream in(f);
             std::stringstream ss;
             ss << in.rdbuf();
-            nlohmann::json j;
-            try {
-                // A few hundred rules at every start: the quick reader builds
-                // them, the full parser only speaks for a file it declines.
-                j = quickjson::Parse(ss.str());
-            } catch (const nlohmann::json::exception& e) {
-                // Parse errors and numbers too big for a double (1e999) alike.
-                throw std::runtime_error("art rules ->" + f.string() + "<- are not valid JSON: " + e.what());
-            }
-            Add(j, f.string());
+            auto read = Art::ReadRules(ss.str(), f.string());
+            rules_.insert(rules_.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
         }
     }
 
     void Add(const nlohmann::json& j, const std::string& source) {
-        const nlohmann::json* list = &j;
-        if (j.is_object()) {
-            auto it = j.find("rules");
-            if (it == j.end()) throw std::runtime_error("art rules ->" + source + "<- have no \"rules\" list");
-            list = &*it;
-        }
-        if (!list->is_array()) throw std::runtime_error("art rules ->" + source + "<-: \"rules\" must be a list");
-        for (auto& r : *list) rules_.push_back(ParseRule(r, source));
+        auto read = Art::RulesOf(j, source);
+        rules_.insert(rules_.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     }
 
     ArtRule Match(const std::string& path) const {
@@ -341,6 +514,33 @@ const Color kRainbow[6] = {{0.9f, 0.22f, 0.21f, 1}, {1.0f, 0.6f, 0.1f, 1}, {0.99
 
 bool Art::GlobMatch(std::string_view pattern, std::string_view path) {
     return GlobMatchFolded(Folded(pattern), Folded(path));
+}
+
+std::vector<ArtRule> Art::ReadRules(std::string_view text, const std::string& source) {
+    std::vector<ArtRule> out;
+    if (PlainRules(text, source).Read(out)) return out;
+    nlohmann::json j;
+    try {
+        j = quickjson::Parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        // Parse errors and numbers too big for a double (1e999) alike.
+        throw std::runtime_error("art rules ->" + source + "<- are not valid JSON: " + e.what());
+    }
+    return RulesOf(j, source);
+}
+
+std::vector<ArtRule> Art::RulesOf(const nlohmann::json& j, const std::string& source) {
+    const nlohmann::json* list = &j;
+    if (j.is_object()) {
+        auto it = j.find("rules");
+        if (it == j.end()) throw std::runtime_error("art rules ->" + source + "<- have no \"rules\" list");
+        list = &*it;
+    }
+    if (!list->is_array()) throw std::runtime_error("art rules ->" + source + "<-: \"rules\" must be a list");
+    std::vector<ArtRule> out;
+    out.reserve(list->size());
+    for (auto& r : *list) out.push_back(ParseRule(r, source));
+    return out;
 }
 
 void Art::AddRules(const nlohmann::json& rules, const std::string& source) {

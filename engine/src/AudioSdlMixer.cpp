@@ -5,13 +5,74 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "engine/Audio.h"
 #include "engine/Log.h"
+#include "engine/SharedLibrary.h"
 
 namespace engine {
 namespace {
+
+// SDL2_mixer and the decoders it links (some thirty libraries) are opened when
+// the window first asks for sound, not bound at every start: a headless run,
+// silent, never pays for them. Only the calls below are used; SDL_mixer.h
+// gives their types.
+struct Mixer {
+    int (*OpenAudio)(int, Uint16, int, int);
+    int (*AllocateChannels)(int);
+    int (*HaltChannel)(int);
+    void (*FreeChunk)(Mix_Chunk*);
+    void (*CloseAudio)();
+    int (*PlayChannelTimed)(int, Mix_Chunk*, int, int);
+    int (*Volume)(int, int);
+    void (*Pause)(int);
+    void (*Resume)(int);
+    int (*QuerySpec)(int*, Uint16*, int*);
+    int (*Playing)(int);
+    int (*Paused)(int);
+    Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int);
+};
+
+// The library once per process; null (with `why` said) when it cannot be
+// opened or lacks a call we use.
+const Mixer* LoadMixer(std::string& why) {
+    static std::once_flag once;
+    static Mixer mix{};
+    static const Mixer* loaded = nullptr;
+    static std::string failure;
+    std::call_once(once, [] {
+        static SharedLibrary lib;
+        std::string error;
+        if (!lib.Open({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}, error)) {
+            failure = "the sound library could not be loaded: " + error;
+            return;
+        }
+        bool complete = true;
+        auto bind = [&](auto& fn, const char* symbol) { complete = lib.Bind(fn, symbol) && complete; };
+        bind(mix.OpenAudio, "Mix_OpenAudio");
+        bind(mix.AllocateChannels, "Mix_AllocateChannels");
+        bind(mix.HaltChannel, "Mix_HaltChannel");
+        bind(mix.FreeChunk, "Mix_FreeChunk");
+        bind(mix.CloseAudio, "Mix_CloseAudio");
+        bind(mix.PlayChannelTimed, "Mix_PlayChannelTimed");
+        bind(mix.Volume, "Mix_Volume");
+        bind(mix.Pause, "Mix_Pause");
+        bind(mix.Resume, "Mix_Resume");
+        bind(mix.QuerySpec, "Mix_QuerySpec");
+        bind(mix.Playing, "Mix_Playing");
+        bind(mix.Paused, "Mix_Paused");
+        bind(mix.LoadWAV_RW, "Mix_LoadWAV_RW");
+        if (!complete) {
+            failure = "the sound library lacks a call the game uses";
+            return;  // the library stays open: harmless, and it may be shared
+        }
+        loaded = &mix;
+    });
+    why = failure;
+    return loaded;
+}
 
 class SdlMixerBackend final : public AudioBackend {
 public:
@@ -20,26 +81,32 @@ public:
     SdlMixerBackend& operator=(const SdlMixerBackend&) = delete;
 
     bool Open() {
+        std::string why;
+        mix_ = LoadMixer(why);
+        if (!mix_) {
+            Log::Warning("no audio: " + why);
+            return false;
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Log::Warning(std::string("no audio: ") + SDL_GetError());
             return false;
         }
         subsystem_ = true;
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            Log::Warning(std::string("no audio device: ") + Mix_GetError());
+        if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            Log::Warning(std::string("no audio device: ") + SDL_GetError());
             return false;
         }
         open_ = true;
-        Mix_AllocateChannels(32);
+        mix_->AllocateChannels(32);
         return true;
     }
 
     ~SdlMixerBackend() override {
         if (open_) {
-            Mix_HaltChannel(-1);
+            mix_->HaltChannel(-1);
             for (auto& [path, chunk] : chunks_)
-                if (chunk) Mix_FreeChunk(chunk);
-            Mix_CloseAudio();
+                if (chunk) mix_->FreeChunk(chunk);
+            mix_->CloseAudio();
         }
         if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -48,22 +115,22 @@ public:
         Mix_Chunk* chunk = Chunk(clip);
         if (!chunk) return;
         ForgetFinished();
-        const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        const int channel = mix_->PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
         if (channel < 0) {
-            if (!reportedBusy_) Log::Warning(std::string("sound dropped, every mixer channel is busy: ") + Mix_GetError());
+            if (!reportedBusy_) Log::Warning(std::string("sound dropped, every mixer channel is busy: ") + SDL_GetError());
             reportedBusy_ = true;
             return;
         }
         if (auto old = voiceOn_.find(channel); old != voiceOn_.end()) channelOf_.erase(old->second);
         voiceOn_[channel] = voice;
         channelOf_[voice] = channel;
-        Mix_Volume(channel, ToMixer(volume));
+        mix_->Volume(channel, ToMixer(volume));
     }
 
     void Stop(VoiceId voice) override {
         auto it = channelOf_.find(voice);
         if (it == channelOf_.end()) return;
-        Mix_HaltChannel(it->second);
+        mix_->HaltChannel(it->second);
         voiceOn_.erase(it->second);
         channelOf_.erase(it);
     }
@@ -71,20 +138,20 @@ public:
     void Pause(VoiceId voice, bool paused) override {
         auto it = channelOf_.find(voice);
         if (it == channelOf_.end()) return;
-        if (paused) Mix_Pause(it->second);
-        else Mix_Resume(it->second);
+        if (paused) mix_->Pause(it->second);
+        else mix_->Resume(it->second);
     }
 
     void SetVolume(VoiceId voice, float volume) override {
         auto it = channelOf_.find(voice);
-        if (it != channelOf_.end()) Mix_Volume(it->second, ToMixer(volume));
+        if (it != channelOf_.end()) mix_->Volume(it->second, ToMixer(volume));
     }
 
     std::optional<float> Length(const AudioClip& clip) override {
         Mix_Chunk* chunk = Chunk(clip);
         int freq = 0, channels = 0;
         Uint16 format = 0;
-        if (!chunk || !Mix_QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0) return std::nullopt;
+        if (!chunk || !mix_->QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0) return std::nullopt;
         const int bytes = SDL_AUDIO_BITSIZE(format) / 8;
         if (bytes <= 0) return std::nullopt;
         return static_cast<float>(static_cast<double>(chunk->alen) / (static_cast<double>(freq) * channels * bytes));
@@ -97,7 +164,7 @@ private:
     // voice first so stopping that voice later cannot cut the new sound.
     void ForgetFinished() {
         for (auto it = voiceOn_.begin(); it != voiceOn_.end();) {
-            if (!Mix_Playing(it->first) && !Mix_Paused(it->first)) {
+            if (!mix_->Playing(it->first) && !mix_->Paused(it->first)) {
                 channelOf_.erase(it->second);
                 it = voiceOn_.erase(it);
             } else {
@@ -110,12 +177,13 @@ private:
         if (!open_ || !clip.file()) return nullptr;
         const std::string path = clip.file()->string();
         if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) Log::Warning("cannot decode sound ->" + path + "<-: " + Mix_GetError());
+        Mix_Chunk* chunk = mix_->LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+        if (!chunk) Log::Warning("cannot decode sound ->" + path + "<-: " + SDL_GetError());
         chunks_[path] = chunk;  // a failure is remembered too, so it is reported once
         return chunk;
     }
 
+    const Mixer* mix_ = nullptr;
     bool subsystem_ = false;
     bool open_ = false;
     bool reportedBusy_ = false;

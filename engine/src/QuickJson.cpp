@@ -23,6 +23,20 @@ public:
         return p_ == end_;
     }
 
+    // One string or number at the start of the text; `used` is how far it went.
+    bool StringAt(std::string& out, std::size_t& used) {
+        const char* from = p_;
+        if (p_ == end_ || *p_ != '"' || !String(out)) return false;
+        used = static_cast<std::size_t>(p_ - from);
+        return true;
+    }
+    bool NumberAt(Json& out, std::size_t& used) {
+        const char* from = p_;
+        if (!Number(out)) return false;
+        used = static_cast<std::size_t>(p_ - from);
+        return true;
+    }
+
 private:
     void SkipSpace() {
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
@@ -219,5 +233,19 @@ bool TryParse(std::string_view text, nlohmann::json& out) { return TryParseAs(te
 bool TryParse(std::string_view text, nlohmann::ordered_json& out) { return TryParseAs(text, out); }
 nlohmann::json Parse(std::string_view text) { return ParseAs<nlohmann::json>(text); }
 nlohmann::ordered_json ParseOrdered(std::string_view text) { return ParseAs<nlohmann::ordered_json>(text); }
+
+bool ReadString(const char*& p, const char* end, std::string& out) {
+    std::size_t used = 0;
+    if (!Reader<nlohmann::json>(std::string_view(p, static_cast<std::size_t>(end - p))).StringAt(out, used)) return false;
+    p += used;
+    return true;
+}
+
+bool ReadNumber(const char*& p, const char* end, nlohmann::json& out) {
+    std::size_t used = 0;
+    if (!Reader<nlohmann::json>(std::string_view(p, static_cast<std::size_t>(end - p))).NumberAt(out, used)) return false;
+    p += used;
+    return true;
+}
 
 }  // namespace engine::quickjson

@@ -68,6 +68,7 @@ SettingsStore::SettingsStore(const std::filesystem::path& file) : path_(file) {
 int SettingsStore::Open(std::string& why) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     cache_.clear();
+    stale_.clear();
     if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         const int code = db_ ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_NOMEM;
@@ -115,12 +116,32 @@ void SettingsStore::Exec(const char* sql) {
     }
 }
 
+void SettingsStore::Refresh(const std::string& name) const {
+    auto s = stale_.find(name);
+    if (s == stale_.end()) return;
+    std::string text;
+    if (auto p = parts_.find(name); p != parts_.end()) {
+        std::size_t size = 0;
+        for (const Part& part : p->second) size += part.size;
+        text.reserve(size);
+        for (const Part& part : p->second) text += part.data;
+    }
+    cache_[name] = std::move(text);
+    stale_.erase(s);
+}
+
+void SettingsStore::RefreshAll() const {
+    while (!stale_.empty()) Refresh(*stale_.begin());
+}
+
 std::string SettingsStore::GetString(const std::string& name, const std::string& def) const {
+    Refresh(name);
     auto it = cache_.find(name);
     return it == cache_.end() ? def : it->second;
 }
 
 std::optional<std::string> SettingsStore::Find(const std::string& name) const {
+    Refresh(name);
     auto it = cache_.find(name);
     if (it == cache_.end()) return std::nullopt;
     return it->second;
@@ -154,11 +175,13 @@ void SettingsStore::Write(const std::string& name, const std::string& value) {
 void SettingsStore::SetString(const std::string& name, const std::string& value) {
     Write(name, value);
     cache_[name] = value;
+    stale_.erase(name);
 }
 
 void SettingsStore::SetString(const std::string& name, std::string&& value) {
     Write(name, value);
     cache_[name] = std::move(value);
+    stale_.erase(name);
 }
 
 bool SettingsStore::HasKey(const std::string& name) const { return cache_.count(name) != 0; }
@@ -169,6 +192,7 @@ void SettingsStore::DeleteKey(const std::string& name) {
     if (parts_.count(name)) {
         WriteWhole(name, nullptr);
         cache_.erase(name);
+        stale_.erase(name);
         return;
     }
     Statement q(db_, "DELETE FROM entries WHERE name = ?1");
@@ -177,6 +201,7 @@ void SettingsStore::DeleteKey(const std::string& name) {
     if (sqlite3_step(q.s) != SQLITE_DONE)
         throw SettingsError("cannot delete ->" + name + "<- from the settings store: " + sqlite3_errmsg(db_));
     cache_.erase(name);
+    stale_.erase(name);
     Wrote();
 }
 
@@ -186,6 +211,7 @@ void SettingsStore::DeleteAll() {
         Exec("DELETE FROM entries");
         Exec("DELETE FROM parts");
         cache_.clear();
+        stale_.clear();
         parts_.clear();
         revisions_.clear();
         ++lastRevision_;
@@ -202,6 +228,7 @@ void SettingsStore::DeleteAll() {
         throw;
     }
     cache_.clear();
+    stale_.clear();
     parts_.clear();
     revisions_.clear();
     ++lastRevision_;
@@ -228,6 +255,7 @@ void SettingsStore::BeginGroup() {
     // return is the simplest undo there is.
     groupCache_ = cache_;
     groupParts_ = parts_;
+    groupStale_ = stale_;
 }
 
 void SettingsStore::RollbackGroup() {
@@ -239,9 +267,11 @@ void SettingsStore::RollbackGroup() {
         for (const auto& [name, value] : cache_) Bump(name);
         cache_ = std::move(groupCache_);
         parts_ = std::move(groupParts_);
+        stale_ = std::move(groupStale_);
         for (const auto& [name, value] : cache_) Bump(name);
         groupCache_.clear();
         groupParts_.clear();
+        groupStale_.clear();
         groupFailed_ = true;
     }
     if (--groupDepth_ == 0) groupFailed_ = false;
@@ -265,6 +295,7 @@ void SettingsStore::CommitGroup() {
     groupDepth_ = 0;
     groupCache_.clear();
     groupParts_.clear();
+    groupStale_.clear();
     Wrote(true);
 }
 
@@ -292,7 +323,10 @@ void SettingsStore::SetFloat(const std::string& name, float value) {
     SetString(name, std::string(buf, p));
 }
 
-std::map<std::string, std::string> SettingsStore::All() const { return {cache_.begin(), cache_.end()}; }
+std::map<std::string, std::string> SettingsStore::All() const {
+    RefreshAll();
+    return {cache_.begin(), cache_.end()};
+}
 
 SettingsStore& Settings::Store() { return Runtime::Get().settings(); }
 

@@ -153,7 +153,7 @@ void SettingsStore::LoadParts() {
         const auto* d = static_cast<const char*>(sqlite3_column_blob(q, 2));
         const auto size = static_cast<std::size_t>(sqlite3_column_bytes(q, 2));
         if (d) text->append(d, size);
-        list->push_back({sqlite3_column_int64(q, 1), d ? size : 0});
+        list->push_back({sqlite3_column_int64(q, 1), d ? size : 0, d ? std::string(d, size) : std::string()});
     }
     sqlite3_finalize(q);
     if (rc != SQLITE_DONE) throw SettingsError(sqlite3_errmsg(db_));
@@ -173,7 +173,7 @@ void SettingsStore::WriteWhole(const std::string& name, const std::string* value
             for (std::size_t len : Cuts(value->size())) {
                 const std::int64_t seq = static_cast<std::int64_t>(parts.size() + 1) * kSeqStep;
                 Run(db_, ins, name, seq, std::string_view(*value).substr(at, len), true);
-                parts.push_back({seq, len});
+                parts.push_back({seq, len, value->substr(at, len)});
                 at += len;
             }
         } else if (value) {
@@ -198,18 +198,27 @@ void SettingsStore::Splice(const std::string& name, std::size_t offset, std::siz
     RefuseInFailedGroup(name);
     auto entry = cache_.find(name);
     if (entry == cache_.end()) throw SettingsError("cannot change ->" + name + "<-: the settings store has no such entry");
-    std::string& value = entry->second;
-    if (offset > value.size() || count > value.size() - offset)
+    auto found = parts_.find(name);
+    std::size_t size = 0;
+    if (found == parts_.end()) size = entry->second.size();
+    else
+        for (const Part& part : found->second) size += part.size;
+    if (offset > size || count > size - offset)
         throw SettingsError("cannot change ->" + name + "<-: bytes " + std::to_string(offset) + " to " +
                             std::to_string(offset + count) + " are outside its text");
-    auto found = parts_.find(name);
-    const std::size_t newSize = value.size() - count + text.size();
-    if (found == parts_.end() || newSize < kPartsFrom / 2) {
-        // A short text is written whole; it is cheap, and one row is simplest.
+    // The whole text spliced, for the ways that write it whole.
+    auto whole = [&] {
+        Refresh(name);
+        const std::string& value = cache_.find(name)->second;
         std::string v = value.substr(0, offset);
         v.append(text);
         v.append(value, offset + count);
-        SetString(name, std::move(v));
+        return v;
+    };
+    const std::size_t newSize = size - count + text.size();
+    if (found == parts_.end() || newSize < kPartsFrom / 2) {
+        // A short text is written whole; it is cheap, and one row is simplest.
+        SetString(name, whole());
         return;
     }
     std::vector<Part>& parts = found->second;
@@ -220,7 +229,9 @@ void SettingsStore::Splice(const std::string& name, std::size_t offset, std::siz
     std::size_t m = k, end = start + parts[k].size;
     while (m + 1 < parts.size() && offset + count > end) end += parts[++m].size;
 
-    std::string merged = value.substr(start, end - start);
+    std::string merged;
+    merged.reserve(end - start - count + text.size());
+    for (std::size_t i = k; i <= m; ++i) merged += parts[i].data;
     merged.replace(offset - start, count, text);
     std::vector<std::size_t> cuts;
     if (merged.size() <= kPartMax) {
@@ -242,12 +253,11 @@ void SettingsStore::Splice(const std::string& name, std::size_t offset, std::siz
         const std::uint64_t step = gap / (static_cast<std::uint64_t>(extra) + 1);
         if (step < 1) {
             // No room left between the neighbours: the text is cut anew.
-            std::string v = value.substr(0, offset);
-            v.append(text);
-            v.append(value, offset + count);
+            std::string v = whole();
             Bump(name);
             WriteWhole(name, &v);
-            value = std::move(v);
+            cache_[name] = std::move(v);
+            stale_.erase(name);
             return;
         }
         // Each new number lies between after and next, so the unsigned sum
@@ -277,11 +287,17 @@ void SettingsStore::Splice(const std::string& name, std::size_t offset, std::siz
     } catch (const SettingsError& e) {
         throw SettingsError("cannot write ->" + name + "<- to the settings store ->" + path_.string() + "<-: " + e.what());
     }
-    std::vector<Part> now(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(k));
-    for (std::size_t i = 0; i < cuts.size(); ++i) now.push_back({seqs[i], cuts[i]});
-    now.insert(now.end(), parts.begin() + static_cast<std::ptrdiff_t>(m + 1), parts.end());
-    parts = std::move(now);
-    value.replace(offset, count, text);
+    std::vector<Part> cut;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        cut.push_back({seqs[i], cuts[i], merged.substr(at, cuts[i])});
+        at += cuts[i];
+    }
+    const auto first = parts.begin() + static_cast<std::ptrdiff_t>(k);
+    parts.erase(first, parts.begin() + static_cast<std::ptrdiff_t>(m + 1));
+    parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(k), std::make_move_iterator(cut.begin()),
+                 std::make_move_iterator(cut.end()));
+    stale_.insert(name);
     Bump(name);
     Wrote();
 }

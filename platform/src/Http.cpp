@@ -1,7 +1,6 @@
 #include "platform/Http.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <atomic>
 #include <cctype>
@@ -9,11 +8,11 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/SharedLibrary.h"
 
 namespace platform {
 namespace {
@@ -63,21 +62,14 @@ const Curl* LoadCurl(std::string& why) {
     static const Curl* loaded = nullptr;
     static std::string failure;
     std::call_once(once, [] {
-        void* lib = nullptr;
-        for (const char* name : {"libcurl.so.4", "libcurl.so"}) {
-            if ((lib = dlopen(name, RTLD_LAZY | RTLD_LOCAL))) break;
-        }
-        if (!lib) {
-            const char* e = dlerror();
-            failure = std::string("the HTTP client library could not be loaded: ") + (e ? e : "libcurl.so.4");
+        static engine::SharedLibrary lib;
+        std::string error;
+        if (!lib.Open({"libcurl.so.4", "libcurl.so"}, error)) {
+            failure = "the HTTP client library could not be loaded: " + error;
             return;
         }
         bool complete = true;
-        auto bind = [&](auto& fn, const char* symbol) {
-            void* p = dlsym(lib, symbol);
-            if (!p) complete = false;
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(p);
-        };
+        auto bind = [&](auto& fn, const char* symbol) { complete = lib.Bind(fn, symbol) && complete; };
         bind(curl.global_init, "curl_global_init");
         bind(curl.multi_init, "curl_multi_init");
         bind(curl.multi_cleanup, "curl_multi_cleanup");

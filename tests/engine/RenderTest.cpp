@@ -189,6 +189,102 @@ TEST_F(Drawing, ArtRulesKeepSizesSaneAndBadOnesNameTheirSource) {
     std::filesystem::remove(assetsDir_ / "art" / "zz-overflow.json");
 }
 
+// Rules files are read from their text without a value tree when they are
+// plain; whatever the text, the rules (or the error) are those of the tree.
+void ExpectSameRules(const std::vector<engine::ArtRule>& got, const std::vector<engine::ArtRule>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const auto& a = got[i];
+        const auto& b = want[i];
+        SCOPED_TRACE(b.pattern);
+        EXPECT_EQ(a.pattern, b.pattern);
+        EXPECT_EQ(a.shape, b.shape);
+        EXPECT_EQ(a.fill, b.fill);
+        EXPECT_EQ(a.outline, b.outline);
+        EXPECT_EQ(a.outlineWidth, b.outlineWidth);
+        EXPECT_EQ(a.width, b.width);
+        EXPECT_EQ(a.height, b.height);
+        EXPECT_EQ(a.radius, b.radius);
+        EXPECT_EQ(a.gloss, b.gloss);
+        EXPECT_EQ(a.gradient, b.gradient);
+        EXPECT_EQ(a.marks, b.marks);
+        EXPECT_EQ(a.markColor, b.markColor);
+        EXPECT_EQ(a.label, b.label);
+        EXPECT_EQ(a.labelColor, b.labelColor);
+        EXPECT_EQ(a.labelSize, b.labelSize);
+        EXPECT_EQ(a.border, b.border);
+        EXPECT_EQ(a.pivot, b.pivot);
+        EXPECT_EQ(a.source, b.source);
+    }
+}
+
+TEST(ArtRules, ReadFromTheirTextAsFromTheParsedValue) {
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(SWAPSTEAD_TEST_ASSETS) / "art")) {
+        if (e.path().extension() != ".json") continue;
+        SCOPED_TRACE(e.path().string());
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ExpectSameRules(engine::Art::ReadRules(text, "f"), engine::Art::RulesOf(nlohmann::json::parse(text), "f"));
+        ++files;
+    }
+    EXPECT_GT(files, 10);
+
+    // Texts off the plain form: the same rules or the same error either way.
+    const char* texts[] = {
+        R"([])",
+        R"( { "rules" : [ ] } )",
+        R"([{"pattern":"a*","shape":"star","fill":"#102030","outline":"#10203040","size":[76,76.5,3],"gloss":true,)"
+        R"("gradient":false,"outlineWidth":2.5,"radius":0.4,"marks":"ring","markColor":[1,0.5,0],"label":"\u2605",)"
+        R"("labelColor":[0,0,0,0.5],"labelSize":30,"border":12,"pivot":[0.5,0]},{"pattern":"b"}])",
+        "[{\"pattern\":\"\xE2\x98\x85 \\\"q\\\"\",\"label\":\"\xE4\xB8\xAD\"}]",  // UTF-8, escapes
+        R"([{"pattern":"x","size":[1e10,-5],"labelSize":1e10}])",               // clamped
+        R"([{"pattern":"x","size":[-9223372036854775809,18446744073709551616]}])",
+        R"([{"pattern":"x","outlineWidth":true}])",                              // a bool as a number
+        R"([{"pattern":"x","label":null,"fill":null}])",                          // null is no value
+        R"([{"pattern":"x","pattern":"y"}])",                                    // the later key wins
+        R"([{"pattern":"x","comment":"kept out"}])",                              // unknown fields
+        R"({"rules":[{"pattern":"x"}],"note":1})",
+        R"([{"pattern":"x","pivot":[1,"2"]}])",
+        R"([{"pattern":"x","size":[3,"2"]}])",
+        R"([{"pattern":"x","shape":"blob"}])",
+        R"([{"pattern":"x","fill":"red"}])",
+        R"([{"pattern":"x","fill":[1,2]}])",
+        R"([{"pattern":"x","gloss":1}])",
+        R"([{"pattern":"x","radius":"wide"}])",
+        R"([{"shape":"rect"}])",
+        R"([{}])",
+        R"([3])",
+        R"({"rules":{}})",
+        R"({"other":[]})",
+        R"([{"pattern":"x"},])",
+        R"([{"pattern":"x","radius":1e999}])",
+        "[{\"pattern\":\"\xC3\x28\"}]",  // broken UTF-8
+        R"([{"pattern":"x"}] [])",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<engine::ArtRule> want;
+        std::string wantError = "none";
+        try {
+            want = engine::Art::RulesOf(nlohmann::json::parse(text), "t");
+        } catch (const nlohmann::json::exception& e) {
+            wantError = std::string("art rules ->t<- are not valid JSON: ") + e.what();
+        } catch (const std::runtime_error& e) {
+            wantError = e.what();
+        }
+        std::vector<engine::ArtRule> got;
+        std::string gotError = "none";
+        try {
+            got = engine::Art::ReadRules(text, "t");
+        } catch (const std::runtime_error& e) {
+            gotError = e.what();
+        }
+        EXPECT_EQ(gotError, wantError);
+        ExpectSameRules(got, want);
+    }
+}
+
 TEST_F(Drawing, SpritesLandWhereTheCameraSaysAndSortByOrder) {
     auto* halves = MakeSprite("Halves", "Test/halves", {1, 1, 0});
     Bitmap frame = engine::ScreenCapture::CaptureScreenshotAsBitmap();

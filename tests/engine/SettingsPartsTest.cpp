@@ -81,6 +81,59 @@ TEST_F(SettingsSplice, EditsOfALongTextMatchThePlainTextAndSurviveReopen) {
     EXPECT_EQ(s.All().size(), 2u);
 }
 
+// A long text changed in its parts is joined again only when read: many
+// edits between reads, edits inside a write group that is rolled back or
+// committed, a whole write and a deletion over edited parts all read as the
+// same edits on a plain string.
+TEST_F(SettingsSplice, EditsReadOnlyNowAndThenAndInsideGroupsMatchThePlainText) {
+    std::string model = Pattern(40000, 5);
+    {
+        SettingsStore s(file());
+        s.SetString("UserData", model);
+        auto edit = [&](std::size_t offset, std::size_t count, const std::string& text) {
+            s.Splice("UserData", offset, count, text);
+            model.replace(offset, count, text);
+        };
+        for (int i = 0; i < 50; ++i) edit((i * 797) % model.size(), i % 7, Pattern(i % 11, i));
+        EXPECT_TRUE(s.GetString("UserData") == model);
+        EXPECT_TRUE(s.All().at("UserData") == model);
+
+        // Rolled back: reads inside see the edits, reads after see none,
+        // and edits left unread when the group began are kept.
+        edit(5, 5, "unread");
+        const std::string before = model;
+        s.BeginGroup();
+        for (int i = 0; i < 20; ++i) edit((i * 1231) % model.size(), 3, "<group>");
+        edit(model.size(), 0, Pattern(20000, 8));  // cut into new parts
+        EXPECT_TRUE(s.Find("UserData") == model);
+        s.RollbackGroup();
+        model = before;
+        EXPECT_TRUE(s.GetString("UserData") == model);
+        for (int i = 0; i < 10; ++i) edit(i * 3000, 2, "after");
+
+        // Committed, with edits unread when the group began.
+        s.BeginGroup();
+        for (int i = 0; i < 10; ++i) edit(i * 2900 + 1, 1, "in");
+        s.CommitGroup();
+        EXPECT_TRUE(s.GetString("UserData") == model);
+
+        // A second long text: edited, then written whole or deleted unread.
+        s.SetString("b", Pattern(30000, 1));
+        s.Splice("b", 10, 5, "x");
+        s.SetString("b", "whole");
+        s.SetString("c", Pattern(30000, 2));
+        s.Splice("c", 10, 5, "x");
+        s.DeleteKey("c");
+        EXPECT_EQ(s.GetString("b"), "whole");
+        EXPECT_FALSE(s.Find("c"));
+        edit(100, 1, "last, unread");
+    }
+    SettingsStore s(file());
+    EXPECT_TRUE(s.GetString("UserData") == model);
+    EXPECT_EQ(s.GetString("b"), "whole");
+    EXPECT_FALSE(s.HasKey("c"));
+}
+
 TEST_F(SettingsSplice, LongTextsAreWrittenWholeReplacedAndDeletedLikeAnyOther) {
     const std::string big = Pattern(50000, 3);
     {

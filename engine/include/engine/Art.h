@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -63,6 +64,12 @@ public:
     // with "rules" or a bare array of rules. Throws std::runtime_error naming
     // `source` on a bad rule.
     static void AddRules(const nlohmann::json& rules, const std::string& source = "code");
+    // The rules of a rules file's text / of its parsed value, in reading
+    // order, each naming `source`; std::runtime_error naming `source` on bad
+    // JSON or a bad rule. The text is read without a value tree when it is
+    // in the plain form the shipped files use; the rules are the same.
+    static std::vector<ArtRule> ReadRules(std::string_view text, const std::string& source);
+    static std::vector<ArtRule> RulesOf(const nlohmann::json& rules, const std::string& source);
     // The most specific rule for a path; a plain grey tile when none matches.
     static ArtRule Match(const std::string& path);
     // The picture a rule gives for a path, and its size (known without drawing).

@@ -7,6 +7,7 @@
 // and every error -- makes it return false, and the caller parses the text
 // with nlohmann::json::parse, which then gives the value or the error message
 // as ever.
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -19,5 +20,12 @@ bool TryParse(std::string_view text, nlohmann::ordered_json& out);  // keys in t
 // TryParse, else the full parser (which throws on an error).
 nlohmann::json Parse(std::string_view text);
 nlohmann::ordered_json ParseOrdered(std::string_view text);
+
+// The reader's own pieces, for a caller that reads a file of a known shape
+// straight from its text without building a value tree: at a string's opening
+// quote, or a number's first character, reads it as the reader does and moves
+// `p` past it; false where the reader would decline (`p` is then anywhere).
+bool ReadString(const char*& p, const char* end, std::string& out);
+bool ReadNumber(const char*& p, const char* end, nlohmann::json& out);
 
 }  // namespace engine::quickjson

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct sqlite3;
@@ -98,6 +99,7 @@ private:
     struct Part {
         std::int64_t seq;
         std::size_t size;
+        std::string data;  // the part's bytes, size of them
     };
     struct PartStatements;
     void LoadParts();
@@ -109,7 +111,14 @@ private:
     PartStatements* partStatements_ = nullptr;
     std::unordered_map<std::string, std::uint64_t> revisions_;
     std::uint64_t lastRevision_ = 0;
-    std::unordered_map<std::string, std::string> cache_;
+    // What reads return. A text kept in parts is changed in its parts only,
+    // and joined here anew when it is next read (`stale_` names those):
+    // moving the tail of a long text at every small change cost a save more
+    // than its write.
+    mutable std::unordered_map<std::string, std::string> cache_;
+    mutable std::unordered_set<std::string> stale_;
+    void Refresh(const std::string& name) const;
+    void RefreshAll() const;
 
     void RefuseInFailedGroup(const std::string& name) const;
     void Wrote(bool groupEnd = false) {
@@ -121,6 +130,7 @@ private:
     // What reads returned when the outermost group began.
     std::unordered_map<std::string, std::string> groupCache_;
     std::unordered_map<std::string, std::vector<Part>> groupParts_;
+    std::unordered_set<std::string> groupStale_;
 };
 
 // The current runtime's store.
