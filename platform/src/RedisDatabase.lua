@@ -353,8 +353,9 @@ local function validKey(k)
   return type(k) == 'string' and #k > 0 and #k <= 768 and not string.find(k, '[%c%.#%$%[%]/\127]') and cleanText(k)
 end
 local function refuse(why) return cjson.encode({ok = false, why = why}) end
--- A step of an operation that another slot's master runs next: the
--- server signs it, so no caller can make one up.
+-- A step of an operation that another slot's master runs next, signed
+-- with the key secret: where players have users of their own (and cannot
+-- write the keys), no caller can make one up.
 local function signed(id, op, body)
   body.op, body.t = op, NOW
   local text = cjson.encode(body)
