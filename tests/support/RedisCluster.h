@@ -25,6 +25,7 @@
 
 #include "EngineFixture.h"
 #include "RedisRaw.h"
+#include "RedisServer.h"
 
 extern char** environ;
 
@@ -70,17 +71,6 @@ private:
         return done();
     }
 
-    static bool Free(int port) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        const bool free = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(s);
-        return free;
-    }
-
     static bool Accepts(int port) {
         const int s = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -98,7 +88,7 @@ private:
         std::random_device rd;
         for (;;) {
             const int port = 12000 + static_cast<int>(rd() % 10000);
-            if (Free(port) && Free(port + 10000)) return port;
+            if (LoopbackPortFree(port) && LoopbackPortFree(port + 10000)) return port;
         }
     }
 
