@@ -742,7 +742,10 @@ local function operate(name, argsText)
   BUDGET = nil
   NOW = serverNow()
   DEFER, STEPS, GUARD = {}, {}, nil
-  if name == 'step' then return runStep(a) end
+  if name == 'step' then
+    if not CLUSTER then return redis.error_reply('unknown operation step') end
+    return runStep(a)
+  end
   local me = a.uid
   prove(me)
   if name == 'register' then return f(me, a) end

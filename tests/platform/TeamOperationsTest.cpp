@@ -551,6 +551,27 @@ TEST_P(TeamOperationsRedis, NobodyActsInAnothersName) {
 INSTANTIATE_TEST_SUITE_P(Users, TeamOperationsRedis, ::testing::Values(Backend::Redis),
                          [](const auto&) { return "Redis"; });
 
+// On a cluster an operation goes on as steps the server signs; a step a
+// player makes up (a join skipping its checks, a write to another's
+// record) is refused on every back end, and nothing is written.
+TEST_P(TeamOperations, AStepTheServerDidNotSignIsRefused) {
+    Player& ann = Add("Ann", 90);
+    Player& bob = Add("Bob", 40);
+    const std::string team = Create(ann, "Bees");
+    const DbJson before = Tree();
+    const DbJson run = {{"op", "run"}, {"name", "join"}, {"t", 0},
+                        {"a", {{"uid", bob.uid}, {"teamId", team}, {"messageId", NewId()}}},
+                        {"user", {{"uid", bob.uid}, {"name", "Bob"}, {"teamID", ""}, {"level", 40}}}};
+    const DbJson apply = {{"op", "apply"}, {"t", 0}, {"writes", {{{"p", "Users/" + ann.uid + "/name"}, {"v", "Nobody"}}}}};
+    for (const DbJson& step : {run, apply}) {
+        SCOPED_TRACE(step.dump());
+        const auto r = Op(bob, "step", {{"step", step.dump()}, {"ticket", std::string(40, '0')}});
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+    }
+    EXPECT_EQ(Tree(), before);
+}
+
 // Names and descriptions every member's client shows: well-formed UTF-8
 // without control characters, or refused before anything is written.
 TEST_P(TeamOperations, TextsMustBeClean) {
