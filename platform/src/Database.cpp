@@ -458,11 +458,12 @@ private:
         }
     }
     void WaitForEvents(int waitMs) {
-        pollfd fds[2] = {{wake_[0], POLLIN, 0}, {backend ? backend->EventFd() : -1, POLLIN, 0}};
-        const int nfds = fds[1].fd >= 0 ? 2 : 1;
+        std::vector<pollfd> fds{{wake_[0], POLLIN, 0}};
+        if (backend)
+            for (int fd : backend->EventFds()) fds.push_back({fd, POLLIN, 0});
         const int maintain = backend ? backend->NextMaintainMs() : -1;
         if (maintain >= 0 && maintain < waitMs) waitMs = maintain;
-        ::poll(fds, nfds, waitMs);
+        ::poll(fds.data(), static_cast<nfds_t>(fds.size()), waitMs);
         DrainWake();
     }
 

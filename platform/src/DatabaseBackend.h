@@ -57,8 +57,8 @@ public:
     // write it learns of. `Watch` asks for the writes under a path.
     std::function<void(const std::string&)> notify;
     virtual void Watch(const DbPath& /*path*/) {}
-    // A socket to wait on for reports; -1 when the back end has none.
-    virtual int EventFd() { return -1; }
+    // The sockets to wait on for reports (a cluster has one per master).
+    virtual std::vector<int> EventFds() { return {}; }
     // Reads the reports that have arrived, without waiting.
     virtual void DrainEvents() {}
     // Reads, waiting for them, the reports of every write the server made

@@ -1,6 +1,8 @@
 #!lua name=swapstead1
 -- The database's one library of functions (Redis 7). The C++ side calls
--- FCALL swapstead1 0 <operation> ...; see RedisDatabase.cpp for the keys.
+-- FCALL swapstead1 0 <operation> ... (on a cluster FCALL swapstead1 1
+-- {tag}... <operation> ...; a cloud copy's, everywhere, FCALL swapstead1 1
+-- {Cloud/<id>} cloud ...); see RedisDatabase.cpp for the keys.
 --
 -- PREFIX is part of every data key's name. A local server without users
 -- keeps it empty. A server with a database user per player is provisioned
@@ -10,6 +12,19 @@
 -- data is to call the operations below, which check who calls and what the
 -- data allow.
 local PREFIX = ''
+-- On a Redis Cluster (the client loads the library there with CLUSTER
+-- true) every key of one call carries the hash tag of the call's bucket.
+-- A record belongs to the bucket of its owner (a team, a player), so a
+-- team's records, chat and requests sit in one slot and a player's records
+-- in another; the levels above a record (the collections, the root) are
+-- kept per bucket, each holding that bucket's children, and a read there
+-- gathers every bucket. A call names its bucket in KEYS[1] and touches no
+-- key of another (a cloud copy's call names the copy's key instead). The tags are spread over the slot range; the client
+-- holds the same table.
+local CLUSTER = false
+local BUCKETS = 16
+local TAGS = {'b22', 'b13', 'b1', 'b62', 'b23', 'b12', 'b0', 'b63', 'b20', 'b11', 'b3', 'b60', 'b21', 'b10', 'b2', 'b61'}
+local CUR = nil
 local SV = '{".sv":"timestamp"}'
 
 local TEAM = {Team=true, TeamUsers=true, Messages=true, TeamOnlineUsers=true, TeamBlacklist=true}
@@ -38,8 +53,37 @@ local function tag(parts)
   else t = parts[1] or '' end
   return (string.gsub(t, '[{}]', '_'))
 end
+local function bucketOf(id)
+  local h = 0
+  for i = 1, #id do h = (h * 31 + string.byte(id, i)) % 65521 end
+  return h % BUCKETS
+end
+-- The id whose bucket holds the node, nil above the records (a collection,
+-- the root); the client's BucketOf is the same.
+local USERS = {UserHelpCount = true}
+local function owner(parts)
+  local n, c = #parts, parts[1]
+  if n == 0 then return nil end
+  if TEAM[c] then return n >= 2 and parts[2] or nil end
+  if c == 'TeamHelpCount' or USERS[c] then return n >= 3 and parts[3] or nil end
+  if string.sub(c, 1, 5) == 'Users' then return n >= 2 and parts[2] or nil end
+  -- A single part may be a value ("TeamState") or a collection: it is read
+  -- from every bucket, and its value is bucket 0's.
+  if n == 1 then return nil end
+  return c .. '/' .. parts[2]
+end
 local function K(kind, parts)
+  if CLUSTER then
+    local o = owner(parts)
+    if o and bucketOf(o) ~= CUR then error('the call reaches past its slot: ' .. table.concat(parts, '/')) end
+    return '{' .. TAGS[CUR + 1] .. '}' .. PREFIX .. kind .. ':' .. table.concat(parts, '/')
+  end
   return '{' .. tag(parts) .. '}' .. PREFIX .. kind .. ':' .. table.concat(parts, '/')
+end
+-- A key of the call's own slot that is no node.
+local function own(name)
+  if CLUSTER then return '{' .. TAGS[CUR + 1] .. '}' .. name end
+  return name
 end
 
 local function jsonName(s)
@@ -209,7 +253,11 @@ local function write(parts, leaves, now)
   -- The channels hold no secret: the clients, which do not know it, listen there.
   for i = 0, n do
     local p = sub(parts, i)
-    redis.call('PUBLISH', '{' .. tag(p) .. '}ev:' .. table.concat(p, '/'), table.concat(parts, '/'))
+    if CLUSTER then
+      redis.call('SPUBLISH', '{' .. TAGS[CUR + 1] .. '}ev:' .. table.concat(p, '/'), table.concat(parts, '/'))
+    else
+      redis.call('PUBLISH', '{' .. tag(p) .. '}ev:' .. table.concat(p, '/'), table.concat(parts, '/'))
+    end
   end
 end
 
@@ -244,7 +292,7 @@ local function prove(uid)
   if type(uid) ~= 'string' or not string.match(uid, '^[%w_%-]+$') or #uid > 64 then
     error('not a player id')
   end
-  redis.call('SET', 'proof:' .. uid, '1')
+  redis.call('SET', own('proof:' .. uid), '1')
 end
 
 local function P(path) return split(path) end
@@ -270,7 +318,25 @@ local function flat(v, prefix, out)
   return out
 end
 local NOW
+-- On a cluster an operation runs on its team's slot; what it writes of a
+-- player's records in another slot is held here and written there by the
+-- step that follows (see operate), each write with the guard it came with.
+local DEFER, GUARD = {}, nil
+local function foreign(parts)
+  if not CLUSTER then return nil end
+  local o = owner(parts)
+  if o and bucketOf(o) ~= CUR then return o end
+  return nil
+end
 local function put(path, v)
+  local o = foreign(P(path))
+  if o then
+    local b = bucketOf(o)
+    DEFER[b] = DEFER[b] or {id = o, writes = {}}
+    local w = DEFER[b].writes
+    w[#w + 1] = {p = path, v = v, g = GUARD}
+    return
+  end
   if v == nil then write(P(path), {}, NOW) else write(P(path), flat(v, '', {}), NOW) end
 end
 local function children(path)
@@ -288,9 +354,20 @@ local function validKey(k)
   return type(k) == 'string' and #k > 0 and #k <= 768 and not string.find(k, '[%c%.#%$%[%]/\127]') and cleanText(k)
 end
 local function refuse(why) return cjson.encode({ok = false, why = why}) end
+-- A step of an operation that another slot's master runs next, signed
+-- with the key secret: where players have users of their own (and cannot
+-- write the keys), no caller can make one up.
+local function signed(id, op, body)
+  body.op, body.t = op, NOW
+  local text = cjson.encode(body)
+  return {id = id, op = 'step', args = {step = text, ticket = redis.sha1hex(PREFIX .. '|' .. text)}}
+end
+local STEPS = {}
 local function okay(t)
   t = t or {}
   t.ok = true
+  for _, d in pairs(DEFER) do STEPS[#STEPS + 1] = signed(d.id, 'apply', {writes = d.writes}) end
+  if #STEPS > 0 then t.steps = STEPS end
   return cjson.encode(t)
 end
 
@@ -396,15 +473,18 @@ local function handOver(teamId)
   put('Team/' .. teamId .. '/createUserID', best)
   put('Team/' .. teamId .. '/createUserName', str(get('TeamUsers/' .. teamId .. '/' .. best .. '/name')))
 end
+local function leaveTeam(me, user, teamId, messageId)
+  put('TeamUsers/' .. teamId .. '/' .. me, nil)
+  if get('Team/' .. teamId .. '/createUserID') == me then handOver(teamId) end
+  recount(teamId)
+  if messageId and exists(P('Team/' .. teamId)) then message(teamId, messageId, 3, me, str(user.name)) end
+end
 local function moveOut(me, user, messageId, month)
   local teamId = str(user.teamID)
   setUserMembers(me, user, {teamID = '', teamName = '', badge = 'badge_0'})
   put('UserHelpCount/' .. month .. '/' .. me, '0')
   if not validKey(teamId) then return end
-  put('TeamUsers/' .. teamId .. '/' .. me, nil)
-  if get('Team/' .. teamId .. '/createUserID') == me then handOver(teamId) end
-  recount(teamId)
-  if messageId and exists(P('Team/' .. teamId)) then message(teamId, messageId, 3, me, str(user.name)) end
+  leaveTeam(me, user, teamId, messageId)
 end
 -- A script that stops half-way keeps what it wrote, so what could stop it
 -- is looked at before anything is written.
@@ -478,6 +558,16 @@ function OPS.change(me, a, user)
   if user.teamID == a.teamId then return refuse('inTeam') end
   local why, team = joinRefusal(me, user, a.teamId)
   if why then return refuse(why) end
+  local old = str(user.teamID)
+  if validKey(old) and foreign(P('Team/' .. old)) then
+    -- On a cluster the old team may be another slot's: this one's part is
+    -- done here, the old team's by the step that follows.
+    if not idFree(a.teamId, a.messageId) then return refuse('messageId') end
+    put('UserHelpCount/' .. serverMonth() .. '/' .. me, '0')
+    STEPS[#STEPS + 1] = signed(old, 'leave', {uid = me, user = user, teamId = old, messageId = a.leaveMessageId})
+    moveIn(me, user, a.teamId, team, a.messageId)
+    return okay({team = get('Team/' .. a.teamId), month = serverMonth()})
+  end
   if not idFree(a.teamId, a.messageId) or not idFree(user.teamID, a.leaveMessageId) then return refuse('messageId') end
   moveOut(me, user, a.leaveMessageId, serverMonth())
   moveIn(me, user, a.teamId, team, a.messageId)
@@ -495,7 +585,15 @@ function OPS.kick(me, a, user)
   if not member(teamId, me) or get('Team/' .. teamId .. '/createUserID') ~= me then return refuse('notLeader') end
   if type(victim) ~= 'string' or victim == me or not member(teamId, victim) then return refuse('notMember') end
   if not idFree(teamId, a.messageId) then return refuse('messageId') end
-  local vu = get('Users/' .. victim)
+  local vu
+  if foreign(P('Users/' .. victim)) then
+    -- The victim's own record is another slot's: the member record stands
+    -- in for it, and its writes there hold while it is still of this team.
+    vu = get('TeamUsers/' .. teamId .. '/' .. victim)
+    GUARD = {'Users/' .. victim .. '/teamID', teamId}
+  else
+    vu = get('Users/' .. victim)
+  end
   local month = serverMonth()
   put('TeamUsers/' .. teamId .. '/' .. victim, nil)
   if type(vu) == 'table' and vu.teamID == teamId then
@@ -503,6 +601,7 @@ function OPS.kick(me, a, user)
   end
   put('TeamBlacklist/' .. teamId .. '/' .. victim, '1')
   put('UserHelpCount/' .. month .. '/' .. victim, '0')
+  GUARD = nil
   recount(teamId)
   local vname = type(vu) == 'table' and str(vu.name) or ''
   message(teamId, a.messageId, 4, victim, vname)
@@ -564,8 +663,15 @@ function OPS.help(me, a, user)
   h[#h + 1] = me
   local month = serverMonth()
   put('Messages/' .. teamId .. '/' .. a.messageId .. '/helpUser', table.concat(h, '#'))
-  local mine = bump('UserHelpCount/' .. month .. '/' .. me)
   local team = bump('TeamHelpCount/' .. month .. '/' .. teamId)
+  local mine
+  if foreign(P('UserHelpCount/' .. month .. '/' .. me)) then
+    -- Counted on the helper's own slot by the step that follows.
+    local o = owner(P('UserHelpCount/' .. month .. '/' .. me))
+    STEPS[#STEPS + 1] = signed(o, 'apply', {writes = {{p = 'UserHelpCount/' .. month .. '/' .. me, incr = 1, name = 'userHelpCount'}}})
+  else
+    mine = bump('UserHelpCount/' .. month .. '/' .. me)
+  end
   return okay({helpUser = table.concat(h, '#'), userHelpCount = mine, teamHelpCount = team, month = month})
 end
 function OPS.receive(me, a, user)
@@ -595,19 +701,66 @@ function OPS.presence(me, a, user)
   return okay()
 end
 
+-- A step that another slot's master signed: only what the operation
+-- before it decided, within a minute.
+local function runStep(a)
+  if type(a.step) ~= 'string' or a.ticket ~= redis.sha1hex(PREFIX .. '|' .. a.step) then error('not a step of this server') end
+  local body = cjson.decode(a.step)
+  if type(body.t) ~= 'number' or math.abs(NOW - body.t) > 60000 then error('a stale step') end
+  if body.op == 'run' then
+    local f = OPS[body.name]
+    if not f or body.name == 'register' then error('not an operation') end
+    return f(body.a.uid, body.a, body.user)
+  elseif body.op == 'leave' then
+    if not validKey(body.messageId) or exists(P('Messages/' .. body.teamId .. '/' .. body.messageId)) then body.messageId = nil end
+    leaveTeam(body.uid, body.user, body.teamId, body.messageId)
+    return okay()
+  elseif body.op == 'apply' then
+    -- Every guard is read before the first write, which may change it.
+    local out, held = {}, {}
+    for i, w in ipairs(body.writes) do held[i] = type(w.g) ~= 'table' or get(w.g[1]) == w.g[2] end
+    for i, w in ipairs(body.writes) do
+      if held[i] then
+        if w.incr then
+          out[w.name] = num(get(w.p)) + w.incr
+          put(w.p, out[w.name])
+        else
+          put(w.p, w.v)
+        end
+      end
+    end
+    return okay(out)
+  end
+  error('not a step')
+end
+
 local MAXARGS = 8192
 local function operate(name, argsText)
   local f = OPS[name]
-  if not f then return redis.error_reply('unknown operation ' .. tostring(name)) end
+  if not f and name ~= 'step' then return redis.error_reply('unknown operation ' .. tostring(name)) end
   if type(argsText) ~= 'string' or #argsText > MAXARGS then return redis.error_reply('the arguments are too long') end
   local a = cjson.decode(argsText)
-  local me = a.uid
-  prove(me)
   BUDGET = nil
   NOW = serverNow()
+  DEFER, STEPS, GUARD = {}, {}, nil
+  if name == 'step' then
+    if not CLUSTER then return redis.error_reply('unknown operation step') end
+    return runStep(a)
+  end
+  local me = a.uid
+  prove(me)
   if name == 'register' then return f(me, a) end
   local user = get('Users/' .. me)
   if type(user) ~= 'table' then return refuse('notRegistered') end
+  if CLUSTER then
+    -- The player's record is read on the player's slot; an operation of a
+    -- team of another slot then runs there, with that record.
+    local teamId = (name == 'join' or name == 'create' or name == 'change') and a.teamId or user.teamID
+    if validKey(teamId) and foreign(P('Team/' .. teamId)) then
+      STEPS[1] = signed(teamId, 'run', {name = name, a = a, user = user})
+      return okay()
+    end
+  end
   return f(me, a, user)
 end
 
@@ -663,6 +816,8 @@ local function copyTaken(c, id)
 end
 
 local function cloud(keys, name, argsText)
+  -- What a team operation left for its answer is none of this one's.
+  DEFER, STEPS, GUARD = {}, {}, nil
   if type(argsText) ~= 'string' or #argsText > MAXCOPY + 4096 then return redis.error_reply('the arguments are too long') end
   local a = cjson.decode(argsText)
   if type(a) ~= 'table' then return redis.error_reply('the arguments are an object') end
@@ -696,7 +851,7 @@ end
 
 -- Only the operator's user may write this key.
 local function operator()
-  local r = redis.pcall('SET', 'proof!admin', '1')
+  local r = redis.pcall('SET', own('proof!admin'), '1')
   return type(r) == 'table' and r.ok ~= nil
 end
 -- The children a player's query may order by: those the game's windows use.
@@ -709,7 +864,7 @@ local function primitive(ARGV)
   local parts = split(ARGV[2] or '')
   if op == 'set' or op == 'cas' then
     -- Writes of raw nodes are the operator's: a player's user may not write this.
-    redis.call('SET', 'proof!admin', '1')
+    redis.call('SET', own('proof!admin'), '1')
   end
   local player = (op == 'get' or op == 'query') and not operator()
   BUDGET = player and MAXREAD or nil
@@ -773,8 +928,16 @@ local function primitive(ARGV)
   return redis.error_reply('unknown operation')
 end
 
-redis.register_function('swapstead1', function(keys, ARGV)
+redis.register_function('swapstead1', function(KEYS, ARGV)
+  -- A cloud copy's call names the copy's own key, whose slot holds all of
+  -- it, on a cluster as on one server: it has no bucket.
+  if ARGV[1] == 'cloud' then return cloud(KEYS, ARGV[2], ARGV[3]) end
+  if CLUSTER then
+    CUR = nil
+    local t = string.match(KEYS[1] or '', '^{([^}]*)}')
+    for i, x in ipairs(TAGS) do if x == t then CUR = i - 1 end end
+    if not CUR then return redis.error_reply('a call names its bucket') end
+  end
   if ARGV[1] == 'op' then return operate(ARGV[2], ARGV[3]) end
-  if ARGV[1] == 'cloud' then return cloud(keys, ARGV[2], ARGV[3]) end
   return primitive(ARGV)
 end)

@@ -1,12 +1,15 @@
 // The cloud copy's operations on every kind of store: the embedded one, a
 // redis-server with a database user per player (set up by
-// scripts/redis-users, which holds the key of the social tokens), and one
-// without users (whose first client gives the key). An account's copy is
-// read and written only with that account's token; a friend gets its level.
+// scripts/redis-users, which holds the key of the social tokens), one
+// without users (whose first client gives the key), and a three-master
+// cluster (each copy on the master of its own tag's slot). An account's copy
+// is read and written only with that account's token; a friend gets its
+// level.
 #include <optional>
 #include <string>
 
 #include "EngineFixture.h"
+#include "RedisCluster.h"
 #include "RedisPlayers.h"
 #include "RedisRaw.h"
 #include "RedisServer.h"
@@ -21,7 +24,7 @@ using platform::SocialToken;
 
 namespace {
 
-enum class Store { Embedded, RedisUsers, RedisOpen };
+enum class Store { Embedded, RedisUsers, RedisOpen, Cluster };
 
 constexpr const char* kKey = "k0123456789abcdef0123456789";
 
@@ -29,7 +32,18 @@ class CloudCopyOperations : public testsupport::EngineTest, public ::testing::Wi
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        if (GetParam() != Store::Embedded) server_ = std::make_unique<testsupport::RedisServer>(/*appendOnly=*/true);
+        if (GetParam() == Store::RedisUsers || GetParam() == Store::RedisOpen)
+            server_ = std::make_unique<testsupport::RedisServer>(/*appendOnly=*/true);
+        if (GetParam() == Store::Cluster) {
+            auto& c = testsupport::SharedCluster();
+            ASSERT_TRUE(c.Up());
+            address_ = c.Address();
+            ports_ = c.Ports();
+            // The program's other tests loaded the library without a key:
+            // these clients load it again with theirs.
+            for (int port : ports_) testsupport::RedisCluster::Command(port, {"FUNCTION", "FLUSH"});
+        }
+        if (server_) address_ = server_->Address();
         key_ = kKey;
         if (GetParam() == Store::RedisUsers) {
             // Two players, say two devices of one account, each a user of its own.
@@ -52,7 +66,7 @@ protected:
         DatabaseOptions o;
         o.deterministic = true;
         o.storeFile = dataDir_ / store;
-        if (server_) o.address = server_->Address();
+        o.address = address_;
         o.user = login.user;
         o.password = login.password;
         o.cloudKey = key;
@@ -79,6 +93,8 @@ protected:
     std::string Token(const std::string& id) const { return SocialToken(key_, id); }
 
     std::unique_ptr<testsupport::RedisServer> server_;
+    std::string address_;
+    std::vector<int> ports_;
     testsupport::RedisLogin first_, second_;
     std::string key_;
     std::shared_ptr<DatabaseClient> a_, b_;
@@ -106,6 +122,14 @@ TEST_P(CloudCopyOperations, AnAccountsOwnCopyIsSavedAndReadBackOnEveryDevice) {
     r = Op(*b_, "cloudLevel", {{"id", "2002"}});
     ASSERT_TRUE(r.ok);
     EXPECT_FALSE(r.answer.contains("level"));
+
+    if (GetParam() == Store::Cluster) {
+        // The whole copy is one key, on the one master of its tag's slot
+        // (the others send the asker there).
+        int holders = 0;
+        for (int port : ports_) holders += testsupport::RedisCluster::Command(port, {"EXISTS", "{Cloud/1001}cloud"}) == "1";
+        EXPECT_EQ(holders, 1);
+    }
 }
 
 TEST_P(CloudCopyOperations, AnotherAccountsCopyIsRefusedToSaveAndToRead) {
@@ -187,6 +211,7 @@ TEST_P(CloudCopyOperations, OnlyAPlainCopyWithinItsBoundsIsKept) {
 // signs as well as a short one.
 TEST_P(CloudCopyOperations, TheKeyDecides) {
     if (GetParam() == Store::RedisUsers) GTEST_SKIP() << "a provisioned server always holds its key";
+    if (GetParam() == Store::Cluster) GTEST_SKIP() << "the program's one cluster keeps the key its first client gave";
     const std::string longKey(100, 'q');
     for (const std::string& key : {std::string(), longKey}) {
         SCOPED_TRACE(key.empty() ? "no key" : "a long key");
@@ -214,8 +239,14 @@ TEST_P(CloudCopyOperations, TheKeyDecides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CloudCopyOperations,
-                         ::testing::Values(Store::Embedded, Store::RedisUsers, Store::RedisOpen), [](const auto& info) {
-                             return info.param == Store::Embedded ? "Embedded" : info.param == Store::RedisUsers ? "RedisUsers" : "RedisOpen";
+                         ::testing::Values(Store::Embedded, Store::RedisUsers, Store::RedisOpen, Store::Cluster), [](const auto& info) {
+                             switch (info.param) {
+                             case Store::Embedded: return "Embedded";
+                             case Store::RedisUsers: return "RedisUsers";
+                             case Store::RedisOpen: return "RedisOpen";
+                             case Store::Cluster: break;
+                             }
+                             return "Cluster";
                          });
 
 // A server with a user per player: what a player's own user can do with the

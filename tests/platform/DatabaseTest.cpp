@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "EngineFixture.h"
+#include "RedisCluster.h"
 #include "RedisServer.h"
 #include "engine/Clock.h"
 #include "platform/Database.h"
@@ -20,13 +21,20 @@ using platform::DatabaseOptions;
 using platform::DbJson;
 using platform::DbResult;
 
-enum class Backend { Embedded, Redis };
+enum class Backend { Embedded, Redis, Cluster };
 
 class DatabaseContract : public testsupport::EngineTest, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (GetParam() == Backend::Redis) server_ = std::make_unique<testsupport::RedisServer>();
+        if (GetParam() == Backend::Cluster) {
+            auto& c = testsupport::SharedCluster();
+            ASSERT_TRUE(c.Up());
+            address_ = c.Address();
+            ports_ = c.Ports();
+        }
+        if (server_) address_ = server_->Address();
         client_ = Make();
     }
     void TearDown() override {
@@ -41,7 +49,7 @@ protected:
         DatabaseOptions o;
         o.deterministic = deterministic;
         o.storeFile = dataDir_ / "realtime.json";
-        if (server_) o.address = server_->Address();
+        o.address = address_;
         o.commandTimeoutMs = 2000;
         auto c = DatabaseClient::Create(o);
         clients_.push_back(c);
@@ -75,6 +83,8 @@ protected:
     }
 
     std::unique_ptr<testsupport::RedisServer> server_;
+    std::string address_;
+    std::vector<int> ports_;  // a cluster's masters
     std::shared_ptr<DatabaseClient> client_;
     std::vector<std::shared_ptr<DatabaseClient>> clients_;
 };
@@ -282,8 +292,106 @@ TEST_P(DatabaseContract, TransactionsRacedByTwoClients) {
     EXPECT_TRUE(r->error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract, ::testing::Values(Backend::Embedded, Backend::Redis),
-                         [](const auto& info) { return info.param == Backend::Redis ? "Redis" : "Embedded"; });
+const char* BackendName(Backend b) { return b == Backend::Redis ? "Redis" : b == Backend::Cluster ? "Cluster" : "Embedded"; }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract, ::testing::Values(Backend::Embedded, Backend::Redis, Backend::Cluster),
+                         [](const auto& info) { return BackendName(info.param); });
+
+// A cluster moves a slot from one master to another while two clients
+// use a record in it: each call follows the cluster's redirections (ASK
+// while the slot is on its way, MOVED once it is there) and the listener of
+// the second client goes on hearing the first one's writes.
+class ClusterRouting : public DatabaseContract {
+protected:
+    static std::string Cmd(int port, const std::vector<std::string>& args) {
+        return testsupport::RedisCluster::Command(port, args);
+    }
+    // The items of a list answer.
+    static std::vector<std::string> Items(const std::string& text) {
+        std::vector<std::string> out;
+        std::size_t from = 0;
+        while (from < text.size()) {
+            const auto nl = text.find('|', from);
+            out.push_back(text.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
+            if (nl == std::string::npos) break;
+            from = nl + 1;
+        }
+        return out;
+    }
+    // The master whose keys hold `part`.
+    int Holder(const std::string& part) {
+        for (int port : ports_)
+            if (!Cmd(port, {"KEYS", "*" + part + "*"}).empty()) return port;
+        return -1;
+    }
+};
+
+TEST_P(ClusterRouting, ASlotMovedUnderTwoClients) {
+    auto root = client_->Root();
+    ASSERT_TRUE(Set("Messages/t1/m1", DbJson{{"n", 1}}).ok);
+    auto other = Make();
+    std::vector<std::string> added;
+    auto reg = other->Root().Child("Messages/t1").LimitToLast(30).AddChildListener(
+        {[&](const platform::DataSnapshot& s) { added.push_back(s.Key()); }, {}, {}});
+    ASSERT_TRUE(PumpUntil([&] { return added.size() == 1; }, other.get()));
+
+    const int from = Holder("Messages/t1");
+    ASSERT_GT(from, 0);
+    const int to = from == ports_[0] ? ports_[1] : ports_[0];
+    const std::string key = Items(Cmd(from, {"KEYS", "*Messages/t1*"})).front();
+    const std::string slot = Cmd(from, {"CLUSTER", "KEYSLOT", key});
+    const std::string fromId = Cmd(from, {"CLUSTER", "MYID"}), toId = Cmd(to, {"CLUSTER", "MYID"});
+    ASSERT_EQ(Cmd(to, {"CLUSTER", "SETSLOT", slot, "IMPORTING", fromId}), "OK");
+    ASSERT_EQ(Cmd(from, {"CLUSTER", "SETSLOT", slot, "MIGRATING", toId}), "OK");
+    // Key by key (a name may hold "|", which joins a list's answer).
+    for (int moved = 0;; ++moved) {
+        const std::string k = Cmd(from, {"CLUSTER", "GETKEYSINSLOT", slot, "1"});
+        if (k.empty()) break;
+        ASSERT_LT(moved, 100000);
+        ASSERT_EQ(Cmd(from, {"MIGRATE", "127.0.0.1", std::to_string(to), k, "0", "5000"}), "OK");
+    }
+
+    // On its way: the old master sends each call on (ASK).
+    ASSERT_TRUE(Set("Messages/t1/m2", DbJson{{"n", 2}}).ok);
+    EXPECT_EQ(Keys(Get(root.Child("Messages/t1").OrderByKey())), (std::vector<std::string>{"m1", "m2"}));
+    EXPECT_EQ(Holder("Messages/t1"), to);
+
+    // There: the client's map is out of date until the MOVED.
+    for (int port : ports_) ASSERT_EQ(Cmd(port, {"CLUSTER", "SETSLOT", slot, "NODE", toId}), "OK");
+    ASSERT_TRUE(Set("Messages/t1/m3", DbJson{{"n", 3}}).ok);
+    EXPECT_EQ(Keys(Get(root.Child("Messages/t1").OrderByKey())), (std::vector<std::string>{"m1", "m2", "m3"}));
+    EXPECT_EQ(Holder("Messages/t1"), to);
+
+    // The listener's channel went with the slot. Its client learns so at its
+    // own next MOVED (or its next look at the map), listens again on the
+    // new master, reads the window again, and hears what comes next.
+    std::optional<DbResult> own;
+    other->Root().Child("Messages/t1/m4").SetValue(DbJson{{"n", 4}}, [&](const DbResult& r) { own = r; });
+    ASSERT_TRUE(PumpUntil([&] { return own.has_value() && added.size() == 4; }, other.get()));
+    ASSERT_TRUE(own->ok) << own->error;
+    ASSERT_TRUE(Set("Messages/t1/m5", DbJson{{"n", 5}}).ok);
+    ASSERT_TRUE(PumpUntil([&] { return added.size() == 5; }, other.get()));
+    EXPECT_EQ(added, (std::vector<std::string>{"m1", "m2", "m3", "m4", "m5"}));
+    reg.Remove();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cluster, ClusterRouting, ::testing::Values(Backend::Cluster), [](const auto&) { return "Cluster"; });
+
+// The cluster's slot of a key, as the servers compute it.
+TEST(ClusterSlots, KeysAndHashTags) {
+    struct Case {
+        const char* key;
+        int slot;
+    };
+    for (const Case& c : {Case{"123456789", 12739}, Case{"{b22}", 237}, Case{"{b61}x", 15434}}) {
+        EXPECT_EQ(platform::RedisKeySlot(c.key), c.slot) << c.key;
+    }
+    auto& cluster = testsupport::SharedCluster();
+    ASSERT_TRUE(cluster.Up());
+    for (const std::string key : {"123456789", "{user1000}.following", "foo{}{bar}", "foo{{bar}}zap", "{b3}n:Team/x"})
+        EXPECT_EQ(std::to_string(platform::RedisKeySlot(key)), testsupport::RedisCluster::Command(cluster.Ports()[0], {"CLUSTER", "KEYSLOT", key}))
+            << key;
+}
 
 TEST(PushKeys, ThousandInOneMillisecondStayOrdered) {
     platform::PushKeyGenerator gen;

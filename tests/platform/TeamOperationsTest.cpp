@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "EngineFixture.h"
+#include "RedisCluster.h"
 #include "RedisPlayers.h"
 #include "RedisRaw.h"
 #include "RedisServer.h"
@@ -23,7 +24,8 @@ using platform::DbOperationResult;
 
 namespace {
 
-enum class Backend { Embedded, Redis };
+// The cluster runs without users: each player is a plain client there.
+enum class Backend { Embedded, Redis, Cluster };
 
 // What a caller names as the month; the help counters take the server's own.
 constexpr const char* kMonth = "9999_99";
@@ -72,6 +74,12 @@ public:  // the cases' tables call in
             // The server is provisioned before the operator's client looks
             // at it, so that client finds the library with its secret.
             testsupport::ProvisionRedisPlayer(*server_, dataDir_ / "spare");
+            address_ = server_->Address();
+        }
+        if (GetParam() == Backend::Cluster) {
+            auto& c = testsupport::SharedCluster();
+            ASSERT_TRUE(c.Up());
+            address_ = c.Address();
         }
         // The operator reads and writes every node, with its own login once
         // the default user is off.
@@ -92,7 +100,7 @@ public:  // the cases' tables call in
         DatabaseOptions o;
         o.deterministic = true;
         o.storeFile = dataDir_ / "realtime.json";
-        if (server_) o.address = server_->Address();
+        o.address = address_;
         o.user = login.user;
         o.password = login.password;
         o.commandTimeoutMs = 2000;
@@ -165,6 +173,7 @@ public:  // the cases' tables call in
     std::string ServerMonth() {
         std::time_t t = static_cast<std::time_t>(kStartTime);
         if (Redis()) t = std::stoll(Operator().Run({"TIME"}));
+        if (GetParam() == Backend::Cluster) t = std::stoll(testsupport::RedisRaw(address_).Run({"TIME"}));
         std::tm tm{};
         gmtime_r(&t, &tm);
         char buf[32];
@@ -230,6 +239,7 @@ public:  // the cases' tables call in
     DbJson Team(const std::string& id) { return At("Team/" + id); }
 
     std::unique_ptr<testsupport::RedisServer> server_;
+    std::string address_;
     std::shared_ptr<DatabaseClient> admin_;
     std::string month_;
     std::vector<std::unique_ptr<Player>> players_;
@@ -481,8 +491,10 @@ TEST_P(TeamOperations, MembersOnlyForPresenceAndRequests) {
     EXPECT_EQ(Op(outsider, "create", {{"teamId", NewId() + "_Two"}, {"name", "Other"}, {"badge", "badge_1"}, {"openLevel", 0}}).refused, "name");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TeamOperations, ::testing::Values(Backend::Embedded, Backend::Redis),
-                         [](const auto& info) { return info.param == Backend::Redis ? "Redis" : "Embedded"; });
+INSTANTIATE_TEST_SUITE_P(Backends, TeamOperations, ::testing::Values(Backend::Embedded, Backend::Redis, Backend::Cluster),
+                         [](const auto& info) {
+                             return info.param == Backend::Redis ? "Redis" : info.param == Backend::Cluster ? "Cluster" : "Embedded";
+                         });
 
 // Redis only: two players, each its own database user.
 class TeamOperationsRedis : public TeamOperations {};
@@ -538,6 +550,27 @@ TEST_P(TeamOperationsRedis, NobodyActsInAnothersName) {
 
 INSTANTIATE_TEST_SUITE_P(Users, TeamOperationsRedis, ::testing::Values(Backend::Redis),
                          [](const auto&) { return "Redis"; });
+
+// On a cluster an operation goes on as steps the server signs; a step a
+// player makes up (a join skipping its checks, a write to another's
+// record) is refused on every back end, and nothing is written.
+TEST_P(TeamOperations, AStepTheServerDidNotSignIsRefused) {
+    Player& ann = Add("Ann", 90);
+    Player& bob = Add("Bob", 40);
+    const std::string team = Create(ann, "Bees");
+    const DbJson before = Tree();
+    const DbJson run = {{"op", "run"}, {"name", "join"}, {"t", 0},
+                        {"a", {{"uid", bob.uid}, {"teamId", team}, {"messageId", NewId()}}},
+                        {"user", {{"uid", bob.uid}, {"name", "Bob"}, {"teamID", ""}, {"level", 40}}}};
+    const DbJson apply = {{"op", "apply"}, {"t", 0}, {"writes", {{{"p", "Users/" + ann.uid + "/name"}, {"v", "Nobody"}}}}};
+    for (const DbJson& step : {run, apply}) {
+        SCOPED_TRACE(step.dump());
+        const auto r = Op(bob, "step", {{"step", step.dump()}, {"ticket", std::string(40, '0')}});
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+    }
+    EXPECT_EQ(Tree(), before);
+}
 
 // Names and descriptions every member's client shows: well-formed UTF-8
 // without control characters, or refused before anything is written.

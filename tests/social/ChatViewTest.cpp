@@ -250,8 +250,8 @@ TEST_P(ChatViewRedisTest, WithoutAConnectionTheChatSaysSoInPlaceOfTheAskButton) 
     EXPECT_FALSE(offline->activeInHierarchy());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ChatViewTest, ::testing::Values(Backend::Embedded, Backend::Redis),
-                         [](const auto& info) { return info.param == Backend::Redis ? "Redis" : "Embedded"; });
+INSTANTIATE_TEST_SUITE_P(Backends, ChatViewTest, ::testing::Values(Backend::Embedded, Backend::Redis, Backend::Cluster),
+                         [](const auto& info) { return BackendName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Backends, ChatViewRedisTest, ::testing::Values(Backend::Redis),
                          [](const auto&) { return "Redis"; });

@@ -18,9 +18,9 @@ namespace {
 class CreateTeamTest : public SocialTest, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override {
-        if (GetParam() == Backend::Redis) server = std::make_unique<testsupport::RedisServer>(/*appendOnly=*/true);
+        UseBackend(GetParam(), /*appendOnly=*/true);
         SocialTest::SetUp();
-        if (server) {
+        if (Remote()) {
             OpenLobby(30, 3);
             Write("TeamState", true);
         }
@@ -137,7 +137,7 @@ TEST_P(CreateTeamTest, AnAnswerLostToAKillIsSettledAtTheNextStart) {
         ClickAndWait(Finder() + "/CreateView/CreateBtn", 1);
         if (made) {
             // The server runs it; the game dies before the answer is used.
-            for (int i = 0; i < 20; ++i) Db().app->Pump(server ? 5 : 0);
+            for (int i = 0; i < 20; ++i) Db().app->Pump(Remote() ? 5 : 0);
         }
         EXPECT_EQ(U().GetUserGold(), 200);  // taken before anything was sent
         EXPECT_NE(Pending(), "");
@@ -172,7 +172,7 @@ TEST_P(CreateTeamTest, AnUnregisteredPlayerRegistersFirstThenEveryCheckAgain) {
     EXPECT_EQ(U().GetUserGold(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CreateTeamTest, ::testing::Values(Backend::Embedded, Backend::Redis),
-                         [](const auto& info) { return info.param == Backend::Redis ? "Redis" : "Embedded"; });
+INSTANTIATE_TEST_SUITE_P(Backends, CreateTeamTest, ::testing::Values(Backend::Embedded, Backend::Redis, Backend::Cluster),
+                         [](const auto& info) { return BackendName(info.param); });
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST_P(MyTeamTest, AHelpWhoseAnswerWasLostIsPaidAtTheNextStart) {
     const auto [bob, team, req] = BobAsks();
     ClickAndWait(HelpButton(req));
     // The server takes the help; the game dies before the answer is used.
-    for (int i = 0; i < 20; ++i) Db().app->Pump(server ? 5 : 0);
+    for (int i = 0; i < 20; ++i) Db().app->Pump(Remote() ? 5 : 0);
     EXPECT_EQ(Read("Messages/" + team + "/" + req + "/helpUser"), me);
     EXPECT_EQ(U().GetUserGold(), 10);
     Restart();
@@ -248,7 +248,7 @@ TEST_P(MyTeamTest, PresenceIsWrittenAndCounted) {
     EXPECT_EQ(ChatView::Instance()->onlineCount, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, MyTeamTest, ::testing::Values(Backend::Embedded, Backend::Redis),
-                         [](const auto& info) { return info.param == Backend::Redis ? "Redis" : "Embedded"; });
+INSTANTIATE_TEST_SUITE_P(Backends, MyTeamTest, ::testing::Values(Backend::Embedded, Backend::Redis, Backend::Cluster),
+                         [](const auto& info) { return BackendName(info.param); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "LobbyFixture.h"
+#include "RedisCluster.h"
 #include "RedisServer.h"
 #include "framework/RecordManager.h"
 #include "lobby/LevelScene.h"
@@ -26,7 +27,9 @@ inline std::string PathOf(engine::GameObject* go) {
     return path;
 }
 
-enum class Backend { Embedded, Redis };
+// The cluster is the test program's one (started once), without users.
+enum class Backend { Embedded, Redis, Cluster };
+inline const char* BackendName(Backend b) { return b == Backend::Redis ? "Redis" : b == Backend::Cluster ? "Cluster" : "Embedded"; }
 
 class SocialTest : public lobbytest::LobbyTest {
 protected:
@@ -43,6 +46,7 @@ protected:
         o.deterministic = deterministic;
         o.storeFile = dataDir_ / DBManager::StoreFileName;
         if (server) o.address = server->Address();
+        if (cluster) o.address = cluster->Address();
         o.commandTimeoutMs = commandTimeoutMs;
         o.backoffMinMs = 1;
         o.backoffMaxMs = 20;
@@ -56,7 +60,7 @@ protected:
     // Frames, with the client's held answers let through before each.
     void Frames(int n, bool pump = true) {
         for (int i = 0; i < n; ++i) {
-            if (pump && DBManager::Instance() && Db().app) Db().app->Pump(server ? 5 : 0);
+            if (pump && DBManager::Instance() && Db().app) Db().app->Pump(Remote() ? 5 : 0);
             rt().Step(1);
         }
     }
@@ -93,7 +97,7 @@ protected:
     template <class F>
     bool AwaitClient(F done) {
         if (deterministic) {
-            for (int i = 0; i < 200 && !done(); ++i) Db().app->Pump(server ? 5 : 0);
+            for (int i = 0; i < 200 && !done(); ++i) Db().app->Pump(Remote() ? 5 : 0);
             return done();
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -125,10 +129,21 @@ protected:
     }
     std::string StoredUserId() { return RecordManager::GetStringRecord(TeamManager::RecordTable, TeamManager::UserIdKey, ""); }
 
+    // The server (or cluster) of the backend asked for; none for the embedded store.
+    void UseBackend(Backend b, bool appendOnly = false) {
+        if (b == Backend::Redis) server = std::make_unique<testsupport::RedisServer>(appendOnly);
+        if (b == Backend::Cluster) {
+            cluster = &testsupport::SharedCluster();
+            ASSERT_TRUE(cluster->Up());
+        }
+    }
+    bool Remote() const { return server || cluster; }
+
     bool deterministic = true;
     int others_ = 0;
     int commandTimeoutMs = 2000;
     std::unique_ptr<testsupport::RedisServer> server;
+    testsupport::RedisCluster* cluster = nullptr;
     std::shared_ptr<social::RecordingVeil> veil;
 };
 

@@ -20,10 +20,10 @@ using platform::DbJson;
 class TeamTest : public SocialTest, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override {
-        if (GetParam() == Backend::Redis) server = std::make_unique<testsupport::RedisServer>();
+        UseBackend(GetParam());
         SocialTest::SetUp();
         OpenLobby(120, 3);
-        if (server) Write("TeamState", true);
+        if (Remote()) Write("TeamState", true);
         OpenLobby(120);
         ClickAndWait("LevelSceneCanvas/BottomBar/Cells/Cell3/Btn", 40);
         veil->Open();

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "../platform/RedisRaw.h"
+#include "RedisRaw.h"
 #include "SocialFixture.h"
 #include "engine/Log.h"
 

@@ -27,10 +27,10 @@ const std::string kWindows = "UIManager/DefaultUI/Canvas/Normal/";
 class TeamWindowsTest : public SocialTest, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override {
-        if (GetParam() == Backend::Redis) server = std::make_unique<testsupport::RedisServer>();
+        UseBackend(GetParam());
         SocialTest::SetUp();
         OpenLobby(120, 3);
-        if (server) Write("TeamState", true);
+        if (Remote()) Write("TeamState", true);
     }
     void TearDown() override {
         SocialTest::TearDown();
@@ -614,7 +614,7 @@ TEST_P(TeamWindowsTest, TheScoreOfHugeLevelsDoesNotWrap) {
     EXPECT_EQ(MyTeamView::Instance()->GetTeamScore(), 2 * std::int64_t{2147483647} + 61);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TeamWindowsTest, ::testing::Values(Backend::Embedded, Backend::Redis),
-                         [](const auto& info) { return info.param == Backend::Embedded ? "Embedded" : "Redis"; });
+INSTANTIATE_TEST_SUITE_P(Backends, TeamWindowsTest, ::testing::Values(Backend::Embedded, Backend::Redis, Backend::Cluster),
+                         [](const auto& info) { return BackendName(info.param); });
 
 }  // namespace

@@ -287,6 +287,8 @@ private:
 // The Redis function library with `prefix` in its data keys' names, for
 // whoever provisions a server with a database user per player.
 std::string RedisLibrarySource(const std::string& prefix);
+// The Redis Cluster slot of a key: CRC16 of the key, or of its hash tag.
+int RedisKeySlot(std::string_view key);
 
 // Push keys: 20 characters, the first 8 the time in milliseconds, the rest
 // random from the generator's own source; keys made in the same millisecond
