@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPort.h"
 #include "platform/Database.h"
 
 extern char** environ;
@@ -59,17 +60,6 @@ std::string Command(int port, const std::vector<std::string>& args) {
     if (r) freeReplyObject(r);
     redisFree(c);
     return out;
-}
-
-bool Free(int port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    const bool free = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return free;
 }
 
 pid_t Spawn(std::vector<std::string> args) {
@@ -105,7 +95,7 @@ struct Servers {
         std::random_device rd;
         while (static_cast<int>(ports.size()) < masters) {
             const int port = 12000 + static_cast<int>(rd() % 10000);
-            if (Free(port) && Free(port + 10000)) ports.push_back(port);
+            if (testsupport::LoopbackPortFree(port) && testsupport::LoopbackPortFree(port + 10000)) ports.push_back(port);
         }
         for (int port : ports) {
             const auto d = dir / std::to_string(port);
