@@ -348,8 +348,12 @@ void Put(const char* what, const std::string& table, std::string text) {
 }  // namespace
 
 bool RecordManager::IsPlainSetting(const std::string& name) {
-    // The analytics registration time is kept as a bare number.
-    return name == "AliyunRegTime";
+    // The analytics registration time is kept as a bare number; the shared
+    // database's login and the keys the social tokens are signed with
+    // (social/DBManager.h) as bare texts.
+    static constexpr std::string_view plain[] = {"AliyunRegTime",   "databaseUser",   "databasePassword",
+                                                 "databaseUid",     "socialTokenKey", "socialOwnTokenKey"};
+    return std::find(std::begin(plain), std::end(plain), name) != std::end(plain);
 }
 
 std::filesystem::path RecordManager::LegacyFile(const std::string& table) {

@@ -109,14 +109,21 @@ TEST_F(Startup, UnreadableStoredValuesReadAsAbsentAndTheStartGoesOn) {
 }
 
 // A plain text of the settings store is not a broken record table: the
-// start leaves it as it is and sets nothing aside.
+// start leaves it as it is, sets nothing aside and logs nothing of it (the
+// token keys once came out as ".broken" copies and an error at every start).
 TEST_F(Startup, APlainSettingIsNotTakenForABrokenTable) {
-    engine::Settings::SetString("AliyunRegTime", "1700000000");
+    const std::pair<const char*, const char*> plain[] = {
+        {"AliyunRegTime", "1700000000"},   {"databaseUser", "p_ab12"},
+        {"databasePassword", "pw0123"},    {"databaseUid", "1234567"},
+        {"socialTokenKey", "k0123456789abcdef"}, {"socialOwnTokenKey", "k2d1ecff4eba4dc1c1e73e3adfea719b2"}};
+    for (const auto& [name, text] : plain) engine::Settings::SetString(name, text);
     log_->Clear();
     data::RegisterServices();
-    EXPECT_EQ(engine::Settings::GetString("AliyunRegTime"), "1700000000");
-    EXPECT_FALSE(engine::Settings::HasKey("AliyunRegTime.broken"));
-    EXPECT_FALSE(log_->Contains("AliyunRegTime"));
+    for (const auto& [name, text] : plain) {
+        EXPECT_EQ(engine::Settings::GetString(name), text) << name;
+        EXPECT_FALSE(engine::Settings::HasKey(std::string(name) + ".broken")) << name;
+        EXPECT_FALSE(log_->Contains(name)) << name;
+    }
 }
 
 TEST_F(StartupFiles, AMissingLevelCountStopsTheStartBeforeAnythingIsWritten) {

@@ -5,6 +5,8 @@
 #include "SocialLoginFixture.h"
 #include "data/CloudCopy.h"
 #include "data/UserDataDifficult.h"
+#include "engine/Settings.h"
+#include "framework/RecordManager.h"
 #include "framework/UIManager.h"
 #include "social/FacebookManager.h"
 
@@ -267,6 +269,16 @@ TEST_F(CloudCopyTest, TheServerKeepsNoCopyForATokenThatIsNotTheAccounts) {
     U().SetUserGold(999);
     Frames(2);
     EXPECT_EQ(Cloud("77")->gold, 321);
+}
+
+// The login and the token keys live in the settings store beside the record
+// tables; the start's pass over the tables must know them as plain texts.
+TEST_F(CloudCopyTest, TheDatabaseSettingsAreNotTakenForRecordTables) {
+    DBManager::CloudTokenKey();  // makes the install's own key
+    ASSERT_TRUE(engine::Settings::HasKey(DBManager::OwnTokenKeySetting));
+    for (const char* name : {DBManager::LoginUserSetting, DBManager::LoginPasswordSetting, DBManager::LoginUidSetting,
+                             DBManager::TokenKeySetting, DBManager::OwnTokenKeySetting})
+        EXPECT_TRUE(RecordManager::IsPlainSetting(name)) << name;
 }
 
 TEST_F(CloudCopyTest, TheHooksUploadTheirValues) {
