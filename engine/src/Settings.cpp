@@ -62,6 +62,8 @@ SettingsStore::SettingsStore(const std::filesystem::path& file) : path_(file) {
                    "<-, starting with a fresh store");
         code = Open(why);
     }
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw SettingsError("the settings store ->" + file.string() + "<- is in use by another running game");
     if (code != SQLITE_OK) throw SettingsError("cannot open the settings store ->" + file.string() + "<-: " + why);
 }
 
@@ -80,8 +82,17 @@ int SettingsStore::Open(std::string& why) {
     try {
         // WAL with synchronous NORMAL: a committed write survives the process
         // being killed at any point; only a power cut can lose the last commits.
+        // The game keeps the file to itself while it runs: a write then takes
+        // no file locks (they were a third of a save's time), and a second game
+        // on the same data folder is refused instead of writing over the
+        // tables this one keeps in memory.
+        Exec("PRAGMA locking_mode=EXCLUSIVE");
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
+        // Takes the lock now, so a second game is refused at its start rather
+        // than at its first write.
+        Exec("BEGIN IMMEDIATE");
+        Exec("COMMIT");
         Exec("CREATE TABLE IF NOT EXISTS entries(name TEXT PRIMARY KEY, value TEXT NOT NULL)");
         Statement q(db_, "SELECT name, value FROM entries");
         if (!q.s) throw SettingsError(sqlite3_errmsg(db_));

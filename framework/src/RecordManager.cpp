@@ -27,12 +27,39 @@ struct CachedTable {
     std::uint64_t revision = 0;
 
     std::size_t TextSize() const { return 2 + memberBytes + (members.empty() ? 0 : members.size() - 1); }
-    // Where member i starts in the stored text.
+    // Where member i starts in the stored text: the opening brace, then each
+    // member before it with its comma. Summed through `spans`, so a save into a
+    // table of thousands of keys does not walk every member before its own.
     std::size_t Offset(std::size_t i) const {
         std::size_t at = 1;
-        for (std::size_t j = 0; j < i; ++j) at += members[j].size() + 1;
+        for (std::size_t k = i; k > 0; k &= k - 1) at += spans[k];
         return at;
     }
+    // After `members` was filled anew.
+    void IndexMembers() {
+        spans.assign(members.size() + 1, 0);
+        for (std::size_t k = 1; k < spans.size(); ++k) {
+            spans[k] += members[k - 1].size() + 1;
+            if (const std::size_t up = k + (k & (~k + 1)); up < spans.size()) spans[up] += spans[k];
+        }
+    }
+    // Member i's text changed from `before` bytes to its present size.
+    void MemberResized(std::size_t i, std::size_t before) {
+        const std::size_t after = members[i].size();
+        for (std::size_t k = i + 1; k < spans.size(); k += k & (~k + 1)) spans[k] = spans[k] - before + after;
+    }
+    // A member was pushed at the end.
+    void MemberAdded() {
+        const std::size_t k = members.size();
+        // Slot k sums the members from k - lowbit(k) + 1 to k: the new one and
+        // those before it that the slot covers.
+        const std::size_t low = k & (~k + 1);
+        spans.push_back(members[k - 1].size() + 1 + (Offset(k - 1) - Offset(k - low)));
+    }
+
+private:
+    // Fenwick sums of the members' lengths plus their commas, from index 1.
+    std::vector<std::size_t> spans{0};
 };
 
 // Tables of the running game; a new runtime starts with an empty cache.
@@ -317,6 +344,7 @@ void EnsureMembers(CachedTable& c) {
         c.members.push_back(MemberText(key, field, exact));
         c.memberBytes += c.members.back().size();
     }
+    c.IndexMembers();
 }
 
 // The stored text of the table with member `at` replaced by `piece` (npos:
@@ -497,10 +525,13 @@ void RecordManager::SaveField(const std::string& table, const std::string& key, 
     if (at == RecordTable::npos) {
         c.table.Set(key, std::move(stored));
         c.members.push_back(std::move(piece));
+        c.MemberAdded();
     } else {
-        c.memberBytes -= c.members[at].size();
+        const std::size_t before = c.members[at].size();
+        c.memberBytes -= before;
         c.table[at].second = std::move(stored);
         c.members[at] = std::move(piece);
+        c.MemberResized(at, before);
     }
 }
 

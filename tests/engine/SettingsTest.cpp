@@ -183,37 +183,69 @@ TEST_F(SettingsStoreTest, AWriteGroupKilledAtAnyWriteKeepsAllOrNothing) {
     }
 }
 
+// A running game keeps its store to itself: another process opening the
+// same file is refused with a clear error, and the first writes on.
+TEST_F(SettingsStoreTest, ASecondGameOnTheSameFileIsRefusedWhileTheFirstRuns) {
+    const auto file = dir / "settings.db";
+    {
+        SettingsStore s(file);
+        s.SetString("gold", "100");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int code = 3;
+            try {
+                SettingsStore other(file);
+                code = 0;
+            } catch (const engine::SettingsError& e) {
+                code = std::string(e.what()).find("is in use by another running game") != std::string::npos ? 1 : 2;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "0: opened beside the running store, 2: another error";
+        EXPECT_EQ(s.GetString("gold"), "100");
+        s.SetString("gold", "200");
+    }
+    SettingsStore again(file);
+    EXPECT_EQ(again.GetString("gold"), "200");
+}
+
 TEST_F(SettingsStoreTest, ARolledBackGroupLeavesReadsAndTheFileAsBefore) {
     const auto file = dir / "settings.db";
-    SettingsStore s(file);
-    s.SetString("gold", "100");
-    s.SetString("long", std::string(40000, 'o'));
-    const auto revision = s.Revision("gold");
+    {
+        SettingsStore s(file);
+        s.SetString("gold", "100");
+        s.SetString("long", std::string(40000, 'o'));
+        const auto revision = s.Revision("gold");
 
-    s.BeginGroup();
-    s.SetString("gold", "600");
-    s.BeginGroup();  // a nested group joins the outer one
-    s.SetString("fresh", "x");
-    s.Splice("long", 0, 1, "n");
-    s.CommitGroup();
-    EXPECT_EQ(s.GetString("gold"), "600");
-    s.RollbackGroup();
-    EXPECT_FALSE(s.InGroup());
-    EXPECT_EQ(s.GetString("gold"), "100");
-    EXPECT_FALSE(s.HasKey("fresh"));
-    EXPECT_EQ(s.GetString("long")[0], 'o');
-    EXPECT_NE(s.Revision("gold"), revision);  // copies made inside the group are stale
+        s.BeginGroup();
+        s.SetString("gold", "600");
+        s.BeginGroup();  // a nested group joins the outer one
+        s.SetString("fresh", "x");
+        s.Splice("long", 0, 1, "n");
+        s.CommitGroup();
+        EXPECT_EQ(s.GetString("gold"), "600");
+        s.RollbackGroup();
+        EXPECT_FALSE(s.InGroup());
+        EXPECT_EQ(s.GetString("gold"), "100");
+        EXPECT_FALSE(s.HasKey("fresh"));
+        EXPECT_EQ(s.GetString("long")[0], 'o');
+        EXPECT_NE(s.Revision("gold"), revision);  // copies made inside the group are stale
 
-    // An inner rollback throws the whole group away: the outer one can
-    // neither write nor commit any more.
-    s.BeginGroup();
-    s.SetString("gold", "700");
-    s.BeginGroup();
-    s.RollbackGroup();
-    EXPECT_THROW(s.SetString("gold", "800"), engine::SettingsError);
-    EXPECT_THROW(s.CommitGroup(), engine::SettingsError);
-    EXPECT_FALSE(s.InGroup());
-    s.SetString("after", "1");  // outside any group writes go through again
+        // An inner rollback throws the whole group away: the outer one can
+        // neither write nor commit any more.
+        s.BeginGroup();
+        s.SetString("gold", "700");
+        s.BeginGroup();
+        s.RollbackGroup();
+        EXPECT_THROW(s.SetString("gold", "800"), engine::SettingsError);
+        EXPECT_THROW(s.CommitGroup(), engine::SettingsError);
+        EXPECT_FALSE(s.InGroup());
+        s.SetString("after", "1");  // outside any group writes go through again
+    }
 
     SettingsStore again(dir / "settings.db");
     EXPECT_EQ(again.GetString("gold"), "100");

@@ -193,8 +193,18 @@ TEST_F(RecordStore, ATableTextThatIsNotAnObjectReadsEmptyAndIsKept) {
 
 TEST_F(RecordStore, SavesAreOnDiskAtOnce) {
     RecordManager::SaveRecord("UserData", "gold", 900);
-    // A second store on the same file, as after a crash, sees the save.
-    engine::SettingsStore other(rt().settings().path());
+    // The files as a crash now would leave them, opened by another store
+    // (the game's own keeps the file to itself while it runs).
+    const auto from = rt().settings().path();
+    const auto crashed = assetsDir_ / "crashed";
+    std::filesystem::create_directories(crashed);
+    for (const char* suffix : {"", "-wal"}) {
+        auto file = from;
+        file += suffix;
+        if (std::filesystem::exists(file))
+            std::filesystem::copy_file(file, crashed / (from.filename().string() + suffix));
+    }
+    engine::SettingsStore other(crashed / from.filename());
     EXPECT_EQ(other.GetString("UserData"), R"({"gold":"{\"m_type\":2,\"m_content\":\"900\",\"m_enumType\":\"\"}"})");
 }
 
