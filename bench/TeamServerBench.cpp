@@ -75,13 +75,6 @@ pid_t Spawn(std::vector<std::string> args) {
     return pid;
 }
 
-template <class F>
-bool WaitFor(F done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return done();
-}
-
 // One server, or three masters made a cluster; killed when it ends.
 struct Servers {
     std::vector<int> ports;
@@ -109,7 +102,7 @@ struct Servers {
             pids.push_back(pid);
         }
         for (int port : ports)
-            if (!WaitFor([&] { return Command(port, {"PING"}) == "PONG"; })) return;
+            if (!testsupport::WaitFor([&] { return Command(port, {"PING"}) == "PONG"; }, std::chrono::seconds(60))) return;
         if (masters > 1) {
             std::vector<std::string> create = {"redis-cli", "--cluster", "create"};
             for (int port : ports) create.push_back("127.0.0.1:" + std::to_string(port));
@@ -117,11 +110,13 @@ struct Servers {
             int status = 0;
             const pid_t cli = Spawn(create);
             if (cli <= 0 || ::waitpid(cli, &status, 0) != cli || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return;
-            const bool ok = WaitFor([&] {
-                for (int port : ports)
-                    if (Command(port, {"CLUSTER", "INFO"}).find("cluster_state:ok") == std::string::npos) return false;
-                return true;
-            });
+            const bool ok = testsupport::WaitFor(
+                [&] {
+                    for (int port : ports)
+                        if (Command(port, {"CLUSTER", "INFO"}).find("cluster_state:ok") == std::string::npos) return false;
+                    return true;
+                },
+                std::chrono::seconds(60));
             if (!ok) return;
         }
         up = true;

@@ -64,24 +64,6 @@ public:
     }
 
 private:
-    template <class F>
-    static bool WaitFor(F done, std::chrono::steady_clock::duration bound) {
-        const auto until = std::chrono::steady_clock::now() + bound;
-        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return done();
-    }
-
-    static bool Accepts(int port) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(s);
-        return ok;
-    }
-
     // A port whose cluster bus port (10000 up) is free too, both below the
     // kernel's range for outgoing connections.
     static int CandidatePort() {
@@ -125,7 +107,7 @@ private:
         }
         // Each answers before the cluster is made of them.
         for (int port : ports_)
-            if (!WaitFor([&] { return Accepts(port) && Command(port, {"PING"}) == "PONG"; }, std::chrono::seconds(60))) return;
+            if (!WaitFor([&] { return LoopbackAccepts(port) && Command(port, {"PING"}) == "PONG"; }, std::chrono::seconds(60))) return;
         std::vector<std::string> create = {"redis-cli", "--cluster", "create"};
         for (int port : ports_) create.push_back("127.0.0.1:" + std::to_string(port));
         create.insert(create.end(), {"--cluster-replicas", "0", "--cluster-yes"});

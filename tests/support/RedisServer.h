@@ -57,7 +57,7 @@ public:
     // kill() returns, and a command sent in between would still be answered.
     void Pause() {
         ::kill(pid_, SIGSTOP);
-        WaitFor([this] { return Stopped(); }, std::chrono::seconds(30));
+        WaitFor([this] { return Stopped(); }, std::chrono::seconds(30), std::chrono::milliseconds(5));
     }
     void Resume() { ::kill(pid_, SIGCONT); }
     // Starts again on the same port; `empty` drops what it had kept.
@@ -77,12 +77,6 @@ public:
     }
 
 private:
-    template <class F>
-    static bool WaitFor(F done, std::chrono::steady_clock::duration bound) {
-        const auto until = std::chrono::steady_clock::now() + bound;
-        while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
-    }
     bool Exited() {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
@@ -146,7 +140,7 @@ private:
             pid_ = -1;
             return;
         }
-        WaitFor([this] { return Exited() || Accepts(); }, std::chrono::seconds(60));
+        WaitFor([this] { return Exited() || Accepts(); }, std::chrono::seconds(60), std::chrono::milliseconds(5));
         if (pid_ > 0 && !Accepts()) {
             ADD_FAILURE() << "redis-server did not answer on port " << port_ << " within a minute";
             Kill();
