@@ -5,7 +5,7 @@ SWAPSTEAD_PACKAGES=(
   cmake g++ clang ninja-build pkg-config ccache
   libsqlite3-dev nlohmann-json3-dev zlib1g-dev libpng-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libfreetype-dev libharfbuzz-dev
   fonts-dejavu-core fonts-wqy-microhei
   redis-server libhiredis-dev libssl-dev
 )

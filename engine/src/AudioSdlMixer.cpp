@@ -1,5 +1,4 @@
 // SDL2_mixer back end: plays the service's voices on mixer channels.
-#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/SharedLibrary.h"
+#include "SdlLibrary.h"
 
 namespace engine {
 namespace {
@@ -82,18 +82,19 @@ public:
 
     bool Open() {
         std::string why;
-        mix_ = LoadMixer(why);
+        sdl_ = LoadSdl(why);
+        if (sdl_) mix_ = LoadMixer(why);
         if (!mix_) {
             Log::Warning("no audio: " + why);
             return false;
         }
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Log::Warning(std::string("no audio: ") + SDL_GetError());
+        if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Warning(std::string("no audio: ") + sdl_->GetError());
             return false;
         }
         subsystem_ = true;
         if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            Log::Warning(std::string("no audio device: ") + SDL_GetError());
+            Log::Warning(std::string("no audio device: ") + sdl_->GetError());
             return false;
         }
         open_ = true;
@@ -108,7 +109,7 @@ public:
                 if (chunk) mix_->FreeChunk(chunk);
             mix_->CloseAudio();
         }
-        if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (subsystem_) sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     void Play(VoiceId voice, const AudioClip& clip, float /*offset*/, bool loop, float volume, float /*pitch*/) override {
@@ -117,7 +118,7 @@ public:
         ForgetFinished();
         const int channel = mix_->PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
         if (channel < 0) {
-            if (!reportedBusy_) Log::Warning(std::string("sound dropped, every mixer channel is busy: ") + SDL_GetError());
+            if (!reportedBusy_) Log::Warning(std::string("sound dropped, every mixer channel is busy: ") + sdl_->GetError());
             reportedBusy_ = true;
             return;
         }
@@ -177,12 +178,13 @@ private:
         if (!open_ || !clip.file()) return nullptr;
         const std::string path = clip.file()->string();
         if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
-        Mix_Chunk* chunk = mix_->LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-        if (!chunk) Log::Warning("cannot decode sound ->" + path + "<-: " + SDL_GetError());
+        Mix_Chunk* chunk = mix_->LoadWAV_RW(sdl_->RWFromFile(path.c_str(), "rb"), 1);
+        if (!chunk) Log::Warning("cannot decode sound ->" + path + "<-: " + sdl_->GetError());
         chunks_[path] = chunk;  // a failure is remembered too, so it is reported once
         return chunk;
     }
 
+    const Sdl* sdl_ = nullptr;
     const Mixer* mix_ = nullptr;
     bool subsystem_ = false;
     bool open_ = false;

@@ -1,7 +1,11 @@
 #pragma once
-// Internal: text through SDL2_ttf. DejaVu Sans for Latin, Greek and Cyrillic,
-// WenQuanYi Micro Hei for whatever DejaVu lacks (Chinese, Japanese), chosen per
-// character. One per runtime (fonts are closed with it).
+// Internal: text through FreeType, shaped by HarfBuzz. DejaVu Sans for Latin,
+// Greek and Cyrillic, WenQuanYi Micro Hei for whatever DejaVu lacks (Chinese,
+// Japanese), chosen per character. One per runtime (fonts are closed with it).
+// Lines are laid out and drawn as SDL2_ttf 2.20 lays them out (its sizes,
+// ascent and line skip, light hinting, bold smeared across where the face has
+// no bold of its own), so the window's text is the same without the window
+// library loaded.
 #include <map>
 #include <memory>
 #include <string>
@@ -12,7 +16,7 @@
 
 #include "engine/Bitmap.h"
 
-typedef struct _TTF_Font TTF_Font;
+typedef struct FT_LibraryRec_* FT_Library;
 
 namespace engine {
 
@@ -47,16 +51,14 @@ private:
         int family;
         std::string text;
     };
-    TTF_Font* Font(int family, int px, bool bold);
+    struct Face;
+    struct Line;
+    Face* Font(int family, int px, bool bold);
     std::vector<Run> Split(std::string_view utf8, int px, bool bold);
 
     bool ok_ = false;
-    bool ttfInit_ = false;
-    struct Face {
-        TTF_Font* font = nullptr;
-        int px = 0;  // the size it is set to now
-    };
-    std::map<std::pair<int, bool>, Face> fonts_;  // by family and boldness
+    FT_Library library_ = nullptr;
+    std::map<std::pair<int, bool>, std::unique_ptr<Face>> fonts_;  // by family and boldness
     std::unordered_map<std::string, std::shared_ptr<const TextBitmap>> cache_;
 };
 

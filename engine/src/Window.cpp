@@ -1,6 +1,5 @@
 #include "engine/Window.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include "engine/Runtime.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "SdlLibrary.h"
 
 namespace engine {
 namespace {
@@ -93,6 +93,7 @@ int MapButton(Uint8 b) {
 }  // namespace
 
 struct Window::Impl {
+    const Sdl* sdl = nullptr;
     Runtime* rt = nullptr;
     SDL_Window* window = nullptr;
     SDL_Rect dest{0, 0, 0, 0};
@@ -107,14 +108,14 @@ struct Window::Impl {
             fr.SetPresenter({});
             fr.SetRenderEveryFrame(false);
         }
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (window) sdl->DestroyWindow(window);
+        if (sdl) sdl->QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     // The frame is the largest 9:16 rectangle the window holds, drawn at the
     // window's own pixels so nothing is scaled.
     void Fit() {
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        SDL_Surface* surface = sdl->GetWindowSurface(window);
         if (!surface || surface->w <= 0 || surface->h <= 0) return;
         const int ww = surface->w, wh = surface->h;
         int h = wh, w = wh * Screen::kReferenceWidth / Screen::kReferenceHeight;
@@ -132,8 +133,8 @@ struct Window::Impl {
     Vec2 ToScreen(int x, int y) const {
         // Window coordinates may differ from pixels on high-density screens.
         int ww = 0, wh = 0;
-        SDL_GetWindowSize(window, &ww, &wh);
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        sdl->GetWindowSize(window, &ww, &wh);
+        SDL_Surface* surface = sdl->GetWindowSurface(window);
         const int rw = surface ? surface->w : ww, rh = surface ? surface->h : wh;
         const float sx = ww > 0 ? static_cast<float>(rw) / ww : 1, sy = wh > 0 ? static_cast<float>(rh) / wh : 1;
         const float px = x * sx - dest.x, py = y * sy - dest.y;
@@ -149,7 +150,7 @@ struct Window::Impl {
     // display's work overlap that painting.
     void Present(const Bitmap& frame) {
         if (frame.empty()) return;
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        SDL_Surface* surface = sdl->GetWindowSurface(window);
         if (!surface) return;
         // A picture of an older size (the window was just resized) waits for
         // the next one.
@@ -157,7 +158,7 @@ struct Window::Impl {
             dest.y + dest.h > surface->h)
             return;
         if (shown.width() != frame.width() || shown.height() != frame.height()) whole = true;
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        if (SDL_MUSTLOCK(surface) && sdl->LockSurface(surface) != 0) return;
         auto* pixels = static_cast<Uint8*>(surface->pixels) + dest.y * surface->pitch +
                        dest.x * surface->format->BytesPerPixel;
         const std::size_t rowBytes = static_cast<std::size_t>(frame.width()) * 4;
@@ -166,7 +167,7 @@ struct Window::Impl {
             if (swap) {
                 for (int y = y0; y < y1; ++y) SwapRedAndBlue(frame.Row(y), pixels + y * surface->pitch, frame.width());
             } else {
-                SDL_ConvertPixels(frame.width(), y1 - y0, SDL_PIXELFORMAT_RGBA32, frame.Row(y0), frame.width() * 4,
+                sdl->ConvertPixels(frame.width(), y1 - y0, SDL_PIXELFORMAT_RGBA32, frame.Row(y0), frame.width() * 4,
                                   surface->format->format, pixels + y0 * surface->pitch, surface->pitch);
             }
             std::memcpy(shown.Row(y0), frame.Row(y0), rowBytes * static_cast<std::size_t>(y1 - y0));
@@ -174,7 +175,7 @@ struct Window::Impl {
         };
         rects.clear();
         if (whole) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            sdl->FillRect(surface, nullptr, sdl->MapRGB(surface->format, 0, 0, 0));
             shown = Bitmap(frame.width(), frame.height());
             send(0, frame.height());
         } else {
@@ -208,29 +209,29 @@ struct Window::Impl {
             }
         }
         shownStamp = frame.stamp();
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        if (whole) SDL_UpdateWindowSurface(window);
-        else if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+        if (SDL_MUSTLOCK(surface)) sdl->UnlockSurface(surface);
+        if (whole) sdl->UpdateWindowSurface(window);
+        else if (!rects.empty()) sdl->UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
         whole = false;
     }
 
     Bitmap Shown() {
-        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        SDL_Surface* surface = sdl->GetWindowSurface(window);
         if (!surface || dest.w <= 0 || dest.h <= 0) return {};
         Bitmap out(dest.w, dest.h);
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
+        if (SDL_MUSTLOCK(surface) && sdl->LockSurface(surface) != 0) return {};
         const auto* pixels = static_cast<const Uint8*>(surface->pixels) + dest.y * surface->pitch +
                              dest.x * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(dest.w, dest.h, surface->format->format, pixels, surface->pitch, SDL_PIXELFORMAT_RGBA32,
+        sdl->ConvertPixels(dest.w, dest.h, surface->format->format, pixels, surface->pitch, SDL_PIXELFORMAT_RGBA32,
                           out.data(), dest.w * 4);
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (SDL_MUSTLOCK(surface)) sdl->UnlockSurface(surface);
         return out;
     }
 
     bool Pump() {
         InputSystem& in = InputSystem::Get();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (sdl->PollEvent(&e)) {
             switch (e.type) {
                 case SDL_QUIT: return false;
                 case SDL_WINDOWEVENT:
@@ -277,8 +278,10 @@ std::unique_ptr<Window> Window::Open(Runtime& rt, int width, int height, std::st
         why = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = std::string("the display cannot be used: ") + SDL_GetError();
+    const Sdl* sdl = LoadSdl(why);
+    if (!sdl) return nullptr;
+    if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = std::string("the display cannot be used: ") + sdl->GetError();
         return nullptr;
     }
     // Our pictures are finished pixels. On X11 the window's own shared-memory
@@ -286,23 +289,24 @@ std::unique_ptr<Window> Window::Open(Runtime& rt, int width, int height, std::st
     // texture of the whole window, uploaded and drawn again every frame
     // (in software, with a thread per core, on a machine without a GPU). An
     // SDL_FRAMEBUFFER_ACCELERATION set by the player still decides.
-    if (const char* video = SDL_GetCurrentVideoDriver(); video && std::strcmp(video, "x11") == 0)
-        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (const char* video = sdl->GetCurrentVideoDriver(); video && std::strcmp(video, "x11") == 0)
+        sdl->SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     auto impl = std::make_unique<Impl>();
-    impl->window = SDL_CreateWindow("Swapstead", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    impl->sdl = sdl;
+    impl->window = sdl->CreateWindow("Swapstead", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) {
-        why = std::string("no window: ") + SDL_GetError();
+        why = std::string("no window: ") + sdl->GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(impl->window, 180, 320);
-    if (!SDL_GetWindowSurface(impl->window)) {
-        why = std::string("no window surface: ") + SDL_GetError();
+    sdl->SetWindowMinimumSize(impl->window, 180, 320);
+    if (!sdl->GetWindowSurface(impl->window)) {
+        why = std::string("no window surface: ") + sdl->GetError();
         return nullptr;
     }
     impl->rt = &rt;
     float ddpi = 0;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(impl->window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
+    if (sdl->GetDisplayDPI(sdl->GetWindowDisplayIndex(impl->window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) Screen::SetDpi(ddpi);
     impl->Fit();
     FrameRenderer& fr = FrameRenderer::Get();
     fr.SetRenderEveryFrame(true);
