@@ -16,6 +16,7 @@
 #include "Props.h"
 #include "engine/QuickJson.h"
 #include "TextEngine.h"
+#include "engine/FileRead.h"
 #include "engine/Log.h"
 #include "engine/Painter.h"
 #include "engine/Paths.h"
@@ -304,10 +305,7 @@ public:
                 if (e.path().extension() == ".json") files.push_back(e.path());
         std::sort(files.begin(), files.end());
         for (auto& f : files) {
-            std::ifstream in(f);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            auto read = Art::ReadRules(ss.str(), f.string());
+            auto read = Art::ReadRules(ReadWholeFile(f).value_or(""), f.string());
             rules_.insert(rules_.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
         }
     }

@@ -7,7 +7,9 @@ namespace engine {
 
 RenderTexture::RenderTexture(int width, int height)
     : width_(std::max(1, width)), height_(std::max(1, height)),
-      texture_(std::make_shared<Texture>("RenderTexture", Bitmap(width_, height_), true)) {}
+      // The blank picture is made when it is first shown: a headless run
+      // never paints it, and a room's picture is some 3 MB.
+      texture_(std::make_shared<Texture>("RenderTexture", width_, height_, [w = width_, h = height_] { return Bitmap(w, h); })) {}
 
 RenderTexture::~RenderTexture() = default;
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/ComponentRegistry.h"
+#include "engine/FileRead.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -26,13 +27,7 @@ Cache& TheCache() {
     return c;
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::optional<std::string> ReadFile(const std::filesystem::path& file) { return ReadWholeFile(file); }
 
 }  // namespace
 

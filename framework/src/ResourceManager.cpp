@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/FileRead.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -57,18 +58,12 @@ std::string ResourceIOTool::ReadStringByFile(const std::string& path) {
         engine::Log::Info("path dont exists ! : " + path);
         return "";
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        engine::Log::Info("Load text fail ! message:cannot open " + path);
+    auto text = engine::ReadWholeFile(path);
+    if (!text) {
+        engine::Log::Info("Load text fail ! message:cannot open or read " + path);
         return "";
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        engine::Log::Info("Load text fail ! message:read error in " + path);
-        return "";
-    }
-    return s.str();
+    return std::move(*text);
 }
 
 std::string PathTool::GetPath(ResLoadLocation location) {
