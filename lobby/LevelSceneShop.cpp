@@ -9,6 +9,7 @@
 #include "data/UserData.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/ScrollRect.h"
 #include "engine/Selectable.h"
 #include "framework/LanguageManager.h"
 #include "framework/RecordManager.h"
@@ -223,9 +224,29 @@ void LevelSceneShop::Awake() {
     shopGold = engine::Ref<ShopGold>(levelui::Find<ShopGold>(gameObject(), goldPath_));
 }
 
-void LevelSceneShop::Start() { Build(); }
+void LevelSceneShop::Start() {
+    if (InView()) Build();
+}
+
+// After every Update, so a page the paged view moved into sight this frame is
+// built before the frame is drawn.
+void LevelSceneShop::LateUpdate() {
+    if (!built_ && InView()) Build();
+}
+
+bool LevelSceneShop::InView() const {
+    const auto* page = dynamic_cast<const engine::RectTransform*>(transform());
+    const engine::ScrollRect* view = gameObject()->GetComponentInParent<engine::ScrollRect>();
+    const engine::RectTransform* port = view ? view->viewport() : nullptr;
+    if (!page || !port || port == page) return true;
+    engine::Vec3 a[4], b[4];
+    page->GetWorldCorners(a);
+    port->GetWorldCorners(b);
+    return a[0].x < b[2].x && a[2].x > b[0].x && a[0].y < b[2].y && a[2].y > b[0].y;
+}
 
 void LevelSceneShop::Build() {
+    built_ = true;
     if (shopPakege) shopPakege->gameObject()->SetActive(false);
     if (shopGold) shopGold->gameObject()->SetActive(false);
     const bool starterBought = RecordManager::GetBoolRecord(UserData::c_table, "shop1", false);

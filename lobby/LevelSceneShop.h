@@ -106,6 +106,9 @@ public:
 
 // On the shop page. Template properties: "shopPakege" and "shopGold" (paths
 // of the two cell templates, children of the page's list).
+// The page makes its cells the first time any of it is in its paged view's
+// viewport (at its start when it is), not at the lobby's start: most visits
+// to the lobby never show it, and its cells were an eighth of the start.
 class LevelSceneShop : public engine::Behaviour {
 public:
     static LevelSceneShop* Instance() { return s_instance.Get(); }
@@ -116,6 +119,11 @@ public:
     std::map<std::string, engine::Ref<engine::GameObject>> dicItem;
     // Row names in the order the cells were made.
     std::vector<std::string> order;
+    // Whether the cells were made.
+    bool built() const { return built_; }
+    // Whether any of the page lies in its paged view's viewport (true for a
+    // page outside any scroll view).
+    bool InView() const;
 
     // Hides the starter pack's cell once it was bought.
     void HideOtherItem();
@@ -133,9 +141,11 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
 
 private:
     void Build();
+    bool built_ = false;
     std::string pakegePath_, goldPath_;
     static inline StaticInstance<LevelSceneShop> s_instance;
 };

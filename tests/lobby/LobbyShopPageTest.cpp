@@ -69,6 +69,11 @@ protected:
         fs::remove_all(overlay_);
     }
     LevelSceneShop& Page() { return *LevelSceneShop::Instance(); }
+    // As a player does: the bottom bar's shop button, and the page slides in.
+    void OpenPage() {
+        engine::Automation::Click("LevelSceneCanvas/BottomBar/Cells/Cell0/Btn");
+        rt().Step(40);
+    }
     ShopPakage* Package(const char* row) {
         auto* go = engine::GameObject::Find(std::string(kList) + row);
         return go ? go->GetComponent<ShopPakage>() : nullptr;
@@ -79,7 +84,34 @@ protected:
 
 }  // namespace
 
+TEST_F(LobbyShopPageTest, TheCellsAreMadeInTheFirstFrameThePageIsSeen) {
+    // The lobby opens on its home page, two pages away: no cells yet.
+    ASSERT_FALSE(Page().InView());
+    EXPECT_FALSE(Page().built());
+    EXPECT_TRUE(Page().order.empty());
+    rt().Step(5);
+    EXPECT_FALSE(Page().built());
+    // Sliding there, every frame that shows any of the page shows its cells.
+    engine::Automation::Click("LevelSceneCanvas/BottomBar/Cells/Cell0/Btn");
+    int seen = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        rt().Step(1);
+        if (!Page().InView()) continue;
+        ++seen;
+        EXPECT_TRUE(Page().built()) << "frame " << frame;
+        EXPECT_EQ(Page().order.size(), 12u) << "frame " << frame;
+    }
+    EXPECT_GT(seen, 0);
+    // Made once: sliding away and back makes no second set.
+    engine::Automation::Click("LevelSceneCanvas/BottomBar/Cells/Cell2/Btn");
+    rt().Step(40);
+    OpenPage();
+    EXPECT_EQ(Page().order.size(), 12u);
+    EXPECT_EQ(engine::GameObject::Find(kList)->transform()->childCount(), 14);
+}
+
 TEST_F(LobbyShopPageTest, TheCellsFollowTheTable) {
+    OpenPage();
     EXPECT_EQ(Page().order, (std::vector<std::string>{"shop1", "shop2", "shop3", "shop4", "shop5", "shop6", "gold1",
                                                       "gold2", "gold3", "gold4", "gold5", "gold6"}));
     // In the list as in the table, after the two hidden templates.
@@ -95,6 +127,7 @@ TEST_F(LobbyShopPageTest, TheCellsFollowTheTable) {
     EXPECT_FALSE(Page().dicItem["shop1"]->activeSelf());
     rt().LoadSceneNow(ApplicationManager::LevelScene);
     rt().Step(1);
+    OpenPage();
     EXPECT_EQ(Page().order.front(), "shop2");
     EXPECT_EQ(Page().order.size(), 11u);
     EXPECT_EQ(Package("shop1"), nullptr);
@@ -118,6 +151,7 @@ TEST_F(LobbyShopPageTest, WhatAPackageShows) {
         {"shop6", "Legendary Pack", false, "", 0,
          {"Prop0 1h", "Prop1 3", "Prop2 3", "Prop3 3", "Prop4 3", "Prop5 3", "Prop6 3", "Prop9 3"}, true},
     };
+    OpenPage();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         ShopPakage* cell = Package(c.row);

@@ -112,6 +112,7 @@ TEST_F(BuyerTest, OneTimePacksAreSoldOnceAndNoAdsTagsGoWithTheNoAdsPack) {
     // The next visit of the lobby.
     rt().LoadSceneNow(ApplicationManager::LevelScene);
     rt().Step(2);
+    OpenShopPage();
     EXPECT_EQ(PageCell("shop1"), nullptr);
     EXPECT_FALSE(PageCell("shop4")->GetComponent<ShopPakage>()->noADS->activeSelf());
 }
