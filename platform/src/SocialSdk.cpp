@@ -1,17 +1,17 @@
 #include "platform/SocialSdk.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <mutex>
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Runtime.h"
+#include "engine/SharedLibrary.h"
 
 namespace platform {
 namespace {
@@ -109,13 +109,54 @@ bool IsSocialTokenKey(const std::string& key) {
     return true;
 }
 
+namespace {
+
+// libcrypto, opened at the first token rather than bound at every start: its
+// thousands of relocations cost each start a millisecond or two, and most
+// runs sign nothing. Only these calls are used; openssl/evp.h gives the types.
+struct Crypto {
+    const EVP_MD* (*Sha1)();
+    unsigned char* (*Hmac)(const EVP_MD*, const void*, int, const unsigned char*, std::size_t, unsigned char*,
+                           unsigned int*);
+    int (*MemCmp)(const void*, const void*, std::size_t);
+};
+
+const Crypto* LoadCrypto() {
+    static std::once_flag once;
+    static Crypto crypto{};
+    static const Crypto* loaded = nullptr;
+    std::call_once(once, [] {
+        static engine::SharedLibrary lib;
+        std::string why;
+        if (!lib.Open({"libcrypto.so.3", "libcrypto.so"}, why)) {
+            engine::Log::Error("social tokens cannot be made or checked: libcrypto could not be loaded: " + why);
+            return;
+        }
+        bool complete = true;
+        auto bind = [&](auto& fn, const char* symbol) { complete = lib.Bind(fn, symbol) && complete; };
+        bind(crypto.Sha1, "EVP_sha1");
+        bind(crypto.Hmac, "HMAC");
+        bind(crypto.MemCmp, "CRYPTO_memcmp");
+        if (!complete) {
+            engine::Log::Error("social tokens cannot be made or checked: libcrypto lacks a call they use");
+            return;
+        }
+        loaded = &crypto;
+    });
+    return loaded;
+}
+
+}  // namespace
+
 std::string SocialToken(const std::string& key, const std::string& socialId) {
     if (!IsSocialTokenKey(key) || !IsPlainSocialId(socialId)) return {};
+    const Crypto* crypto = LoadCrypto();
+    if (!crypto) return {};
     const std::string message = kTokenScope + socialId;
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
-              message.size(), mac, &len))
+    if (!crypto->Hmac(crypto->Sha1(), key.data(), static_cast<int>(key.size()),
+                      reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &len))
         return {};
     static const char* digits = "0123456789abcdef";
     std::string out;
@@ -128,7 +169,8 @@ std::string SocialToken(const std::string& key, const std::string& socialId) {
 
 bool SocialTokenMatches(const std::string& key, const std::string& socialId, const std::string& token) {
     const std::string want = SocialToken(key, socialId);
-    return !want.empty() && token.size() == want.size() && CRYPTO_memcmp(want.data(), token.data(), want.size()) == 0;
+    // SocialToken gave a token, so the library is there.
+    return !want.empty() && token.size() == want.size() && LoadCrypto()->MemCmp(want.data(), token.data(), want.size()) == 0;
 }
 
 SocialSdk& Social::Sdk() { return *State().sdk; }
