@@ -276,9 +276,18 @@ GameObject* TemplateBuilder::Copy(Runtime& rt, const GameObject& original, Trans
 std::unique_ptr<GameObject> TemplateBuilder::CopyDetached(const GameObject& original) {
     std::unique_ptr<GameObject> go;
     if (original.sourcePrefab_ && original.sourceNode_) {
-        nlohmann::json node = *original.sourceNode_;
-        node.erase("children");
-        node.erase("template");
+        // The node's own fields only: its children are copied from the live
+        // children below, and copying the whole subtree at every level made
+        // a deep template's copy cost its size times its depth.
+        const nlohmann::json& source = *original.sourceNode_;
+        nlohmann::json node;
+        if (source.is_object()) {
+            node = nlohmann::json::object();
+            for (auto it = source.begin(); it != source.end(); ++it)
+                if (it.key() != "children" && it.key() != "template") node.emplace(it.key(), it.value());
+        } else {
+            node = source;
+        }
         go = BuildDetached(original.sourcePrefab_, node, 0);
         go->sourcePrefab_ = original.sourcePrefab_;
         go->sourceNode_ = original.sourceNode_;
