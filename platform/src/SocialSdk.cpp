@@ -1,6 +1,8 @@
 #include "platform/SocialSdk.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <cctype>
@@ -113,12 +115,12 @@ namespace {
 
 // libcrypto, opened at the first token rather than bound at every start: its
 // thousands of relocations cost each start a millisecond or two, and most
-// runs sign nothing. Only these calls are used; openssl/evp.h gives the types.
+// runs sign nothing. Only these calls are used; OpenSSL's headers give their
+// types.
 struct Crypto {
-    const EVP_MD* (*Sha1)();
-    unsigned char* (*Hmac)(const EVP_MD*, const void*, int, const unsigned char*, std::size_t, unsigned char*,
-                           unsigned int*);
-    int (*MemCmp)(const void*, const void*, std::size_t);
+    decltype(&EVP_sha1) Sha1;
+    decltype(&HMAC) Hmac;
+    decltype(&CRYPTO_memcmp) MemCmp;
 };
 
 const Crypto* LoadCrypto() {
