@@ -1,6 +1,5 @@
 #include "engine/Window.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
