@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "engine/Audio.h"
@@ -38,40 +37,24 @@ struct Mixer {
 // The library once per process; null (with `why` said) when it cannot be
 // opened or lacks a call we use.
 const Mixer* LoadMixer(std::string& why) {
-    static std::once_flag once;
-    static Mixer mix{};
-    static const Mixer* loaded = nullptr;
-    static std::string failure;
-    std::call_once(once, [] {
-        static SharedLibrary lib;
-        std::string error;
-        if (!lib.Open({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}, error)) {
-            failure = "the sound library could not be loaded: " + error;
-            return;
-        }
-        bool complete = true;
-        auto bind = [&](auto& fn, const char* symbol) { complete = lib.Bind(fn, symbol) && complete; };
-        bind(mix.OpenAudio, "Mix_OpenAudio");
-        bind(mix.AllocateChannels, "Mix_AllocateChannels");
-        bind(mix.HaltChannel, "Mix_HaltChannel");
-        bind(mix.FreeChunk, "Mix_FreeChunk");
-        bind(mix.CloseAudio, "Mix_CloseAudio");
-        bind(mix.PlayChannelTimed, "Mix_PlayChannelTimed");
-        bind(mix.Volume, "Mix_Volume");
-        bind(mix.Pause, "Mix_Pause");
-        bind(mix.Resume, "Mix_Resume");
-        bind(mix.QuerySpec, "Mix_QuerySpec");
-        bind(mix.Playing, "Mix_Playing");
-        bind(mix.Paused, "Mix_Paused");
-        bind(mix.LoadWAV_RW, "Mix_LoadWAV_RW");
-        if (!complete) {
-            failure = "the sound library lacks a call the game uses";
-            return;  // the library stays open: harmless, and it may be shared
-        }
-        loaded = &mix;
-    });
-    why = failure;
-    return loaded;
+    return OpenLibraryOnce<Mixer>({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}, "the sound library",
+                                  [](SharedLibrary::Binder& bind, Mixer& mix) {
+                                      bind(mix.OpenAudio, "Mix_OpenAudio");
+                                      bind(mix.AllocateChannels, "Mix_AllocateChannels");
+                                      bind(mix.HaltChannel, "Mix_HaltChannel");
+                                      bind(mix.FreeChunk, "Mix_FreeChunk");
+                                      bind(mix.CloseAudio, "Mix_CloseAudio");
+                                      bind(mix.PlayChannelTimed, "Mix_PlayChannelTimed");
+                                      bind(mix.Volume, "Mix_Volume");
+                                      bind(mix.Pause, "Mix_Pause");
+                                      bind(mix.Resume, "Mix_Resume");
+                                      bind(mix.QuerySpec, "Mix_QuerySpec");
+                                      bind(mix.Playing, "Mix_Playing");
+                                      bind(mix.Paused, "Mix_Paused");
+                                      bind(mix.LoadWAV_RW, "Mix_LoadWAV_RW");
+                                      return std::string();
+                                  },
+                                  why);
 }
 
 class SdlMixerBackend final : public AudioBackend {

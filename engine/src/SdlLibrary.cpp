@@ -1,25 +1,11 @@
 #include "SdlLibrary.h"
 
-#include <mutex>
-
 #include "engine/SharedLibrary.h"
 
 namespace engine {
 
 const Sdl* LoadSdl(std::string& why) {
-    static std::once_flag once;
-    static Sdl sdl{};
-    static const Sdl* loaded = nullptr;
-    static std::string failure;
-    std::call_once(once, [] {
-        static SharedLibrary lib;
-        std::string error;
-        if (!lib.Open({"libSDL2-2.0.so.0", "libSDL2.so"}, error)) {
-            failure = "SDL2 could not be loaded: " + error;
-            return;
-        }
-        bool complete = true;
-        auto bind = [&](auto& fn, const char* symbol) { complete = lib.Bind(fn, symbol) && complete; };
+    return OpenLibraryOnce<Sdl>({"libSDL2-2.0.so.0", "libSDL2.so"}, "SDL2", [](SharedLibrary::Binder& bind, Sdl& sdl) {
         bind(sdl.InitSubSystem, "SDL_InitSubSystem");
         bind(sdl.QuitSubSystem, "SDL_QuitSubSystem");
         bind(sdl.GetError, "SDL_GetError");
@@ -41,14 +27,8 @@ const Sdl* LoadSdl(std::string& why) {
         bind(sdl.ConvertPixels, "SDL_ConvertPixels");
         bind(sdl.PollEvent, "SDL_PollEvent");
         bind(sdl.RWFromFile, "SDL_RWFromFile");
-        if (!complete) {
-            failure = "SDL2 lacks a call the game uses";
-            return;
-        }
-        loaded = &sdl;
-    });
-    why = failure;
-    return loaded;
+        return std::string();
+    }, why);
 }
 
 }  // namespace engine

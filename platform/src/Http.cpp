@@ -57,45 +57,29 @@ struct Curl {
 // The library once per process, initialised; null (with `why` said) when it
 // cannot be opened or lacks a call we use.
 const Curl* LoadCurl(std::string& why) {
-    static std::once_flag once;
-    static Curl curl{};
-    static const Curl* loaded = nullptr;
-    static std::string failure;
-    std::call_once(once, [] {
-        static engine::SharedLibrary lib;
-        std::string error;
-        if (!lib.Open({"libcurl.so.4", "libcurl.so"}, error)) {
-            failure = "the HTTP client library could not be loaded: " + error;
-            return;
-        }
-        bool complete = true;
-        auto bind = [&](auto& fn, const char* symbol) { complete = lib.Bind(fn, symbol) && complete; };
-        bind(curl.global_init, "curl_global_init");
-        bind(curl.multi_init, "curl_multi_init");
-        bind(curl.multi_cleanup, "curl_multi_cleanup");
-        bind(curl.multi_add_handle, "curl_multi_add_handle");
-        bind(curl.multi_remove_handle, "curl_multi_remove_handle");
-        bind(curl.multi_perform, "curl_multi_perform");
-        bind(curl.multi_info_read, "curl_multi_info_read");
-        bind(curl.multi_poll, "curl_multi_poll");
-        bind(curl.multi_wakeup, "curl_multi_wakeup");
-        bind(curl.easy_init, "curl_easy_init");
-        bind(curl.easy_cleanup, "curl_easy_cleanup");
-        bind(curl.easy_setopt, "curl_easy_setopt");
-        bind(curl.easy_getinfo, "curl_easy_getinfo");
-        bind(curl.easy_strerror, "curl_easy_strerror");
-        if (!complete) {
-            failure = "the HTTP client library is too old (curl_multi_poll and curl_multi_wakeup are needed)";
-            return;  // the library stays open: harmless, and it may be shared
-        }
-        if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            failure = "the HTTP client library could not start";
-            return;
-        }
-        loaded = &curl;
-    });
-    why = failure;
-    return loaded;
+    return engine::OpenLibraryOnce<Curl>(
+        {"libcurl.so.4", "libcurl.so"}, "the HTTP client library",
+        [](engine::SharedLibrary::Binder& bind, Curl& curl) -> std::string {
+            bind(curl.global_init, "curl_global_init");
+            bind(curl.multi_init, "curl_multi_init");
+            bind(curl.multi_cleanup, "curl_multi_cleanup");
+            bind(curl.multi_add_handle, "curl_multi_add_handle");
+            bind(curl.multi_remove_handle, "curl_multi_remove_handle");
+            bind(curl.multi_perform, "curl_multi_perform");
+            bind(curl.multi_info_read, "curl_multi_info_read");
+            bind(curl.multi_poll, "curl_multi_poll");
+            bind(curl.multi_wakeup, "curl_multi_wakeup");
+            bind(curl.easy_init, "curl_easy_init");
+            bind(curl.easy_cleanup, "curl_easy_cleanup");
+            bind(curl.easy_setopt, "curl_easy_setopt");
+            bind(curl.easy_getinfo, "curl_easy_getinfo");
+            bind(curl.easy_strerror, "curl_easy_strerror");
+            if (!bind.complete())
+                return "the HTTP client library is too old (curl_multi_poll and curl_multi_wakeup are needed)";
+            if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return "the HTTP client library could not start";
+            return {};
+        },
+        why);
 }
 
 bool HttpAddress(const std::string& url) {

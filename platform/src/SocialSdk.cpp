@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <mutex>
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -124,28 +123,21 @@ struct Crypto {
 };
 
 const Crypto* LoadCrypto() {
-    static std::once_flag once;
-    static Crypto crypto{};
-    static const Crypto* loaded = nullptr;
-    std::call_once(once, [] {
-        static engine::SharedLibrary lib;
+    static const Crypto* const crypto = [] {
         std::string why;
-        if (!lib.Open({"libcrypto.so.3", "libcrypto.so"}, why)) {
-            engine::Log::Error("social tokens cannot be made or checked: libcrypto could not be loaded: " + why);
-            return;
-        }
-        bool complete = true;
-        auto bind = [&](auto& fn, const char* symbol) { complete = lib.Bind(fn, symbol) && complete; };
-        bind(crypto.Sha1, "EVP_sha1");
-        bind(crypto.Hmac, "HMAC");
-        bind(crypto.MemCmp, "CRYPTO_memcmp");
-        if (!complete) {
-            engine::Log::Error("social tokens cannot be made or checked: libcrypto lacks a call they use");
-            return;
-        }
-        loaded = &crypto;
-    });
-    return loaded;
+        const Crypto* c = engine::OpenLibraryOnce<Crypto>(
+            {"libcrypto.so.3", "libcrypto.so"}, "libcrypto",
+            [](engine::SharedLibrary::Binder& bind, Crypto& t) {
+                bind(t.Sha1, "EVP_sha1");
+                bind(t.Hmac, "HMAC");
+                bind(t.MemCmp, "CRYPTO_memcmp");
+                return std::string();
+            },
+            why);
+        if (!c) engine::Log::Error("social tokens cannot be made or checked: " + why);
+        return c;
+    }();
+    return crypto;
 }
 
 }  // namespace
